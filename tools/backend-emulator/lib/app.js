@@ -1,0 +1,384 @@
+'use strict';
+// The HTTP face of the emulator, all on one port bound to 127.0.0.1:
+//
+//   POST /graphql             the GraphQL API, with the session cookie
+//   GET  /o/oauth2/v2/auth    the Google consent stand-in: redirects to redirect_uri with a code
+//   POST /webhook/<name>      the webhook sink: records the post; 204 ("status200" answers 200)
+//   GET  /images/...          avatars and event photos
+//   /__control/...            the control interface for tests (see control.js)
+
+const http = require('node:http');
+const { createGraphqlRunner } = require('./graphql');
+const { buildScenario, parseScenario } = require('./scenarios');
+const { FaultQueue } = require('./faults');
+const { createImageCache } = require('./images');
+const { handleControl } = require('./control');
+
+const SESSION_COOKIE = '_orvo_session';
+const BODY_LIMIT = 5 * 1024 * 1024;
+const LOG_LIMIT = 10000;
+
+function parseCookies(header) {
+  const cookies = {};
+  for (const part of String(header || '').split(';')) {
+    const eq = part.indexOf('=');
+    if (eq > 0) cookies[part.slice(0, eq).trim()] = part.slice(eq + 1).trim();
+  }
+  return cookies;
+}
+
+/** An HTTP date, or the same date with the numeric zone " -0000" that some servers write. */
+function cookieDate(date, minus0000) {
+  const text = new Date(date).toUTCString();
+  return minus0000 ? text.replace(/ GMT$/, ' -0000') : text;
+}
+
+function sessionCookie(token, expires, minus0000) {
+  return `${SESSION_COOKIE}=${token}; path=/; expires=${cookieDate(expires, minus0000)}; HttpOnly; SameSite=Lax`;
+}
+
+function clearedSessionCookie(minus0000) {
+  return `${SESSION_COOKIE}=; path=/; max-age=0; expires=${cookieDate(0, minus0000)}; HttpOnly; SameSite=Lax`;
+}
+
+function sendJson(res, status, value, headers = {}) {
+  const body = Buffer.from(JSON.stringify(value), 'utf8');
+  res.writeHead(status, { 'content-type': 'application/json; charset=utf-8', 'content-length': body.length, ...headers });
+  res.end(body);
+}
+
+function sendText(res, status, text, type = 'text/plain; charset=utf-8', headers = {}) {
+  const body = Buffer.from(text, 'utf8');
+  res.writeHead(status, { 'content-type': type, 'content-length': body.length, ...headers });
+  res.end(body);
+}
+
+function escapeHtml(text) {
+  return String(text).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
+}
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    req.on('data', (chunk) => {
+      size += chunk.length;
+      if (size > BODY_LIMIT) {
+        reject(Object.assign(new Error('request body too large'), { status: 413 }));
+        req.destroy();
+        return;
+      }
+      chunks.push(chunk);
+    });
+    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+function tryJson(text) {
+  try {
+    return { ok: true, value: JSON.parse(text) };
+  } catch {
+    return { ok: false };
+  }
+}
+
+function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
+  parseScenario(scenario, size); // refuse an unknown scenario before binding anything
+  const runner = createGraphqlRunner();
+  const faults = new FaultQueue();
+  const drawImage = createImageCache();
+  const timers = new Set();
+  const emulator = {
+    baseUrl: null,
+    store: null,
+    requests: [],
+    webhooks: [],
+    faults,
+    seq: 0,
+  };
+
+  function remember(list, entry) {
+    list.push(entry);
+    if (list.length > LOG_LIMIT) list.splice(0, list.length - LOG_LIMIT);
+  }
+
+  function sleep(ms) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        timers.delete(timer);
+        resolve();
+      }, ms);
+      timers.add(timer);
+    });
+  }
+
+  emulator.reset = (name, resetSize) => {
+    emulator.store = buildScenario(name, { baseUrl: emulator.baseUrl, size: resetSize });
+    emulator.requests = [];
+    emulator.webhooks = [];
+    faults.clear();
+    return emulator.store;
+  };
+
+  // -------------------------------------------------------------------------------------------
+  // GraphQL
+
+  function makeContext(req, fault) {
+    const { store } = emulator;
+    const token = parseCookies(req.headers.cookie)[SESSION_COOKIE] || null;
+    const ctx = {
+      store,
+      token,
+      user: store.sessionUser(token),
+      cookie: null,
+      forcedCheckin: fault && fault.kind === 'checkinCode' ? { code: fault.code, errors: fault.errors || [] } : null,
+      startSession(user) {
+        store.endSession(ctx.token);
+        const session = store.createSession(user.id);
+        ctx.token = session.token;
+        ctx.user = user;
+        ctx.cookie = session;
+      },
+      endSession() {
+        store.endSession(ctx.token);
+        ctx.token = null;
+        ctx.user = null;
+        ctx.cookie = 'cleared';
+      },
+    };
+    return ctx;
+  }
+
+  function setCookieFor(ctx, minus0000) {
+    if (ctx.cookie === 'cleared') return clearedSessionCookie(minus0000);
+    if (ctx.cookie) return sessionCookie(ctx.cookie.token, ctx.cookie.expires, minus0000);
+    if (!minus0000) return null;
+    // Asked for a " -0000" date on an answer that sets nothing: send the session again (or a new one).
+    const existing = emulator.store.session(ctx.token);
+    const session = existing || emulator.store.createSession(null);
+    return sessionCookie(existing ? existing.token : session.token, session.expires, true);
+  }
+
+  async function graphqlRoute(req, res, text, entry) {
+    if (req.method !== 'POST') {
+      sendJson(res, 405, { errors: [{ message: 'Use POST for GraphQL requests.' }] }, { allow: 'POST' });
+      return;
+    }
+    const parsed = tryJson(text);
+    if (!parsed.ok) {
+      sendJson(res, 400, { errors: [{ message: 'The request body is not valid JSON.' }] });
+      return;
+    }
+    const body = parsed.value;
+    const operation = runner.operationName(body);
+    entry.operation = operation;
+    const fault = faults.take('/graphql', operation);
+    if (fault) entry.fault = fault.kind;
+    if (fault) {
+      switch (fault.kind) {
+        case 'delay':
+          await sleep(fault.ms);
+          break;
+        case 'http500':
+          sendJson(res, fault.status || 500, { errors: [{ message: fault.message || 'Internal Server Error' }] });
+          return;
+        case 'close':
+          req.socket.destroy();
+          return;
+        case 'nonjson':
+          sendText(res, 200, '<html><body><h1>502 Bad Gateway</h1></body></html>', 'text/html; charset=utf-8');
+          return;
+        case 'graphqlError':
+          sendJson(res, 200, {
+            errors: [{ message: fault.message || 'Erro interno do servidor', locations: [{ line: 2, column: 3 }], path: [], extensions: { code: fault.code || 'internal_server_error' } }],
+            data: null,
+          });
+          return;
+        case 'empty':
+          sendJson(res, 200, {});
+          return;
+        default:
+          break;
+      }
+    }
+    const ctx = makeContext(req, fault);
+    const result = await runner.run(body, ctx);
+    if (fault && fault.kind === 'dataAndErrors') {
+      const field = result.data ? Object.keys(result.data)[0] : undefined;
+      result.errors = [
+        ...(result.errors || []),
+        {
+          message: fault.message || 'Campo obsoleto consultado; a resposta pode estar incompleta.',
+          locations: [{ line: 2, column: 3 }],
+          path: field ? [field] : [],
+          extensions: { code: fault.code || 'deprecated_field' },
+        },
+      ];
+    }
+    const cookie = setCookieFor(ctx, fault && fault.kind === 'cookieMinus0000');
+    sendJson(res, 200, result, cookie ? { 'set-cookie': cookie } : {});
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Webhook sink
+
+  async function webhookRoute(req, res, url, text, entry) {
+    const name = decodeURIComponent(url.pathname.slice('/webhook/'.length));
+    if (req.method !== 'POST') {
+      sendJson(res, 405, { message: '405: Method Not Allowed', code: 0 }, { allow: 'POST' });
+      return;
+    }
+    const parsed = tryJson(text);
+    remember(emulator.webhooks, {
+      seq: entry.seq,
+      time: entry.time,
+      name,
+      path: url.pathname,
+      headers: req.headers,
+      body: parsed.ok ? parsed.value : text,
+    });
+    const fault = faults.take(url.pathname, null);
+    if (fault) {
+      entry.fault = fault.kind;
+      if (fault.kind === 'delay') await sleep(fault.ms);
+      else if (fault.kind === 'close') return void req.socket.destroy();
+      else if (fault.kind === 'http500') return void sendJson(res, fault.status || 500, { message: fault.message || '500: Internal Server Error', code: 0 });
+      else if (fault.kind === 'nonjson') return void sendText(res, 200, '<html><body>oops</body></html>', 'text/html; charset=utf-8');
+    }
+    if (name === 'status200') sendJson(res, 200, { id: String(entry.seq), type: 0, content: '' });
+    else if (name === 'notfound') sendJson(res, 404, { message: 'Unknown Webhook', code: 10015 });
+    else {
+      res.writeHead(204);
+      res.end();
+    }
+  }
+
+  // -------------------------------------------------------------------------------------------
+  // Google consent stand-in
+
+  function consentRoute(req, res, url) {
+    const q = url.searchParams;
+    const redirectUri = q.get('redirect_uri');
+    let target;
+    try {
+      target = new URL(redirectUri);
+    } catch {
+      sendText(res, 400, '<!doctype html><meta charset="utf-8"><title>Erro 400</title><p>Erro 400: invalid_request — redirect_uri ausente ou inválido.</p>', 'text/html; charset=utf-8');
+      return;
+    }
+    const { store } = emulator;
+    const state = q.get('state');
+    if (state != null) target.searchParams.set('state', state);
+    let account = null;
+    if (q.get('response_type') !== 'code') {
+      target.searchParams.set('error', 'unsupported_response_type');
+    } else if (store.google.mode === 'deny') {
+      target.searchParams.set('error', 'access_denied');
+    } else {
+      const hint = q.get('login_hint');
+      account = (hint && store.usersByEmail.get(hint.toLowerCase())?.email) || store.google.email;
+      target.searchParams.set('code', store.issueOauthCode(account, redirectUri));
+      target.searchParams.set('scope', q.get('scope') || 'email profile openid');
+      target.searchParams.set('authuser', '0');
+      target.searchParams.set('prompt', q.get('prompt') || 'consent');
+    }
+    const location = target.toString();
+    const text = account ? `Continuando como ${escapeHtml(account)}…` : 'Acesso negado.';
+    sendText(
+      res,
+      302,
+      `<!doctype html><meta charset="utf-8"><title>Fazer login com o Google</title>` +
+        `<p>${text}</p><p><a href="${escapeHtml(location)}">Voltar ao aplicativo</a></p>`,
+      'text/html; charset=utf-8',
+      { location, 'cache-control': 'no-store' },
+    );
+  }
+
+  // -------------------------------------------------------------------------------------------
+
+  function imageRoute(req, res, url) {
+    const description = emulator.store.images.get(url.pathname);
+    if (!description || (req.method !== 'GET' && req.method !== 'HEAD')) {
+      sendText(res, 404, 'Not Found');
+      return;
+    }
+    const png = drawImage(description);
+    res.writeHead(200, { 'content-type': 'image/png', 'content-length': png.length, 'cache-control': 'public, max-age=3600' });
+    res.end(req.method === 'HEAD' ? undefined : png);
+  }
+
+  async function handle(req, res) {
+    const url = new URL(req.url, emulator.baseUrl);
+    const text = await readBody(req);
+    if (url.pathname === '/__control' || url.pathname.startsWith('/__control/')) {
+      await handleControl(emulator, req, res, url, text, { sendJson });
+      return;
+    }
+    const entry = {
+      seq: ++emulator.seq,
+      time: new Date().toISOString(),
+      method: req.method,
+      path: req.url,
+      headers: req.headers,
+      body: text,
+    };
+    const parsed = text ? tryJson(text) : { ok: false };
+    if (parsed.ok) entry.json = parsed.value;
+    remember(emulator.requests, entry);
+
+    if (url.pathname === '/graphql') return graphqlRoute(req, res, text, entry);
+    if (url.pathname.startsWith('/webhook/')) return webhookRoute(req, res, url, text, entry);
+    if (url.pathname === '/o/oauth2/v2/auth') return consentRoute(req, res, url);
+    if (url.pathname.startsWith('/images/')) return imageRoute(req, res, url);
+    if (url.pathname === '/' && req.method === 'GET') {
+      return sendJson(res, 200, { name: 'orvo-backend-emulator', scenario: emulator.store.scenario, graphql: `${emulator.baseUrl}/graphql` });
+    }
+    sendText(res, 404, 'Not Found');
+  }
+
+  const server = http.createServer((req, res) => {
+    handle(req, res).catch((error) => {
+      if (res.headersSent) {
+        res.destroy();
+        return;
+      }
+      sendJson(res, error.status || 500, { errors: [{ message: error.message }] });
+    });
+  });
+
+  // Keep idle connections well past the client's 60-second refresh, so the server is never the one
+  // closing a connection the client is about to reuse.
+  server.keepAliveTimeout = 120000;
+  emulator.server = server;
+
+  /** Binds to the loopback address (port 0 = any free port) and seeds the first scenario. */
+  emulator.listen = (port = 0) =>
+    new Promise((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(port, host, () => {
+        server.off('error', reject);
+        emulator.baseUrl = `http://${host}:${server.address().port}`;
+        try {
+          emulator.reset(scenario, size);
+        } catch (error) {
+          server.close();
+          reject(error);
+          return;
+        }
+        resolve(emulator.baseUrl);
+      });
+    });
+
+  emulator.close = () =>
+    new Promise((resolve) => {
+      for (const timer of timers) clearTimeout(timer);
+      timers.clear();
+      server.close(() => resolve());
+      server.closeAllConnections();
+    });
+
+  return emulator;
+}
+
+module.exports = { createEmulator, SESSION_COOKIE, parseCookies };

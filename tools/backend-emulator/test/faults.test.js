@@ -1,0 +1,163 @@
+'use strict';
+// Injected faults: each kind reaches the client as the failure it stands for, for exactly the
+// requests it was meant for.
+
+const { describe, it, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { startEmulator, documents: d } = require('../testkit/client');
+
+describe('fault injection', () => {
+  let server;
+  let fx;
+  before(async () => {
+    server = await startEmulator();
+  });
+  after(() => server.stop());
+  beforeEach(async () => {
+    fx = await server.control('POST', '/reset', { scenario: 'demo' });
+  });
+
+  const fault = (wanted) => server.control('POST', '/fault', wanted);
+  const emailCheck = (client = server.client()) => client.gql(d.CheckUserProvider, { email: fx.accounts.demo.email });
+
+  const kinds = [
+    ['http500', {}, (a) => {
+      assert.equal(a.status, 500);
+      assert.equal(typeof a.body.errors[0].message, 'string');
+    }],
+    ['http500', { status: 503, message: 'Em manutenção' }, (a) => {
+      assert.equal(a.status, 503);
+      assert.equal(a.body.errors[0].message, 'Em manutenção');
+    }],
+    ['nonjson', {}, (a) => {
+      assert.equal(a.status, 200);
+      assert.match(a.headers.get('content-type'), /^text\/html/);
+      assert.equal(typeof a.body, 'string');
+    }],
+    ['dataAndErrors', {}, (a) => {
+      assert.equal(a.body.data.user_email_check.account_status, 'ACTIVE');
+      assert.equal(a.body.errors.length, 1);
+      assert.deepEqual(a.body.errors[0].path, ['user_email_check']);
+      assert.ok(a.body.errors[0].locations[0].line >= 1);
+    }],
+    ['graphqlError', { message: 'Falhou', code: 'boom' }, (a) => {
+      assert.equal(a.status, 200);
+      assert.deepEqual([a.body.data, a.body.errors[0].message, a.body.errors[0].extensions.code], [null, 'Falhou', 'boom']);
+    }],
+    ['empty', {}, (a) => {
+      assert.equal(a.status, 200);
+      assert.deepEqual(a.body, {});
+    }],
+  ];
+  for (const [kind, extra, check] of kinds) {
+    it(`answers the next request with ${kind} ${JSON.stringify(extra)}, then answers normally again`, async () => {
+      await fault({ kind, ...extra });
+      check(await emailCheck());
+      const normal = await emailCheck();
+      assert.deepEqual(Object.keys(normal.body), ['data']);
+      const [faulted] = await server.control('GET', '/requests?path=/graphql');
+      assert.equal(faulted.fault, kind);
+    });
+  }
+
+  it('closes the connection without an answer', async () => {
+    await fault({ kind: 'close' });
+    await assert.rejects(emailCheck(), (error) => error instanceof TypeError);
+    assert.equal((await emailCheck()).status, 200);
+  });
+
+  it('holds a delayed answer back while other requests are answered', async () => {
+    await fault({ kind: 'delay', ms: 1500 });
+    let delayedDone = false;
+    const delayed = emailCheck().then((a) => {
+      delayedDone = true;
+      return a;
+    });
+    // Wait until the delayed request has arrived, then show that a later one overtakes it.
+    while ((await server.control('GET', '/requests?path=/graphql')).length === 0);
+    await emailCheck();
+    assert.equal(delayedDone, false);
+    assert.equal((await delayed).body.data.user_email_check.account_status, 'ACTIVE');
+  });
+
+  it('does not run the operation of a request answered with an error', async () => {
+    const ana = await server.signedIn();
+    await fault({ kind: 'http500' });
+    await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
+    assert.equal((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
+    await fault({ kind: 'http500' });
+    const refused = await server.client().gql(d.signIn, { input: { email: fx.accounts.demo.email, password: fx.accounts.demo.password } });
+    assert.deepEqual(refused.headers.getSetCookie(), []);
+  });
+
+  describe('Set-Cookie with a " -0000" date', () => {
+    const minus = /^_orvo_session=([0-9a-f]{48}); path=\/; expires=\w{3}, \d{2} \w{3} \d{4} \d{2}:\d{2}:\d{2} -0000;/;
+
+    it('writes the sign-in cookie with the numeric zone', async () => {
+      await fault({ kind: 'cookieMinus0000' });
+      const client = server.client();
+      const answer = await client.gql(d.signIn, { input: { email: fx.accounts.demo.email, password: fx.accounts.demo.password } });
+      assert.match(answer.headers.getSetCookie()[0], minus);
+      const check = await client.gql(d.ValidateUser, { userID: fx.accounts.demo.id });
+      assert.equal(check.body.data.user.id, fx.accounts.demo.id, 'the session works');
+    });
+
+    it('sends the current session again on a request that would set nothing', async () => {
+      const ana = await server.signedIn();
+      await fault({ kind: 'cookieMinus0000' });
+      const answer = await ana.gql(d.ValidateUser, { userID: fx.accounts.demo.id });
+      const [, token] = minus.exec(answer.headers.getSetCookie()[0]);
+      assert.equal(token, ana.cookies.get('_orvo_session'));
+    });
+
+    it('sends a fresh session cookie to a request without one', async () => {
+      await fault({ kind: 'cookieMinus0000' });
+      assert.match((await emailCheck()).headers.getSetCookie()[0], minus);
+    });
+  });
+
+  it('answers v2_check_in with the check-in code asked for, leaving other operations alone', async () => {
+    const ana = await server.signedIn();
+    await fault({ kind: 'checkinCode', code: 'checked_offline', errors: ['Sem conexão com o servidor de ingressos'] });
+    assert.equal((await emailCheck()).body.data.user_email_check.email, fx.accounts.demo.email);
+    const answer = await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
+    assert.deepEqual(answer.body.data.v2_check_in, {
+      __typename: 'ValidationErrors',
+      id: fx.fixtures.absentTicket,
+      checkin_code: 'checked_offline',
+      errors: ['Sem conexão com o servidor de ingressos'],
+    });
+    assert.equal((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
+  });
+
+  it('applies to the next N requests of the named operation only', async () => {
+    const ana = await server.signedIn();
+    await fault({ kind: 'http500', count: 2, operation: 'EventLists' });
+    const statuses = [];
+    for (const doc of [d.EventData, d.EventLists, d.EventData, d.EventLists, d.EventLists]) {
+      statuses.push((await ana.gql(doc, { eventId: fx.fixtures.mainEvent })).status);
+    }
+    assert.deepEqual(statuses, [200, 500, 200, 500, 200]);
+    assert.deepEqual(await server.control('GET', '/faults'), []);
+  });
+
+  it('queues faults in order and forgets them on clear and on reset', async () => {
+    await fault({ kind: 'empty' });
+    await fault({ kind: 'http500' });
+    assert.deepEqual((await server.control('GET', '/faults')).map((f) => f.kind), ['empty', 'http500']);
+    assert.deepEqual((await emailCheck()).body, {});
+    await server.control('DELETE', '/faults');
+    assert.equal((await emailCheck()).status, 200);
+    await fault({ kind: 'http500' });
+    await server.control('POST', '/reset', { scenario: 'demo' });
+    assert.equal((await emailCheck()).status, 200);
+  });
+
+  const malformed = [{ kind: 'meteor' }, { kind: 'delay' }, { kind: 'http500', count: 0 }, { kind: 'checkinCode' }];
+  for (const wanted of malformed) {
+    it(`refuses the malformed fault ${JSON.stringify(wanted)}`, async () => {
+      await assert.rejects(fault(wanted), /400/);
+      assert.deepEqual(await server.control('GET', '/faults'), []);
+    });
+  }
+});

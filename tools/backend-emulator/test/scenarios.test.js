@@ -1,0 +1,93 @@
+'use strict';
+// Scenarios: what each one holds, that resets are repeatable, and that big events are built whole.
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startEmulator, documents: d } = require('../testkit/client');
+
+const UPCOMING = { eventsFilter: { start_state: ['UNSTARTED', 'HAPPENING'] }, sort: { by: 'STARTS_AT', dir: 'ASC' } };
+const PAST = { eventsFilter: { start_state: ['FINISHED'] }, sort: { by: 'STARTS_AT', dir: 'DESC' } };
+
+describe('scenarios', () => {
+  let server;
+  before(async () => {
+    server = await startEmulator();
+  });
+  after(() => server.stop());
+
+  it('signs in with the demo account the README names', async () => {
+    const readme = fs.readFileSync(path.join(__dirname, '..', 'README.md'), 'utf8');
+    const [, email, password] = /demo account[^`]*`([^`]+@[^`]+)`[^`]*`([^`]+)`/i.exec(readme);
+    await server.control('POST', '/reset', { scenario: 'demo' });
+    const user = await server.client().signIn(email, password);
+    assert.equal(user.first_name, 'Ana');
+  });
+
+  it('gives the same identifiers on every reset, with dates laid out around the reset', async () => {
+    const first = await server.control('POST', '/reset', { scenario: 'demo' });
+    const second = await server.control('POST', '/reset', { scenario: 'test' });
+    assert.deepEqual(second.fixtures, first.fixtures);
+    assert.deepEqual(second.accounts, first.accounts);
+    const ana = await server.signedIn();
+    const event = (await ana.gql(d.EventData, { eventId: first.fixtures.mainEvent })).body.data.node;
+    assert.ok(Date.parse(event.starts_at) <= Date.now() && Date.now() < Date.parse(event.ends_at), 'the demo event is under way');
+    const upcoming = (await ana.gql(d.EventData, { eventId: first.fixtures.upcomingEvent })).body.data.node;
+    assert.ok(Date.parse(upcoming.starts_at) > Date.now());
+  });
+
+  it('keeps the accounts but has no events in the empty scenario', async () => {
+    await server.control('POST', '/reset', { scenario: 'empty' });
+    const ana = await server.signedIn();
+    for (const variables of [UPCOMING, PAST]) {
+      assert.deepEqual((await ana.gql(d.ViewerEvents, variables)).body.data.viewer.events.nodes, []);
+    }
+  });
+
+  it('refuses an unknown scenario and keeps the current one', async () => {
+    await server.control('POST', '/reset', { scenario: 'demo' });
+    await assert.rejects(server.control('POST', '/reset', { scenario: 'carnaval' }), /400/);
+    await assert.rejects(server.control('POST', '/reset', { scenario: 'big:100001' }), /400/);
+    assert.equal((await server.fixtures()).scenario, 'demo');
+  });
+
+  /** Everyone of an event, counted from EventData and listed from EventLists. */
+  async function census(client, eventId) {
+    const data = (await client.gql(d.EventData, { eventId })).body.data.node;
+    const lists = (await client.gql(d.EventLists, { eventId })).body.data.node;
+    const holders = [...data.lists.nodes, ...data.tickets.nodes];
+    const people = [...lists.lists.nodes, ...lists.tickets.nodes].flatMap((h) => h.participations.nodes);
+    return {
+      total: holders.reduce((n, h) => n + h.participations_count, 0),
+      present: holders.reduce((n, h) => n + h.present_count, 0),
+      people,
+    };
+  }
+
+  for (const size of [1, 4, 37, 1000]) {
+    it(`builds a big event of exactly ${size} people`, async () => {
+      const fx = await server.control('POST', '/reset', { scenario: `big:${size}` });
+      const { total, people } = await census(await server.signedIn(), fx.fixtures.mainEvent);
+      assert.equal(total, size);
+      assert.equal(people.length, size);
+    });
+  }
+
+  it('builds a 100 000-person event that answers its lists and takes check-ins', async () => {
+    const fx = await server.control('POST', '/reset', { scenario: 'big', size: 100000 });
+    assert.equal(fx.scenario, 'big:100000');
+    const ana = await server.signedIn();
+    const before = await census(ana, fx.fixtures.mainEvent);
+    assert.equal(before.total, 100000);
+    assert.equal(new Set(before.people.map((p) => p.id.slice(0, 8))).size, 100000);
+    assert.equal(before.present, before.people.filter((p) => p.arrived_at).length);
+    assert.ok(before.present > 10000 && before.present < 50000);
+    const result = (await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent })).body.data.v2_check_in;
+    assert.equal(result.__typename, 'ParticipationThroughTicketCheckin');
+    const wrong = (await ana.gql(d.v2CheckIn, { id: fx.fixtures.otherEventTicket, event_id: fx.fixtures.mainEvent })).body.data.v2_check_in;
+    assert.equal(wrong.checkin_code, 'wrong_event');
+    const data = (await ana.gql(d.EventData, { eventId: fx.fixtures.mainEvent })).body.data.node;
+    assert.equal([...data.lists.nodes, ...data.tickets.nodes].reduce((n, h) => n + h.present_count, 0), before.present + 1);
+  });
+});

@@ -1,0 +1,399 @@
+'use strict';
+// The documents the desktop client sends, written the way the client writes them, so the tests prove
+// that the schema accepts every one of them and answers the shape the client reads.
+
+const CheckUserProvider = `
+query CheckUserProvider($email: String!) {
+  user_email_check(email: $email) {
+    email
+    first_name
+    provider
+    account_status
+  }
+}`;
+
+const signIn = `
+mutation signIn($input: SessionSignInInput!) {
+  sign_in(input: $input) {
+    ... on User {
+      id
+      email
+      first_name
+      last_name
+      cpf
+      identity_document_number
+      phone_number
+      company
+      avatar {
+        original_url
+      }
+      addresses {
+        nodes {
+          name
+          zip_code
+          street
+          number
+          complement
+          city
+          state
+          country
+        }
+      }
+    }
+    ... on ValidationErrors {
+      errors
+    }
+  }
+}`;
+
+const ValidateUser = `
+query ValidateUser($userID: String!) {
+  user(id: $userID) {
+    id
+    __typename
+  }
+}`;
+
+const signOut = `
+mutation sign_out {
+  sign_out
+}`;
+
+const oauthSignInMutation = `
+mutation oauthSignInMutation($provider: SessionOauthProviderEnum!, $auth_code: String!, $redirect_uri: String) {
+  sign_in_oauth(input: {provider: $provider, auth_code: $auth_code, redirect_uri: $redirect_uri}) {
+    ... on User {
+      id
+      first_name
+      last_name
+      created_at
+      updated_at
+      birthday
+      company
+      cpf
+      gender
+      identity_document_number
+      job_title
+      linkedin
+      phone_number
+      website
+      whatsapp
+      email
+      avatar {
+        original_url
+        thumb_url
+        micro_url
+      }
+    }
+    ... on ValidationErrors {
+      id
+      errors
+    }
+    ... on Node {
+      id
+    }
+  }
+}`;
+
+const userPasswordUpdateMutation = `
+mutation userPasswordUpdateMutation($input: UserPasswordUpdateInput!) {
+  user_password_update(input: $input) {
+    ... on User {
+      id
+      email
+      first_name
+      last_name
+      __typename
+    }
+    ... on ValidationErrors {
+      errors
+      __typename
+    }
+    __typename
+  }
+}`;
+
+const ViewerEvents = `
+query ViewerEvents($first: Int, $after: String, $eventsFilter: EventsFilterInputType, $sort: [EventsOrderingInputType!]) {
+  viewer {
+    events(first: $first, after: $after, filter: $eventsFilter, sort: $sort) {
+      nodes {
+        id
+        access_token
+        name
+        description
+        starts_at
+        ends_at
+        public
+        location_type
+        address {
+          name
+          street
+          number
+          city
+          state
+          complement
+        }
+        photo {
+          small_url
+        }
+        share_link
+        viewer_access_policy {
+          user_roles
+        }
+      }
+    }
+  }
+}`;
+
+const EventData = `
+query EventData($eventId: ID!, $sessionName: String) {
+  node(id: $eventId, node_type: EVENT) {
+    ... on Event {
+      name
+      photo {
+        small_url
+      }
+      starts_at
+      ends_at
+      checkin_sessions {
+        id
+        name
+      }
+      lists(checkin_session_name: $sessionName) {
+        nodes {
+          id
+          name
+          share_link
+          confirmed_count
+          participations_count
+          present_count
+        }
+      }
+      tickets(checkin_session_name: $sessionName) {
+        nodes {
+          id
+          name
+          share_link
+          participations_count
+          present_count
+        }
+      }
+    }
+  }
+}`;
+
+const EventLists = `
+query EventLists($eventId: ID!) {
+  node(id: $eventId, node_type: EVENT) {
+    ... on Event {
+      lists {
+        nodes {
+          participations {
+            nodes {
+              id
+              participant_name
+              arrived_at
+              plus_ones_ids
+              plus_ones_count
+            }
+          }
+          id
+          name
+          share_link
+          confirmed_count
+          participations_count
+          present_count
+        }
+      }
+      tickets {
+        nodes {
+          participations {
+            nodes {
+              id
+              participant_name
+              arrived_at
+            }
+          }
+          id
+          name
+          share_link
+          participations_count
+          present_count
+        }
+      }
+    }
+  }
+}`;
+
+const InvitationDetailsInvitation = `
+query InvitationDetails($participationId: ID!) {
+  node(id: $participationId, node_type: INVITATION) {
+    ... on Invitation {
+      id
+      inviter_id
+      inviter_name
+      created_at
+      participant_name
+      participant_birthday
+      participant_cnpj
+      participant_cpf
+      participant_email
+      participant_phone_number
+      participant_identity_document_number
+      participant_user_id
+      arrived_at
+      ticket_purchase_item_id
+      short_id
+      order_id
+      checkin_done_by_id
+      checkin_done_by_name
+      checkin_done_by_email
+      buyer_name
+      buyer_email
+      form_answers {
+        id
+        question_title
+        form_question_id
+        content
+      }
+      ... on Invitation {
+        plus_ones_ids
+        plus_ones_count
+        plus_ones_present_count
+      }
+    }
+  }
+}`;
+
+const InvitationDetailsTicket = `
+query InvitationDetails($participationId: ID!) {
+  node(id: $participationId, node_type: PARTICIPATION_THROUGH_TICKET) {
+    ... on ParticipationThroughTicket {
+      id
+      inviter_id
+      inviter_name
+      created_at
+      participant_name
+      participant_birthday
+      participant_cnpj
+      participant_cpf
+      participant_email
+      participant_phone_number
+      participant_whatsapp
+      participant_identity_document_number
+      participant_user_id
+      participation_channel_name
+      participant_address {
+        one_line
+        city
+        state
+      }
+      participant_gender
+      arrived_at
+      ticket_purchase_item_id
+      short_id
+      order_id
+      checkin_done_by_id
+      checkin_done_by_name
+      checkin_done_by_email
+      buyer_name
+      buyer_email
+      form_answers {
+        id
+        question_title
+        form_question_id
+        content
+      }
+      form_submission {
+        id
+        form {
+          id
+          name
+          request_address
+          request_birthday
+          request_cnpj
+          request_company
+          request_cpf
+          request_email
+          request_gender
+          request_identity_document_number
+          request_job_title
+          request_phone_number
+          terms_of_use
+        }
+      }
+    }
+  }
+}`;
+
+const v2CheckIn = `
+mutation v2_check_in($id: String!, $event_id: String!) {
+  v2_check_in(input: {id: $id, event_id: $event_id}) {
+    __typename
+    ... on ParticipationInterface {
+      id
+      participant_name
+      participation_channel_name
+    }
+    ... on ParticipationThroughTicketCheckin {
+      id
+      participant_name
+      participation_channel_name
+      participant_whatsapp
+      participant_phone_number
+      participant_company
+      arrived_at
+      inviter_name
+      participant_birthday
+      participant_cnpj
+      participant_cpf
+      participant_email
+      participant_gender
+      participant_identity_document_number
+      participant_job_title
+      participant_linkedin
+      participant_website
+      participant_address {
+        one_line
+        city
+        state
+      }
+    }
+    ... on ValidationErrors {
+      id
+      checkin_code
+      errors
+    }
+  }
+}`;
+
+const undoCheckIn = `
+mutation undo_check_in($id: String!) {
+  undo_check_in(input: {id: $id}) {
+    ... on ParticipationInterface {
+      id
+    }
+    ... on ValidationErrors {
+      id
+      code
+      errors
+    }
+  }
+}`;
+
+module.exports = {
+  CheckUserProvider,
+  signIn,
+  ValidateUser,
+  signOut,
+  oauthSignInMutation,
+  userPasswordUpdateMutation,
+  ViewerEvents,
+  EventData,
+  EventLists,
+  InvitationDetailsInvitation,
+  InvitationDetailsTicket,
+  v2CheckIn,
+  undoCheckIn,
+};
