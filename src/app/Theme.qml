@@ -1,0 +1,14 @@
+pragma Singleton
+import QtQuick
+
+// Colours and typefaces shared by every screen.
+QtObject {
+    readonly property color primary: "#004ED2"
+    readonly property color hairline: Qt.rgba(0, 0, 0, 0.12)
+    readonly property color darkGrey: "#424242"
+    readonly property color successGreen: "#24AE5B"
+    readonly property color warningAmber: "#E0AC08"
+    readonly property color errorRed: "#CF3C4F"
+    readonly property string fontFamily: "Inter"
+    readonly property string iconFamily: "FontAwesome"
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo
+
+// A modal question with two buttons side by side; a click outside closes it too. Pressing a button
+// closes the dialog first and then runs the button's action.
+Popup {
+    id: dialog
+    objectName: "twoButtonDialog"
+    property int dialogId
+    property var spec: ({})
+    property int pressedButton: -1
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    anchors.centerIn: parent
+    width: spec.width || 426
+    height: Math.max(spec.height || 170, column.implicitHeight)
+    padding: 0
+    background: Rectangle { radius: 16; color: "white" }
+
+    Timer {
+        interval: (dialog.spec.autoCloseSeconds || 0) * 1000
+        running: dialog.opened && interval > 0
+        onTriggered: dialog.close()
+    }
+
+    function escapeHtml(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
+    function press(index) {
+        pressedButton = index
+        close()
+    }
+
+    contentItem: ColumnLayout {
+        id: column
+        spacing: 8
+
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            visible: !!dialog.spec.icon && dialog.spec.icon.toString().length > 0
+            source: dialog.spec.icon || ""
+            sourceSize: Qt.size(50, 50)
+        }
+        Text {
+            objectName: "twoButtonTitle"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            text: dialog.spec.title || ""
+            font.family: Theme.fontFamily
+            font.weight: Font.DemiBold
+            font.pixelSize: 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            Layout.fillWidth: true
+            visible: !!dialog.spec.subtitle
+            text: dialog.spec.subtitle || ""
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            objectName: "twoButtonMessage"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            textFormat: Text.StyledText
+            text: dialog.escapeHtml(dialog.spec.message || "")
+                  + (dialog.spec.highlight ? "<b>" + dialog.escapeHtml(dialog.spec.highlight) + "</b>" : "")
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Item { Layout.fillHeight: true }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            component DialogButton: AbstractButton {
+                id: button
+                property var buttonSpec: ({})
+                property bool leftSide: true
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                implicitHeight: 48
+                background: Rectangle {
+                    color: button.buttonSpec.background || "white"
+                    radius: 0
+                }
+                contentItem: Text {
+                    text: button.buttonSpec.label || ""
+                    color: button.buttonSpec.labelColor || "black"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+
+            DialogButton {
+                objectName: "twoButtonFirst"
+                buttonSpec: dialog.spec.first || ({})
+                onClicked: dialog.press(0)
+            }
+            Rectangle { width: 1; Layout.fillHeight: true; color: Theme.hairline }
+            DialogButton {
+                objectName: "twoButtonSecond"
+                buttonSpec: dialog.spec.second || ({})
+                leftSide: false
+                onClicked: dialog.press(1)
+            }
+        }
+    }
+
+    Component.onCompleted: open()
+    onClosed: {
+        if (pressedButton >= 0)
+            Dialogs.twoButtonPressed(dialogId, pressedButton)
+        else
+            Dialogs.twoButtonDismissed(dialogId)
+        dialog.destroy()
+    }
+}

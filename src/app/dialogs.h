@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QJSValue>
+#include <QObject>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <functional>
+
+// The dialogs every screen shares: the two-button dialog, the result alert and the success notice.
+// Callable from C++ and QML; the root QML draws what is requested here.
+class Dialogs : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(bool resultAlertShown READ resultAlertShown NOTIFY resultAlertShownChanged)
+
+public:
+    enum class OrvoDialogIcon { Success, Warning, Error };
+    Q_ENUM(OrvoDialogIcon)
+
+    struct Button
+    {
+        QString label;
+        std::function<void()> action;
+        QColor background;
+        QColor labelColor;
+    };
+
+    struct TwoButtonOptions
+    {
+        QUrl icon;
+        QString title;
+        QString subtitle;
+        QString message;
+        QString highlight;
+        int autoCloseSeconds = 0;
+        int height = 170;
+        int width = 426;
+    };
+
+    static Dialogs *instance();
+    static Dialogs *create(QQmlEngine *, QJSEngine *);
+
+    // Shows the alert unless one is already open; returns whether it was shown.
+    Q_INVOKABLE bool showResultAlert(Dialogs::OrvoDialogIcon kind, const QString &body, const QString &title = {},
+                                     const QString &subtitle = {});
+    // Called by the alert when it closes, for whatever reason.
+    Q_INVOKABLE void resultAlertClosed();
+    bool resultAlertShown() const { return m_resultAlertShown; }
+
+    Q_INVOKABLE void showSuccessNotice(const QString &text);
+
+    void showTwoButtonDialog(const TwoButtonOptions &options, const Button &first, const Button &second);
+    // QML form: options as in TwoButtonOptions, buttons as {label, background, labelColor, action}.
+    Q_INVOKABLE void showTwoButtonDialog(const QVariantMap &options, const QJSValue &first, const QJSValue &second);
+    // Called by the dialog after it closed because a button was pressed (0 = first, 1 = second).
+    Q_INVOKABLE void twoButtonPressed(int dialogId, int button);
+    Q_INVOKABLE void twoButtonDismissed(int dialogId);
+
+    // A body wrapped in square brackets is shown without them.
+    Q_INVOKABLE static QString alertBodyText(const QString &body);
+    // The message with every occurrence of the highlight removed (the highlight follows in bold).
+    Q_INVOKABLE static QString messageWithoutHighlight(const QString &message, const QString &highlight);
+
+    static QColor iconColor(OrvoDialogIcon kind);
+
+Q_SIGNALS:
+    void resultAlertRequested(Dialogs::OrvoDialogIcon kind, const QString &body, const QString &title,
+                              const QString &subtitle);
+    void resultAlertShownChanged();
+    void successNoticeRequested(const QString &text);
+    void twoButtonDialogRequested(int dialogId, const QVariantMap &spec);
+
+private:
+    // Private, so that QML takes the shared instance from create() instead of making its own.
+    explicit Dialogs(QObject *parent = nullptr) : QObject(parent) {}
+
+    bool m_resultAlertShown = false;
+    int m_nextDialogId = 1;
+    QHash<int, std::pair<std::function<void()>, std::function<void()>>> m_actions;
+};

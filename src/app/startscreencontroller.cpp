@@ -1,0 +1,38 @@
+#include "startscreencontroller.h"
+
+#include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencesstore.h"
+#include "navigator.h"
+
+using namespace Qt::StringLiterals;
+
+StartScreenController::StartScreenController(QObject *parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(WaitMs);
+    connect(&m_timer, &QTimer::timeout, this, &StartScreenController::proceed);
+}
+
+void StartScreenController::start()
+{
+    m_timer.start();
+}
+
+QString StartScreenController::nextScreen()
+{
+    try {
+        if (PreferencesStore::instance().contains(u"email"_s))
+            return u"HomePage"_s;
+    } catch (const std::exception &) {
+        DevLog::write(u"[StartScreen] Preferências indisponíveis: "_s + describeException(std::current_exception()));
+    }
+    return u"LoginScreen"_s;
+}
+
+void StartScreenController::proceed()
+{
+    const QString next = nextScreen();
+    Navigator::appNavigatorKey()->replaceWith(next, next == u"HomePage"_s ? Navigator::Transition::Default
+                                                                         : Navigator::Transition::SlideFromRight);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QQmlError>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+// The facts of the start notice, gathered once at start-up.
+struct StartFacts
+{
+    QString version;
+    QString buildNumber;
+    QString hostName;
+    QString osUser;
+    QString localIp;
+    QString osVersion;
+    QString architecture;
+    int processors = 0;
+    QString executable;
+    QString storedEmail; // empty when absent
+    QString dateTime;
+
+    static StartFacts gather(); // throws when the preferences cannot be read
+};
+
+// The program's start-up order: error hooks, environment, window, start notice, application root.
+namespace Startup {
+
+QString startNoticeTitle();
+QString startNoticeMessage(const StartFacts &facts);
+
+// The two last-resort hooks.
+void frameworkErrorHook(const QString &error, const QString &context, const QString &stack);
+void frameworkErrorHook(const QList<QQmlError> &errors);
+void zoneErrorHook(std::exception_ptr error, const QString &stack);
+
+// Runs the whole sequence. Returns the engine holding the root, or nullptr when start-up stopped
+// (the reason has then reached the zone hook).
+std::unique_ptr<QQmlApplicationEngine> run();
+
+// Sets up the engine with the hooks and the asset fonts and loads the root screen.
+std::unique_ptr<QQmlApplicationEngine> runRoot();
+
+// Centres the window at 800 x 600 (never smaller), shows it and maximises it.
+void setUpWindow(QQuickWindow *window);
+
+} // namespace Startup

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDev)
+
+// The developer log: short lines for whoever watches the process. Senders prefix their lines with a
+// bracketed name such as "[SignIn] ". Never pass a password, an authorisation code, a cookie or a
+// webhook address here.
+namespace DevLog {
+void write(const QString &message);
+void write(const QString &message, const QString &error);
+} // namespace DevLog

@@ -1,0 +1,125 @@
+#include "webhookreporter.h"
+
+#include "activitytrail.h"
+#include "app/environment.h"
+#include "core/apperror.h"
+#include "core/platform/platformfacts.h"
+#include "devlog.h"
+#include "locallog.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QNetworkAccessManager &network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+QByteArray jsonString(const QString &text)
+{
+    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+int embedColour(LogType kind)
+{
+    switch (kind) {
+    case LogType::Error:
+        return 15158332;
+    case LogType::Warning:
+        return 15844367;
+    case LogType::Info:
+        break;
+    }
+    return 20178;
+}
+
+} // namespace
+
+QString WebhookReporter::truncatedDescription(const QString &message)
+{
+    if (message.size() <= MaxDescriptionLength)
+        return message;
+    return message.left(MaxDescriptionLength) + u"...\n[Truncated]"_s;
+}
+
+QByteArray WebhookReporter::buildBody(const QString &title, const QString &message, LogType kind,
+                                      const QString &trail, const QString &version, const QDateTime &utcNow)
+{
+    const QString timestamp = utcNow.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
+    QByteArray embed;
+    embed += "{\"title\":" + jsonString(title);
+    embed += ",\"description\":" + jsonString(truncatedDescription(message));
+    embed += ",\"color\":" + QByteArray::number(embedColour(kind));
+    embed += ",\"timestamp\":" + jsonString(timestamp);
+    embed += ",\"fields\":[";
+    embed += "{\"name\":" + jsonString(u"** Última Ação / Tela **"_s) + ",\"value\":"
+        + jsonString(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
+    embed += "{\"name\":" + jsonString(u"🏷️ Versão"_s) + ",\"value\":" + jsonString(u'`' + version + u'`')
+        + ",\"inline\":true},";
+    embed += "{\"name\":" + jsonString(u"💻 SO"_s) + ",\"value\":" + jsonString(u"`windows`"_s) + ",\"inline\":true}";
+    embed += "],\"footer\":{\"text\":" + jsonString(u"Check-in Logger"_s) + "}}";
+    return "{\"username\":" + jsonString(u"Check-in Logger"_s) + ",\"embeds\":[" + embed + "]}";
+}
+
+QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType kind)
+{
+    const QString trail = ActivityTrail::current();
+    LocalLog::write(u"Título: "_s + title + u"\nÚltima Ação: "_s + trail + u"\nMensagem: "_s + message,
+                    logTypeLevel(kind));
+
+    const Environment &env = Environment::instance();
+    const QString url = kind == LogType::Error ? env.discordWebhookErro() : env.discordWebhookAviso();
+    if (url.isEmpty()) {
+        DevLog::write(u"[Service] ❌ Erro: URL do Webhook não configurada no .env"_s);
+        co_return;
+    }
+
+    try {
+        QString version = PlatformFacts::instance().applicationVersion();
+        if (version.isEmpty())
+            version = u"Desconhecida"_s;
+        const QByteArray body = buildBody(title, message, kind, trail, version, QDateTime::currentDateTimeUtc());
+
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+        request.setTransferTimeout(TimeoutMs);
+        std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(network().post(request, body));
+        co_await reply.get();
+
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            if (status.toInt() != 204)
+                DevLog::write(u"[Service] ⚠️ Discord retornou status: "_s + QString::number(status.toInt()));
+        } else if (reply->error() != QNetworkReply::NoError) {
+            DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s + reply->errorString());
+        }
+    } catch (const std::exception &e) {
+        DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+void WebhookReporter::reportDetached(const QString &title, const QString &message, LogType kind)
+{
+    // Not through the zone: a report made from the zone handler must never come back to it.
+    [](QString title, QString message, LogType kind) -> QCoro::Task<> {
+        try {
+            co_await report(std::move(title), std::move(message), kind);
+        } catch (...) {
+            DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s
+                          + describeException(std::current_exception()));
+        }
+    }(title, message, kind);
+}

@@ -1,0 +1,195 @@
+#include "app/environment.h"
+#include "core/diagnostics/activitytrail.h"
+#include "core/diagnostics/webhookreporter.h"
+#include "fakeplatformfacts.h"
+#include "messagecapture.h"
+#include "testenvironment.h"
+#include "testhttpserver.h"
+#include "awaittask.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class WebhookReporterTest : public QObject
+{
+    Q_OBJECT
+
+    void loadEnvironment(const QString &aviso, const QString &erro)
+    {
+        QFile file(m_dir->filePath(u".env"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(u"API_URL_PROD=\nDISCORD_WEBHOOK_AVISO=%1\nDISCORD_WEBHOOK_ERRO=%2\n"_s.arg(aviso, erro).toUtf8());
+        file.close();
+        Environment::instance().load(m_dir->path());
+    }
+
+    QString readLocalLog() const
+    {
+        QFile file(m_dir->filePath(u"orvo_erro_log.txt"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakePlatformFacts> m_facts;
+    std::unique_ptr<TestHttpServer> m_server;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_facts = std::make_unique<FakePlatformFacts>();
+        m_facts->exeDir = m_dir->path();
+        m_facts->version = u"2.4.0"_s;
+        m_server = std::make_unique<TestHttpServer>();
+        Environment::instance().resetForTesting();
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_facts.reset();
+        m_dir.reset();
+    }
+
+    void bodyIsExact()
+    {
+        const QByteArray body = WebhookReporter::buildBody(
+            u"⚠️ GraphQL Error: Carregar Evento"_s, u"linha 1\n\"aspas\""_s, LogType::Warning, u"Abriu o evento"_s,
+            u"2.4.0"_s, QDateTime(QDate(2024, 3, 9), QTime(22, 30, 0, 5), Qt::UTC));
+        const QByteArray expected =
+            u"{\"username\":\"Check-in Logger\",\"embeds\":[{\"title\":\"⚠️ GraphQL Error: Carregar Evento\","
+            "\"description\":\"linha 1\\n\\\"aspas\\\"\",\"color\":15844367,\"timestamp\":\"2024-03-09T22:30:00.005Z\","
+            "\"fields\":[{\"name\":\"** Última Ação / Tela **\",\"value\":\"```\\nAbriu o evento\\n```\",\"inline\":false},"
+            "{\"name\":\"🏷️ Versão\",\"value\":\"`2.4.0`\",\"inline\":true},"
+            "{\"name\":\"💻 SO\",\"value\":\"`windows`\",\"inline\":true}],"
+            "\"footer\":{\"text\":\"Check-in Logger\"}}]}"_s.toUtf8();
+        QCOMPARE(body, expected);
+    }
+
+    void coloursByKind_data()
+    {
+        QTest::addColumn<LogType>("kind");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("error") << LogType::Error << 15158332;
+        QTest::newRow("warning") << LogType::Warning << 15844367;
+        QTest::newRow("info") << LogType::Info << 20178;
+    }
+
+    void coloursByKind()
+    {
+        QFETCH(LogType, kind);
+        QFETCH(int, colour);
+        const auto body = QJsonDocument::fromJson(
+            WebhookReporter::buildBody(u"t"_s, u"m"_s, kind, u"a"_s, u"1"_s, QDateTime::currentDateTimeUtc()));
+        QCOMPARE(body[u"embeds"_s][0][u"color"_s].toInt(), colour);
+    }
+
+    void descriptionCut_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("expectedTail");
+        QTest::newRow("exactly 1700 sent whole") << 1700 << u"x"_s;
+        QTest::newRow("1701 cut") << 1701 << u"x...\n[Truncated]"_s;
+        QTest::newRow("5000 cut") << 5000 << u"x...\n[Truncated]"_s;
+    }
+
+    void descriptionCut()
+    {
+        QFETCH(int, length);
+        QFETCH(QString, expectedTail);
+        const QString description = WebhookReporter::truncatedDescription(u"x"_s.repeated(length));
+        QCOMPARE(description.size(), qMin(length, 1700) + (length > 1700 ? 15 : 0));
+        QVERIFY(description.endsWith(expectedTail));
+    }
+
+    void postsToTheWebhookOfTheKind()
+    {
+        loadEnvironment(m_server->url(u"/aviso"_s).toString(), m_server->url(u"/erro"_s).toString());
+        ActivityTrail::noteAction(u"Fez check-in"_s);
+        const QString longMessage = u"y"_s.repeated(5000);
+
+        MessageCapture capture;
+        awaitTask(WebhookReporter::report(u"🔴 API Network Error: Carregar Evento"_s, longMessage, LogType::Error));
+        awaitTask(WebhookReporter::report(u"aviso"_s, u"tudo certo"_s, LogType::Info));
+
+        QCOMPARE(m_server->requests().size(), 2);
+        const auto &error = m_server->requests().at(0);
+        QCOMPARE(error.method, "POST");
+        QCOMPARE(error.path, "/erro");
+        QCOMPARE(error.headers.value("content-type"), "application/json");
+        // Rebuild the expected body with the timestamp the reporter used: everything else is fixed.
+        const QString timestamp =
+            QJsonDocument::fromJson(error.body)[u"embeds"_s][0][u"timestamp"_s].toString();
+        const QDateTime sentAt = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
+        QVERIFY(sentAt.isValid());
+        QCOMPARE(error.body, WebhookReporter::buildBody(u"🔴 API Network Error: Carregar Evento"_s, longMessage,
+                                                        LogType::Error, u"Fez check-in"_s, u"2.4.0"_s, sentAt));
+        QCOMPARE(m_server->requests().at(1).path, "/aviso");
+
+        QVERIFY(!capture.contains(u"Discord retornou status"_s));
+        QVERIFY(!capture.contains(m_server->url(u"/erro"_s).toString()));
+    }
+
+    void localLogHoldsTheWholeMessage()
+    {
+        loadEnvironment(m_server->url(u"/aviso"_s).toString(), m_server->url(u"/erro"_s).toString());
+        QFile marker(m_dir->filePath(u"mostraloglocal"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        ActivityTrail::noteAction(u"Abriu o evento"_s);
+        const QString stack = u"z"_s.repeated(5000);
+        awaitTask(WebhookReporter::report(u"CRASH"_s, stack, LogType::Error));
+        QVERIFY(readLocalLog().contains(u"] [ERROR]:\nTítulo: CRASH\nÚltima Ação: Abriu o evento\nMensagem: "_s + stack
+                                        + u"\n-----"_s));
+        const auto sent = QJsonDocument::fromJson(m_server->requests().value(0).body);
+        QCOMPARE(sent[u"embeds"_s][0][u"description"_s].toString(), u"z"_s.repeated(1700) + u"...\n[Truncated]"_s);
+    }
+
+    void emptyWebhookSendsNothing()
+    {
+        loadEnvironment(m_server->url(u"/aviso"_s).toString(), QString());
+        MessageCapture capture;
+        awaitTask(WebhookReporter::report(u"erro"_s, u"m"_s, LogType::Error));
+        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(capture.lines().contains(u"[Service] ❌ Erro: URL do Webhook não configurada no .env"_s));
+        // Notices still go out on their own webhook.
+        awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Warning));
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    void statusOtherThan204IsLogged()
+    {
+        m_server->setStatus(200);
+        loadEnvironment(m_server->url(u"/aviso"_s).toString(), QString());
+        MessageCapture capture;
+        awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(capture.lines().contains(u"[Service] ⚠️ Discord retornou status: 200"_s));
+    }
+
+    void unreachableWebhookIsLogged()
+    {
+        loadEnvironment(u"http://127.0.0.1:1/aviso"_s, QString());
+        MessageCapture capture;
+        awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info));
+        QVERIFY(capture.contains(u"[Service] ❌ Erro ao enviar log para o Discord: "_s));
+    }
+
+    void reportBeforeTheEnvironmentFails()
+    {
+        QFile marker(m_dir->filePath(u"mostraloglocal.txt"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        QVERIFY_THROWS_EXCEPTION(EnvironmentError,
+                                 awaitTask(WebhookReporter::report(u"t"_s, u"sem ambiente"_s, LogType::Error)));
+        QVERIFY(readLocalLog().contains(u"Mensagem: sem ambiente"_s));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(WebhookReporterTest)
+#include "webhookreportertest.moc"

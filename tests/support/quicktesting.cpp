@@ -1,0 +1,59 @@
+#include "quicktesting.h"
+
+#include "app/startup.h"
+
+#include <QSet>
+
+namespace {
+
+void collect(QObject *object, const QString &name, QList<QObject *> &found, QSet<QObject *> &seen)
+{
+    if (!object || seen.contains(object))
+        return;
+    seen.insert(object);
+    if (object->objectName() == name)
+        found.append(object);
+    for (QObject *child : object->children())
+        collect(child, name, found, seen);
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems())
+            collect(child, name, found, seen);
+    }
+    if (auto *window = qobject_cast<QQuickWindow *>(object))
+        collect(window->contentItem(), name, found, seen);
+}
+
+} // namespace
+
+std::unique_ptr<QQmlApplicationEngine> QuickTesting::loadRoot()
+{
+    auto engine = Startup::runRoot();
+    if (QQuickWindow *window = rootWindow(*engine))
+        Startup::setUpWindow(window);
+    return engine;
+}
+
+QQuickWindow *QuickTesting::rootWindow(QQmlApplicationEngine &engine)
+{
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+}
+
+QList<QObject *> QuickTesting::findAll(QObject *root, const QString &name)
+{
+    QList<QObject *> found;
+    QSet<QObject *> seen;
+    collect(root, name, found, seen);
+    return found;
+}
+
+QObject *QuickTesting::find(QObject *root, const QString &name)
+{
+    return findAll(root, name).value(0);
+}
+
+void QuickTesting::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}

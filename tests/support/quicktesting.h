@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+// Helpers for screen tests: load the real root, find items by objectName, click them.
+namespace QuickTesting {
+
+// Loads the application root and shows its window as start-up does.
+std::unique_ptr<QQmlApplicationEngine> loadRoot();
+QQuickWindow *rootWindow(QQmlApplicationEngine &engine);
+
+// Every object named `name` under `root`, visiting QObject children and visual child items.
+QList<QObject *> findAll(QObject *root, const QString &name);
+QObject *find(QObject *root, const QString &name);
+template<typename T> T *find(QObject *root, const QString &name)
+{
+    return qobject_cast<T *>(find(root, name));
+}
+
+void click(QQuickItem *item);
+
+} // namespace QuickTesting

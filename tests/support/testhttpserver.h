@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+// A tiny HTTP/1.1 server on 127.0.0.1 that records each request and answers with a fixed status.
+// Enough for the webhook posts; the GraphQL backend has its own emulator.
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QByteArray path;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+    };
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    QUrl url(const QString &path) const;
+    void setStatus(int status) { m_status = status; }
+    // Accept requests but never answer them.
+    void setSilent(bool silent) { m_silent = silent; }
+
+    const QList<Request> &requests() const { return m_requests; }
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void onConnection();
+
+    QTcpServer m_server;
+    QList<Request> m_requests;
+    int m_status = 204;
+    bool m_silent = false;
+};

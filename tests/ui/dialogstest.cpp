@@ -1,0 +1,124 @@
+#include "app/dialogs.h"
+#include "orvoqml.h"
+#include "quicktesting.h"
+#include "testenvironment.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class DialogsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    int openAlerts() const
+    {
+        int count = 0;
+        for (QObject *alert : QuickTesting::findAll(m_window, u"resultAlert"_s))
+            count += alert->property("opened").toBool() ? 1 : 0;
+        return count;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_engine = QuickTesting::loadRoot();
+        m_window = QuickTesting::rootWindow(*m_engine);
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void bodyText_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("brackets stripped") << u"[Ingresso já utilizado]"_s << u"Ingresso já utilizado"_s;
+        QTest::newRow("only leading bracket") << u"[Aviso sem fim"_s << u"[Aviso sem fim"_s;
+        QTest::newRow("brackets inside kept") << u"Falha [3] no item"_s << u"Falha [3] no item"_s;
+        QTest::newRow("plain") << u"Check-in realizado"_s << u"Check-in realizado"_s;
+    }
+
+    void bodyText()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        QCOMPARE(Dialogs::alertBodyText(body), shown);
+    }
+
+    void resultAlertIsAloneAndClosesItself()
+    {
+        Dialogs *dialogs = Dialogs::instance();
+        QVERIFY(dialogs->showResultAlert(Dialogs::OrvoDialogIcon::Error, u"[Evento errado]"_s, u"Atenção"_s));
+        QTRY_COMPARE(openAlerts(), 1);
+        QCOMPARE(QuickTesting::find(m_window, u"resultAlertBody"_s)->property("text").toString(), u"Evento errado"_s);
+        QCOMPARE(QuickTesting::find(m_window, u"resultAlertTitle"_s)->property("text").toString(), u"Atenção"_s);
+
+        // A second result while the first is open is not shown.
+        QVERIFY(!dialogs->showResultAlert(Dialogs::OrvoDialogIcon::Success, u"outro"_s));
+        QTest::qWait(100);
+        QCOMPARE(openAlerts(), 1);
+        QVERIFY(dialogs->resultAlertShown());
+
+        // A click outside does not close it; the 5-second timer does.
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, m_window->height() - 5));
+        QTest::qWait(100);
+        QCOMPARE(openAlerts(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogs->resultAlertShown(), 7000);
+        QTRY_COMPARE(openAlerts(), 0);
+
+        QVERIFY(dialogs->showResultAlert(Dialogs::OrvoDialogIcon::Warning, u"de novo"_s));
+        QTRY_COMPARE(openAlerts(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogs->resultAlertShown(), 7000);
+    }
+
+    void successNoticesOverlapAndGoAway()
+    {
+        Dialogs::instance()->showSuccessNotice(u"Check-in realizado com sucesso!"_s);
+        Dialogs::instance()->showSuccessNotice(u"Outro aviso"_s);
+        QTRY_COMPARE(QuickTesting::findAll(m_window, u"successNotice"_s).size(), 2);
+        QCOMPARE(QuickTesting::find(m_window, u"successNoticeText"_s)->property("text").toString(),
+                 u"Check-in realizado com sucesso!"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(QuickTesting::findAll(m_window, u"successNotice"_s).size(), 0, 5000);
+    }
+
+    void twoButtonDialogClosesThenRunsTheAction()
+    {
+        int first = 0;
+        int second = 0;
+        bool dialogOpenDuringAction = true;
+        Dialogs::TwoButtonOptions options;
+        options.title = u"Desfazer check-in?"_s;
+        options.message = u"Deseja desfazer o check-in de Ana Souza?"_s;
+        options.highlight = u"Ana Souza"_s;
+        Dialogs::instance()->showTwoButtonDialog(
+            options,
+            {u"Sim"_s,
+             [&] {
+                 ++first;
+                 QObject *dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s);
+                 dialogOpenDuringAction = dialog && dialog->property("opened").toBool();
+             },
+             QColor(u"#004ED2"_s), Qt::white},
+            {u"Não"_s, [&] { ++second; }, Qt::white, Qt::black});
+
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s)) && dialog->property("opened").toBool());
+        const QString message = QuickTesting::find(m_window, u"twoButtonMessage"_s)->property("text").toString();
+        QCOMPARE(message, u"Deseja desfazer o check-in de ?<b>Ana Souza</b>"_s);
+
+        auto *button = QuickTesting::find<QQuickItem>(m_window, u"twoButtonFirst"_s);
+        QTRY_VERIFY(button && button->width() > 0);
+        QuickTesting::click(button);
+        QTRY_COMPARE(first, 1);
+        QCOMPARE(second, 0);
+        QVERIFY(!dialogOpenDuringAction);
+        QTRY_VERIFY(!QuickTesting::find(m_window, u"twoButtonDialog"_s));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogstest.moc"
