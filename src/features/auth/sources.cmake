@@ -1,0 +1,6 @@
+list(APPEND orvo_sources
+)
+list(APPEND orvo_qml_files
+    features/auth/LoginScreen.qml
+)
+list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,1 @@
+# orvo_add_test(<name> <source>...) lines for this folder
