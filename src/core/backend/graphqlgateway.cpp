@@ -1,0 +1,239 @@
+#include "graphqlgateway.h"
+
+#include "app/environment.h"
+#include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
+#include "core/diagnostics/locallog.h"
+#include "core/diagnostics/webhookreporter.h"
+#include "persistentcookiejar.h"
+
+#include <QCoroNetworkReply>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkReply>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::map<GraphQLGateway::Kind, std::unique_ptr<GraphQLGateway>> &gateways()
+{
+    // Never destroyed at exit: the network stack's own statics may be gone by then.
+    static auto *map = new std::map<GraphQLGateway::Kind, std::unique_ptr<GraphQLGateway>>;
+    return *map;
+}
+
+QByteArray jsonString(const QString &text)
+{
+    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QString bodySnippet(const QByteArray &body)
+{
+    constexpr qsizetype Limit = 500;
+    QString text = QString::fromUtf8(body.left(Limit));
+    if (body.size() > Limit)
+        text += u"…"_s;
+    return text;
+}
+
+} // namespace
+
+GraphQLGateway &GraphQLGateway::forKind(Kind kind)
+{
+    auto &slot = gateways()[kind];
+    if (!slot)
+        slot = std::make_unique<GraphQLGateway>();
+    return *slot;
+}
+
+void GraphQLGateway::resetAllForTesting()
+{
+    gateways().clear();
+}
+
+GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl())
+{
+}
+
+GraphQLGateway::~GraphQLGateway() = default;
+
+namespace {
+std::shared_ptr<QNetworkAccessManager> newNetwork(PersistentCookieJar *jar)
+{
+    std::shared_ptr<QNetworkAccessManager> network(new QNetworkAccessManager, [](QNetworkAccessManager *n) {
+        n->deleteLater();
+    });
+    network->setCookieJar(jar); // the manager takes ownership
+    network->setTransferTimeout(GraphQLGateway::TimeoutMs);
+    return network;
+}
+} // namespace
+
+QString GraphQLGateway::cookieFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        throw AppError(u"Unable to get application documents directory"_s);
+    return documents + u"/.cookies/"_s;
+}
+
+void GraphQLGateway::buildTransport()
+{
+    auto jar = std::make_unique<PersistentCookieJar>(cookieFolder());
+    jar->load();
+    m_network = newNetwork(jar.get());
+    m_cookies = jar.release();
+}
+
+void GraphQLGateway::init()
+{
+    buildTransport();
+}
+
+QByteArray GraphQLGateway::requestBody(const QString &document, const QJsonObject &variables)
+{
+    return "{\"operationName\":null,\"variables\":" + QJsonDocument(variables).toJson(QJsonDocument::Compact)
+        + ",\"query\":" + jsonString(document) + "}";
+}
+
+QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables)
+{
+    GraphQLResult result;
+    if (!m_network)
+        init();
+
+    QNetworkRequest request(m_endpoint);
+    request.setRawHeader("accept", "*/*");
+    request.setRawHeader("content-type", "application/json");
+    // Cookies are attached and stored by hand, so the Set-Cookie repair runs before they are read.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(TimeoutMs);
+    const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(m_endpoint);
+    if (!cookies.isEmpty()) {
+        QByteArrayList pairs;
+        for (const QNetworkCookie &cookie : cookies)
+            pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+        request.setRawHeader("cookie", pairs.join("; "));
+    }
+
+    if (!m_endpoint.isValid() || m_endpoint.isRelative()) {
+        result.networkFailure = u"ServerException(Endereço do servidor inválido: \"%1\")"_s.arg(m_endpoint.toString());
+        co_return result;
+    }
+
+    // Keep the jar and manager alive for this request even if the transport is replaced meanwhile.
+    const std::shared_ptr<QNetworkAccessManager> network = m_network;
+    PersistentCookieJar *jar = m_cookies;
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
+        network->post(request, requestBody(document, variables)));
+    co_await reply.get();
+
+    const QByteArray setCookie = reply->rawHeader("set-cookie");
+    if (!setCookie.isEmpty()) {
+        QList<QNetworkCookie> received;
+        for (const QByteArray &line : setCookie.split('\n'))
+            received += QNetworkCookie::parseCookies(PersistentCookieJar::repairSetCookie(line));
+        if (jar->setCookiesFromUrl(received, m_endpoint)) {
+            try {
+                jar->save();
+            } catch (const AppError &e) {
+                DevLog::write(u"[Gateway] "_s + e.message());
+            }
+        }
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray body = reply->readAll();
+    if (!status.isValid()) {
+        result.networkFailure = u"ServerException(%1)"_s.arg(reply->errorString());
+        co_return result;
+    }
+    if (status.toInt() > 299) {
+        result.networkFailure =
+            u"ServerException(statusCode: %1, body: %2)"_s.arg(status.toInt()).arg(bodySnippet(body));
+        co_return result;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);
+    const QJsonObject answer = json.object();
+    if (parseError.error != QJsonParseError::NoError || !json.isObject()
+        || (!answer.contains(u"data"_s) && !answer.contains(u"errors"_s))) {
+        result.networkFailure = u"ServerException(Resposta inválida do servidor: %1)"_s.arg(bodySnippet(body));
+        co_return result;
+    }
+    if (answer.value(u"data"_s).isObject()) {
+        result.data = answer.value(u"data"_s).toObject();
+        result.hasData = true;
+    }
+    for (const QJsonValue &error : answer.value(u"errors"_s).toArray())
+        result.errors.append(GraphQLError::fromJson(error));
+    co_return result;
+}
+
+void GraphQLGateway::clearCookies()
+{
+    DevLog::write(u"passou no clearCookies "_s);
+    try {
+        if (!m_cookies)
+            buildTransport();
+        m_cookies->clearAndRemoveFolder();
+    } catch (const std::exception &) {
+        DevLog::write(u"Erro ao limpar cookies: "_s + describeException(std::current_exception()));
+    }
+    // Start over with an empty store in memory; the folder comes back with the next cookie.
+    m_cookies = new PersistentCookieJar(cookieFolder());
+    m_network = newNetwork(m_cookies);
+}
+
+void DataSource::init()
+{
+    GraphQLGateway::forKind(m_kind).init();
+    m_initialised = true;
+}
+
+QCoro::Task<GraphQLResult> DataSource::query(QString document, QJsonObject variables)
+{
+    if (!m_initialised)
+        init();
+    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables));
+}
+
+QCoro::Task<GraphQLResult> DataSource::mutate(QString document, QJsonObject variables)
+{
+    return query(std::move(document), std::move(variables));
+}
+
+void classifyFailure(const GraphQLResult &result, const QString &operationLabel)
+{
+    if (!result.hasException())
+        return;
+    if (result.networkFailure) {
+        const QString failure = *result.networkFailure;
+        LocalLog::write(u"ERRO DE REDE AO "_s + operationLabel + u":\nMotivo Técnico (LinkException):\n"_s + failure);
+        WebhookReporter::reportDetached(u"🔴 API Network Error: "_s + operationLabel,
+                                        u"Falha de comunicação com o servidor.\n\nDetalhe técnico:\n"_s + failure,
+                                        LogType::Error);
+        throw AppError(u"Falha de conexão. Verifique sua internet."_s);
+    }
+    if (!result.errors.isEmpty()) {
+        const QString first = result.errors.first().message;
+        WebhookReporter::reportDetached(u"⚠️ GraphQL Error: "_s + operationLabel,
+                                        u"Backend retornou um erro estruturado.\n\nMensagem: "_s + first
+                                            + u"\nDetalhe completo: "_s + graphqlErrorListText(result.errors),
+                                        LogType::Warning);
+        throw AppError(first);
+    }
+    const QString text = result.exceptionText();
+    WebhookReporter::reportDetached(u"🔴 Unknown GraphQL Exception: "_s + operationLabel,
+                                    u"Exceção pura capturada:\n\n"_s + text, LogType::Error);
+    throw AppError(text);
+}

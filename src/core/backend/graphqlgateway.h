@@ -1,0 +1,91 @@
+#pragma once
+
+#include "graphqlresult.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class PersistentCookieJar;
+
+// The program's one way to the backend: GraphQL over HTTP(S) to the configured endpoint, with the
+// session riding on cookies kept in the cookie folder. Each kind of data source owns one gateway for
+// the life of the process; every initialisation re-reads the cookie folder, so a cookie one gateway
+// receives is sent by the others from their next initialisation on.
+class GraphQLGateway
+{
+public:
+    enum class Kind {
+        SignIn,
+        SessionValidation,
+        SignOut,
+        Password,
+        Events,
+        EventData,
+        EventLists,
+        ParticipantDetails,
+        Checkin,
+    };
+
+    static constexpr int TimeoutMs = 180'000;
+
+    // The process-wide gateway of one data-source kind, created on first use.
+    static GraphQLGateway &forKind(Kind kind);
+    // For tests: forget every gateway, so the next use reads the endpoint again.
+    static void resetAllForTesting();
+
+    // A gateway of its own, outside the per-kind ones (sign-out uses one to clear the cookies).
+    GraphQLGateway();
+    ~GraphQLGateway();
+
+    // (Re)opens the cookie store from the folder and builds a new transport. Throws AppError when the
+    // cookie folder cannot be used.
+    void init();
+
+    // Sends one operation; never throws: failures are in the result.
+    QCoro::Task<GraphQLResult> run(QString document, QJsonObject variables);
+
+    // Deletes every cookie and the cookie folder, then starts over with an empty store.
+    void clearCookies();
+
+    QUrl endpoint() const { return m_endpoint; }
+
+    // "<Documents>/.cookies/"; throws AppError when the Documents folder is unknown.
+    static QString cookieFolder();
+    // The exact body of a request.
+    static QByteArray requestBody(const QString &document, const QJsonObject &variables);
+
+private:
+    void buildTransport();
+
+    QUrl m_endpoint;
+    // Shared with the requests in flight, so replacing the transport never pulls it from under them.
+    std::shared_ptr<QNetworkAccessManager> m_network;
+    PersistentCookieJar *m_cookies = nullptr; // owned by m_network
+};
+
+// A feature's handle on its kind's gateway, created for each use and initialised before its first
+// operation.
+class DataSource
+{
+public:
+    explicit DataSource(GraphQLGateway::Kind kind) : m_kind(kind) {}
+
+    // Throws AppError when the gateway cannot be initialised.
+    void init();
+
+    QCoro::Task<GraphQLResult> query(QString document, QJsonObject variables = {});
+    QCoro::Task<GraphQLResult> mutate(QString document, QJsonObject variables = {});
+
+private:
+    GraphQLGateway::Kind m_kind;
+    bool m_initialised = false;
+};
+
+// Turns a failed result into reports and an AppError carrying the operator's message; returns quietly
+// when the result carries no failure.
+void classifyFailure(const GraphQLResult &result, const QString &operationLabel);

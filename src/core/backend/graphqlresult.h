@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One GraphQL error as the backend sent it.
+struct GraphQLError
+{
+    QString message;
+    QJsonValue locations;  // undefined when absent
+    QJsonValue path;       // undefined when absent
+    QJsonValue extensions; // undefined when absent
+
+    static GraphQLError fromJson(const QJsonValue &value);
+    // "GraphQLError(message: …, locations: […], path: […], extensions: {…})"
+    QString toString() const;
+};
+
+// "[" + each error's text form joined by ", " + "]"
+QString graphqlErrorListText(const QList<GraphQLError> &errors);
+
+// The outcome of one operation: the data (when any) and the failure (when any).
+struct GraphQLResult
+{
+    QJsonObject data;
+    bool hasData = false;
+    QList<GraphQLError> errors;
+    std::optional<QString> networkFailure; // transport failures, HTTP status above 299, malformed answers
+    std::optional<QString> otherFailure;   // anything else that went wrong while running the operation
+
+    bool hasException() const { return !errors.isEmpty() || networkFailure || otherFailure; }
+    // Printed form of the failure, for logs and for the "neither kind" case.
+    QString exceptionText() const;
+};

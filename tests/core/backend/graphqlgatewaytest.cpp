@@ -1,0 +1,297 @@
+#include "app/environment.h"
+#include "awaittask.h"
+#include "backendemulator.h"
+#include "core/apperror.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/backend/persistentcookiejar.h"
+#include "fakeplatformfacts.h"
+#include "messagecapture.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString CheckUserProvider = u"query CheckUserProvider($email: String!) {\n"
+                                  "  user_email_check(email: $email) {\n    email\n    first_name\n    provider\n"
+                                  "    account_status\n  }\n}"_s;
+const QString SignIn = u"mutation signIn($input: SessionSignInInput!) {\n  sign_in(input: $input) {\n"
+                       "    ... on User { id email first_name last_name }\n"
+                       "    ... on ValidationErrors { errors }\n  }\n}"_s;
+const QString ValidateUser = u"query ValidateUser($userID: String!) { user(id: $userID) { id __typename } }"_s;
+
+} // namespace
+
+class GraphQLGatewayTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakePlatformFacts> m_facts;
+
+    void loadEnvironment(const QString &apiUrl)
+    {
+        QFile file(m_dir.filePath(u".env"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(u"API_URL_PROD=%1\nDISCORD_WEBHOOK_AVISO=%2\nDISCORD_WEBHOOK_ERRO=%3\n"_s
+                       .arg(apiUrl, m_emulator.webhookUrl(u"aviso"_s).toString(),
+                            m_emulator.webhookUrl(u"erro"_s).toString())
+                       .toUtf8());
+        file.close();
+        Environment::instance().load(m_dir.path());
+        GraphQLGateway::resetAllForTesting();
+    }
+
+    GraphQLResult signIn(const QString &account = u"demo"_s)
+    {
+        const QJsonObject user = m_emulator.account(account);
+        DataSource source(GraphQLGateway::Kind::SignIn);
+        source.init();
+        return awaitTask(source.mutate(
+            SignIn, {{u"input"_s, QJsonObject{{u"email"_s, user[u"email"_s]}, {u"password"_s, user[u"password"_s]}}}}));
+    }
+
+    GraphQLResult validate()
+    {
+        DataSource source(GraphQLGateway::Kind::SessionValidation);
+        source.init();
+        return awaitTask(source.query(ValidateUser, {{u"userID"_s, m_emulator.account(u"demo"_s)[u"id"_s]}}));
+    }
+
+    // The embed of the webhook post with this title, once it has arrived.
+    QJsonObject webhookEmbed(const QString &title)
+    {
+        for (const QJsonValue &post : m_emulator.webhooks()) {
+            const QJsonObject embed = post[u"body"_s][u"embeds"_s][0].toObject();
+            if (embed[u"title"_s].toString() == title)
+                return embed;
+        }
+        return {};
+    }
+
+    QString lastCookieHeader(const QString &operation)
+    {
+        return m_emulator.requests(operation).last()[u"headers"_s][u"cookie"_s].toString();
+    }
+
+    static QString cookieFile() { return GraphQLGateway::cookieFolder() + u"cookies.txt"_s; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        m_facts = std::make_unique<FakePlatformFacts>();
+        m_facts->exeDir = m_dir.path();
+    }
+
+    void init()
+    {
+        QVERIFY(m_emulator.reset());
+        loadEnvironment(m_emulator.graphqlUrl().toString());
+        QDir(GraphQLGateway::cookieFolder()).removeRecursively();
+    }
+
+    void requestIsSentAsTheWireFormatSays()
+    {
+        DataSource source(GraphQLGateway::Kind::SignIn);
+        source.init();
+        const QJsonObject variables{{u"email"_s, u"ana.ribeiro@example.com"_s}};
+        const GraphQLResult result = awaitTask(source.query(CheckUserProvider, variables));
+        QVERIFY(!result.hasException());
+        QCOMPARE(result.data[u"user_email_check"_s][u"account_status"_s].toString(), u"ACTIVE"_s);
+
+        const QJsonObject received = m_emulator.requests().last().toObject();
+        QCOMPARE(received[u"method"_s].toString(), u"POST"_s);
+        QCOMPARE(received[u"path"_s].toString(), u"/graphql"_s);
+        QCOMPARE(received[u"headers"_s][u"accept"_s].toString(), u"*/*"_s);
+        QCOMPARE(received[u"headers"_s][u"content-type"_s].toString(), u"application/json"_s);
+        QVERIFY(!received[u"headers"_s].toObject().contains(u"cookie"_s));
+        QCOMPARE(received[u"body"_s].toString().toUtf8(), GraphQLGateway::requestBody(CheckUserProvider, variables));
+        QCOMPARE(GraphQLGateway::requestBody(u"{ x }"_s, {{u"a"_s, 1}}),
+                 QByteArray(R"({"operationName":null,"variables":{"a":1},"query":"{ x }"})"));
+    }
+
+    void sessionCookieIsSharedAndSurvivesARestart()
+    {
+        QVERIFY(!signIn().hasException());
+        QVERIFY(QFile::exists(cookieFile()));
+
+        GraphQLResult result = validate();
+        QVERIFY(!result.hasException());
+        QVERIFY(result.data[u"user"_s].isObject());
+        QVERIFY(lastCookieHeader(u"ValidateUser"_s).contains(u"_orvo_session="_s));
+
+        // A new process starts with fresh gateways that only have the cookie folder.
+        GraphQLGateway::resetAllForTesting();
+        result = validate();
+        QVERIFY(result.data[u"user"_s].isObject());
+        QVERIFY(lastCookieHeader(u"ValidateUser"_s).contains(u"_orvo_session="_s));
+
+        const QFileInfo folder(GraphQLGateway::cookieFolder());
+        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(cookieFile()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+    }
+
+    void numericZoneDatesAreStoredAsGmt()
+    {
+        QCOMPARE(PersistentCookieJar::repairSetCookie("s=1; Expires=Wed, 30 Dec 2026 10:00:00 -0000; Path=/"),
+                 QByteArray("s=1; Expires=Wed, 30 Dec 2026 10:00:00 GMT; Path=/"));
+        QCOMPARE(PersistentCookieJar::repairSetCookie("s=1; Path=/"), QByteArray("s=1; Path=/"));
+
+        QVERIFY(m_emulator.injectFault(u"cookieMinus0000"_s, 1, {{u"operation"_s, u"signIn"_s}}));
+        QVERIFY(!signIn().hasException());
+        QVERIFY(m_emulator.requests(u"signIn"_s).size() == 1);
+        QFile file(cookieFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QVERIFY2(stored.contains("_orvo_session=") && stored.contains("GMT") && !stored.contains("-0000"),
+                 stored.constData());
+        QVERIFY(validate().data[u"user"_s].isObject());
+    }
+
+    void serverErrorIsANetworkFailure()
+    {
+        QVERIFY(m_emulator.injectFault(u"http500"_s));
+        QFile marker(m_dir.filePath(u"mostraloglocal"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        const GraphQLResult result = validate();
+        QVERIFY(result.networkFailure);
+        QVERIFY(result.errors.isEmpty());
+
+        try {
+            classifyFailure(result, u"Carregar Evento"_s);
+            QFAIL("a network failure must raise");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), u"Falha de conexão. Verifique sua internet."_s);
+        }
+        QFile log(m_dir.filePath(u"orvo_erro_log.txt"_s));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("ERRO DE REDE AO Carregar Evento:\nMotivo Técnico (LinkException):\n"));
+        QTRY_COMPARE(m_emulator.webhooks().size(), 1);
+        const QJsonObject embed = m_emulator.webhooks().first()[u"body"_s][u"embeds"_s][0].toObject();
+        QCOMPARE(embed[u"title"_s].toString(), u"🔴 API Network Error: Carregar Evento"_s);
+        QCOMPARE(m_emulator.webhooks().first()[u"path"_s].toString(), u"/webhook/erro"_s);
+        QVERIFY(marker.remove());
+    }
+
+    void malformedAnswersAreNetworkFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("count");
+        QTest::newRow("not JSON") << u"nonjson"_s << 1;
+        // Qt sends a request again once when a kept-alive connection closes under it.
+        QTest::newRow("closed connection") << u"close"_s << 2;
+        QTest::newRow("neither data nor errors") << u"empty"_s << 1;
+    }
+
+    void malformedAnswersAreNetworkFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, count);
+        QVERIFY(m_emulator.injectFault(fault, count));
+        const GraphQLResult result = validate();
+        QVERIFY2(result.networkFailure, qPrintable(result.exceptionText()));
+        QVERIFY_THROWS_EXCEPTION(AppError, classifyFailure(result, u"x"_s));
+    }
+
+    void dataAndErrorsTogetherAreABackendError()
+    {
+        QVERIFY(!signIn().hasException());
+        QVERIFY(m_emulator.injectFault(u"dataAndErrors"_s, 1, {{u"message"_s, u"Algo deu errado"_s}}));
+        const GraphQLResult result = validate();
+        QVERIFY(result.hasData);
+        QCOMPARE(result.errors.size(), 1);
+        QVERIFY(!result.networkFailure);
+        try {
+            classifyFailure(result, u"Sincronizar Lista de Participantes"_s);
+            QFAIL("errors must raise");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), u"Algo deu errado"_s);
+        }
+        QJsonObject embed;
+        QTRY_VERIFY(!(embed = webhookEmbed(u"⚠️ GraphQL Error: Sincronizar Lista de Participantes"_s)).isEmpty());
+        QVERIFY(embed[u"description"_s].toString().startsWith(
+            u"Backend retornou um erro estruturado.\n\nMensagem: Algo deu errado\nDetalhe completo: [GraphQLError(message: Algo deu errado, "_s));
+    }
+
+    void errorListText()
+    {
+        const auto error = GraphQLError::fromJson(QJsonDocument::fromJson(
+            R"({"message":"Falhou","locations":[{"line":2,"column":3}],"path":["node","lists",0],"extensions":{"code":"x"}})")
+                                                      .object());
+        const auto bare = GraphQLError::fromJson(QJsonObject{{u"message"_s, u"Só texto"_s}});
+        QCOMPARE(graphqlErrorListText({error, bare}),
+                 u"[GraphQLError(message: Falhou, locations: [ErrorLocation(line: 2, column: 3)], path: [node, lists, 0], "
+                 "extensions: {code: x}), GraphQLError(message: Só texto, locations: null, path: null, extensions: null)]"_s);
+    }
+
+    void noFailureClassifiesQuietly()
+    {
+        GraphQLResult ok;
+        ok.hasData = true;
+        classifyFailure(ok, u"x"_s);
+        GraphQLResult other;
+        other.otherFailure = u"FormatException: resposta estranha"_s;
+        try {
+            classifyFailure(other, u"desfazer check-in"_s);
+            QFAIL("must raise");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), u"FormatException: resposta estranha"_s);
+        }
+    }
+
+    void clearCookiesEndsTheSessionForEveryone()
+    {
+        QVERIFY(!signIn().hasException());
+        MessageCapture capture;
+        GraphQLGateway fresh;
+        fresh.clearCookies();
+        QVERIFY(capture.lines().contains(u"passou no clearCookies "_s));
+        QVERIFY(!QDir(GraphQLGateway::cookieFolder()).exists());
+
+        const GraphQLResult result = validate();
+        QVERIFY(!m_emulator.requests(u"ValidateUser"_s).last()[u"headers"_s].toObject().contains(u"cookie"_s));
+        QVERIFY(result.data[u"user"_s].isNull());
+    }
+
+    void emptyEndpointIsANetworkFailure()
+    {
+        loadEnvironment(QString());
+        const GraphQLResult result = validate();
+        QVERIFY(result.networkFailure);
+    }
+
+    void untrustedCertificateIsANetworkFailure()
+    {
+        QFile certFile(QStringLiteral(ORVO_TEST_DATA_DIR "/tls/selfsigned.crt"));
+        QFile keyFile(QStringLiteral(ORVO_TEST_DATA_DIR "/tls/selfsigned.key"));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int handshakes = 0;
+        connect(&server, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
+
+        loadEnvironment(u"https://127.0.0.1:%1/graphql"_s.arg(server.serverPort()));
+        const GraphQLResult result = validate();
+        QVERIFY(handshakes > 0);
+        QVERIFY2(result.networkFailure, qPrintable(result.exceptionText()));
+    }
+};
+
+QTEST_GUILESS_MAIN(GraphQLGatewayTest)
+#include "graphqlgatewaytest.moc"
