@@ -40,8 +40,9 @@ void TestHttpServer::onConnection()
             buffer->clear();
             m_requests.append(request);
             if (!m_silent) {
-                socket->write("HTTP/1.1 " + QByteArray::number(m_status)
-                              + " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Type: application/json"
+                              + "\r\nContent-Length: " + QByteArray::number(m_body.size())
+                              + "\r\nConnection: close\r\n\r\n" + m_body);
                 socket->disconnectFromHost();
             }
             Q_EMIT requestReceived();

@@ -26,6 +26,8 @@ public:
 
     QUrl url(const QString &path) const;
     void setStatus(int status) { m_status = status; }
+    // Body (sent as application/json) of every answer.
+    void setBody(const QByteArray &body) { m_body = body; }
     // Accept requests but never answer them.
     void setSilent(bool silent) { m_silent = silent; }
 
@@ -40,5 +42,6 @@ private:
     QTcpServer m_server;
     QList<Request> m_requests;
     int m_status = 204;
+    QByteArray m_body;
     bool m_silent = false;
 };

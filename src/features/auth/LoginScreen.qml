@@ -1,22 +1,325 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Orvo
 
-// Sign-in screen. For now it only holds the place the start screen leads to.
+// Where an operator who is not signed in lands: e-mail, then password, or a Google account in the
+// browser. The session logic lives in LoginController; this screen only draws it.
 WindowFrame {
+    id: screen
     objectName: "loginScreen"
     readonly property string screenName: "LoginScreen"
+    property bool waitingForBrowser: false
+    readonly property string version: Qt.application.version
+
+    LoginController {
+        id: controller
+        objectName: "loginController"
+        screen: screen
+        emailField: emailInput.text
+        passwordField: passwordInput.text
+    }
+
+    function runCheckEmail() {
+        controller.checkEmail()
+    }
+
+    function runSignIn() {
+        controller.signIn(emailInput.text, passwordInput.text)
+    }
+
+    Connections {
+        target: controller
+        function onStateChanged() {
+            if (controller.state === LoginController.EmailAccepted && controller.emailVerified)
+                passwordInput.forceActiveFocus()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
-        color: Theme.primary
-        Text {
+        color: "#EEF2FB"
+
+        Flickable {
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: Math.max(height, column.implicitHeight + 64)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            ColumnLayout {
+                id: column
+                width: parent.width
+                y: Math.max(32, (parent.height - implicitHeight) / 2)
+                spacing: 24
+
+                Image {
+                    Layout.alignment: Qt.AlignHCenter
+                    source: Assets.url("images/orvo-logo.svg")
+                    sourceSize: Qt.size(131.73, 38)
+                    Layout.preferredWidth: 131.73
+                    Layout.preferredHeight: 38
+                }
+
+                Rectangle {
+                    id: card
+                    objectName: "loginCard"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: Math.min(370, 500)
+                    Layout.preferredHeight: screen.waitingForBrowser ? 334 : (controller.emailVerified ? 590 : 518)
+                    radius: 16
+                    color: "white"
+                    clip: true
+
+                    Behavior on Layout.preferredHeight {
+                        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                    }
+
+                    ColumnLayout {
+                        id: form
+                        visible: !screen.waitingForBrowser
+                        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 28 }
+                        spacing: 16
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Entrar"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 24
+                            font.weight: Font.Bold
+                            color: Theme.darkGrey
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+
+                        Button {
+                            id: googleButton
+                            objectName: "googleButton"
+                            Layout.fillWidth: true
+                            implicitHeight: 48
+                            onClicked: screen.waitingForBrowser = true
+                            background: Rectangle {
+                                radius: 8
+                                color: googleButton.hovered ? "#F4F6FB" : "white"
+                                border.color: "#DADCE0"
+                            }
+                            contentItem: Row {
+                                spacing: 10
+                                leftPadding: (googleButton.availableWidth - implicitWidth) / 2
+                                Image {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    source: Assets.url("images/logogooglesmall.svg")
+                                    sourceSize: Qt.size(22, 22)
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Continuar com o Google"
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 15
+                                    font.weight: Font.Medium
+                                    color: Theme.darkGrey
+                                }
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+                            Text { text: "ou"; color: "#757575"; font.family: Theme.fontFamily; font.pixelSize: 13 }
+                            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+                        }
+
+                        component FieldLabel: Text {
+                            color: Theme.darkGrey
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.weight: Font.Medium
+                        }
+
+                        FieldLabel { text: "E-mail" }
+                        TextField {
+                            id: emailInput
+                            objectName: "emailField"
+                            Layout.fillWidth: true
+                            implicitHeight: 44
+                            placeholderText: "seu@email.com"
+                            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 15
+                            focus: true
+                            Keys.onReturnPressed: screen.runCheckEmail()
+                            Keys.onEnterPressed: screen.runCheckEmail()
+                        }
+
+                        FieldLabel { text: "Senha"; visible: controller.emailVerified }
+                        TextField {
+                            id: passwordInput
+                            objectName: "passwordField"
+                            visible: controller.emailVerified
+                            Layout.fillWidth: true
+                            implicitHeight: 44
+                            rightPadding: 44
+                            echoMode: controller.passwordHidden ? TextInput.Password : TextInput.Normal
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 15
+                            Keys.onReturnPressed: screen.runSignIn()
+                            Keys.onEnterPressed: screen.runSignIn()
+
+                            AbstractButton {
+                                objectName: "eyeButton"
+                                anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
+                                width: 32
+                                height: 32
+                                focusPolicy: Qt.NoFocus
+                                onClicked: controller.passwordHidden = !controller.passwordHidden
+                                contentItem: Text {
+                                    // Crossed-out eye while masked, open eye while shown.
+                                    text: controller.passwordHidden ? "\uf070" : "\uf06e"
+                                    font.family: Theme.iconFamily
+                                    font.pixelSize: 16
+                                    color: "#757575"
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                }
+                            }
+                        }
+
+                        Button {
+                            id: actionButton
+                            objectName: controller.emailVerified ? "signInButton" : "continueButton"
+                            Layout.fillWidth: true
+                            implicitHeight: 48
+                            text: controller.emailVerified ? "Entrar" : "Continuar"
+                            enabled: controller.emailVerified ? passwordInput.text.length > 0 : emailInput.text.length > 0
+                            onClicked: controller.emailVerified ? screen.runSignIn() : screen.runCheckEmail()
+                            background: Rectangle {
+                                radius: 8
+                                color: actionButton.enabled ? Theme.primary : "#A9BCE8"
+                            }
+                            contentItem: Text {
+                                text: actionButton.text
+                                color: "white"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 16
+                                font.weight: Font.DemiBold
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                        }
+
+                        RowLayout {
+                            objectName: "errorLine"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.maximumWidth: form.width
+                            visible: controller.state === LoginController.LoginFailed
+                            spacing: 8
+                            Image {
+                                source: Assets.url("images/erro_icon.svg")
+                                sourceSize: Qt.size(25, 25)
+                            }
+                            Text {
+                                objectName: "errorText"
+                                Layout.maximumWidth: form.width - 40
+                                text: controller.errorMessage
+                                color: Theme.errorRed
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 13
+                                wrapMode: Text.WordWrap
+                            }
+                        }
+
+                        Text {
+                            objectName: "termsText"
+                            Layout.fillWidth: true
+                            textFormat: Text.StyledText
+                            wrapMode: Text.WordWrap
+                            horizontalAlignment: Text.AlignHCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            color: "#757575"
+                            linkColor: Theme.primary
+                            text: "Ao continuar você concorda com nossos <a href=\"terms\">Termos de uso</a> e "
+                                  + "<a href=\"privacy\">Políticas de Privacidade</a>"
+                            onLinkActivated: link => UrlOpener.openUrl(UrlOpener.makerPage(
+                                link === "terms" ? "/l/politica-de-privacidade-termos-de-uso-e-servicos/"
+                                                 : "/l/politica-de-privacidade"))
+                            HoverHandler {
+                                cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            }
+                        }
+                    }
+
+                    ColumnLayout {
+                        objectName: "browserCard"
+                        visible: screen.waitingForBrowser
+                        anchors { fill: parent; margins: 28 }
+                        spacing: 16
+
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Continue seu login no navegador"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 20
+                            font.weight: Font.Bold
+                            color: Theme.darkGrey
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Finalize o login com sua conta Google no navegador. Assim que concluir, esta página será atualizada automaticamente"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            color: "#616161"
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.WordWrap
+                        }
+                        Item { Layout.fillHeight: true }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Text {
+                                text: screen.version.length > 0 ? "Versão " + screen.version : ""
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 12
+                                color: "#9E9E9E"
+                            }
+                            Item { Layout.fillWidth: true }
+                            Button {
+                                objectName: "backButton"
+                                text: "Voltar"
+                                onClicked: screen.waitingForBrowser = false
+                            }
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "versionLine"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: !screen.waitingForBrowser && screen.version.length > 0
+                    text: "Versão " + screen.version
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: "#757575"
+                }
+            }
+        }
+    }
+
+    // Covers the whole window while an operation runs.
+    Rectangle {
+        objectName: "busyCover"
+        parent: Overlay.overlay
+        anchors.fill: parent
+        visible: controller.state === LoginController.LoginBusy
+        color: Qt.rgba(0, 0, 0, 0.35)
+        z: 500
+        MouseArea { anchors.fill: parent; hoverEnabled: true }
+        BusyIndicator {
             anchors.centerIn: parent
-            text: "Entrar"
-            color: "white"
-            font.family: Theme.fontFamily
-            font.pixelSize: 28
-            font.weight: Font.DemiBold
+            width: 72
+            height: 72
+            running: parent.visible
         }
     }
 }

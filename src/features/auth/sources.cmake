@@ -1,4 +1,7 @@
 list(APPEND orvo_sources
+    features/auth/userrecord.h features/auth/userrecord.cpp
+    features/auth/authrepository.h features/auth/authrepository.cpp
+    features/auth/logincontroller.h features/auth/logincontroller.cpp
 )
 list(APPEND orvo_qml_files
     features/auth/LoginScreen.qml

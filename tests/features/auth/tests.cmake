@@ -1,1 +1,1 @@
-# orvo_add_test(<name> <source>...) lines for this folder
+orvo_add_test(logincontrollertest features/auth/logincontrollertest.cpp)

@@ -1,0 +1,193 @@
+#include "authrepository.h"
+
+#include "app/navigator.h"
+#include "core/apperror.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/diagnostics/devlog.h"
+#include "core/diagnostics/locallog.h"
+#include "core/storage/preferencesstore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString CheckUserProviderDocument = uR"(query CheckUserProvider($email: String!) {
+  user_email_check(email: $email) {
+    email
+    first_name
+    provider
+    account_status
+  }
+})"_s;
+
+const QString SignInDocument = uR"(mutation signIn($input: SessionSignInInput!) {
+  sign_in(input: $input) {
+    ... on User {
+      id
+      email
+      first_name
+      last_name
+      cpf
+      identity_document_number
+      phone_number
+      company
+      avatar {
+        original_url
+      }
+      addresses {
+        nodes {
+          name
+          zip_code
+          street
+          number
+          complement
+          city
+          state
+          country
+        }
+      }
+    }
+    ... on ValidationErrors {
+      errors
+    }
+  }
+})"_s;
+
+const QString ValidateUserDocument = uR"(query ValidateUser($userID: String!) {
+  user(id: $userID) {
+    id
+    __typename
+  }
+})"_s;
+
+const QString SignOutDocument = uR"(mutation sign_out {
+  sign_out
+})"_s;
+
+// (GCC 12 miscompiles braced initialiser lists inside coroutines, so variables are built here.)
+QJsonObject variables(const QString &name, const QJsonValue &value)
+{
+    QJsonObject object;
+    object.insert(name, value);
+    return object;
+}
+
+QCoro::Task<std::optional<UserRecord>> signInRequest(QString email, QString password)
+{
+    DataSource source(GraphQLGateway::Kind::SignIn);
+    source.init();
+    QJsonObject input;
+    input.insert(u"email"_s, email);
+    input.insert(u"password"_s, password);
+    const GraphQLResult result = co_await source.mutate(SignInDocument, variables(u"input"_s, input));
+
+    if (!result.hasException()) {
+        const QJsonValue signIn = result.data.value(u"sign_in"_s);
+        if (!result.hasData || !signIn.isObject())
+            co_return std::nullopt;
+        const QJsonObject answer = signIn.toObject();
+        const QJsonValue errors = answer.value(u"errors"_s);
+        if (!errors.isUndefined() && !errors.isNull()) {
+            const QJsonValue first = errors.toArray().at(0);
+            throw AppError(first.isString() ? first.toString() : QString::fromUtf8(QJsonDocument(errors.toArray()).toJson(QJsonDocument::Compact)));
+        }
+        co_return UserRecord::fromJson(answer);
+    }
+    if (result.networkFailure) {
+        LocalLog::write(u"ERRO DE REDE AO FAZER SIGN-IN:\n"_s + *result.networkFailure);
+        throw AppError(u"Falha de conexão ao tentar fazer login."_s);
+    }
+    const QString message = result.errors.isEmpty() ? QString() : result.errors.first().message;
+    DevLog::write(u"[SignIn][Erro] nesse aqui "_s + message);
+    throw AppError(message.isEmpty() ? u"Erro ao realizar login"_s : message);
+}
+
+} // namespace
+
+QCoro::Task<EmailCheckResult> AuthRepository::checkEmail(QString email)
+{
+    DataSource source(GraphQLGateway::Kind::SignIn);
+    source.init();
+    const GraphQLResult result = co_await source.query(CheckUserProviderDocument, variables(u"email"_s, email));
+
+    if (!result.hasException()) {
+        const QJsonValue check = result.data.value(u"user_email_check"_s);
+        if (!check.isObject())
+            throw AppError(u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s);
+        const EmailCheckResult found = EmailCheckResult::fromJson(check.toObject());
+        if (found.accountStatus != u"ACTIVE"_s)
+            throw AppError(u"Este e-mail não tem autorização para entrar no aplicativo de PDV"_s);
+        co_return found;
+    }
+    if (result.networkFailure) {
+        LocalLog::write(u"ERRO DE REDE AO CHECAR EMAIL:\nO GraphQL falhou ao tentar conectar.\n"_s + *result.networkFailure);
+        throw AppError(u"Não foi possivel checar o e-mail. Verifique sua conexão."_s);
+    }
+    throw AppError(u"Erro ao checar e-mail"_s);
+}
+
+QCoro::Task<std::optional<UserRecord>> AuthRepository::signIn(QString email, QString password)
+{
+    // Every failure is wrapped once more, so its message carries the printed form of the original.
+    std::optional<AppError> failure;
+    try {
+        co_return co_await signInRequest(std::move(email), std::move(password));
+    } catch (...) {
+        const QString text = describeException(std::current_exception());
+        DevLog::write(u"[SignIn][Erro] nesse outro aqui  "_s + text);
+        failure.emplace(text);
+    }
+    throw *failure;
+}
+
+QCoro::Task<bool> AuthRepository::validateSession(QString userId)
+{
+    try {
+        DataSource source(GraphQLGateway::Kind::SessionValidation);
+        try {
+            source.init();
+        } catch (...) {
+            DevLog::write(u"Erro ao validar sessão"_s, describeException(std::current_exception()));
+            co_return false;
+        }
+        const GraphQLResult result = co_await source.query(ValidateUserDocument, variables(u"userID"_s, userId));
+        if (result.hasException())
+            co_return false;
+        const QJsonValue user = result.data.value(u"user"_s);
+        co_return user.isObject() && !user.toObject().value(u"id"_s).isNull()
+            && !user.toObject().value(u"id"_s).isUndefined();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> AuthRepository::requestSignOut()
+{
+    bool confirmed = false;
+    try {
+        DataSource source(GraphQLGateway::Kind::SignOut);
+        source.init();
+        const GraphQLResult result = co_await source.mutate(SignOutDocument);
+        confirmed = !result.hasException();
+    } catch (...) {
+        confirmed = false;
+    }
+    if (!confirmed)
+        throw AppError(u"Erro ao realizar o logout"_s);
+    co_return true;
+}
+
+QCoro::Task<> AuthRepository::endSession(QPointer<QObject> screen)
+{
+    co_await requestSignOut();
+    PreferencesStore::instance().clear();
+    // This platform has no secure key store of ours to erase.
+    // The other gateways re-read the (now missing) folder at their next initialisation.
+    GraphQLGateway fresh;
+    fresh.clearCookies();
+    if (screen)
+        Navigator::appNavigatorKey()->resetToStart();
+}

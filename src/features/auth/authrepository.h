@@ -1,0 +1,31 @@
+#pragma once
+
+#include "userrecord.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+// The backend requests of sign-in and session, and the sign-out sequence.
+namespace AuthRepository {
+
+// Throws AppError with the operator's message when the address may not sign in.
+QCoro::Task<EmailCheckResult> checkEmail(QString email);
+
+// Nothing when the backend answered without a user; throws AppError otherwise.
+QCoro::Task<std::optional<UserRecord>> signIn(QString email, QString password);
+
+// Whether the stored user's session is still accepted. Never throws.
+QCoro::Task<bool> validateSession(QString userId);
+
+// Throws AppError("Erro ao realizar o logout") when the backend does not confirm.
+QCoro::Task<bool> requestSignOut();
+
+// Signs out for a missing or rejected session: tells the backend, clears the preferences and the
+// cookies, and, when the screen that asked is still shown, starts over at the start screen. A failed
+// sign-out request stops the sequence and reaches the caller; nothing is cleared then.
+QCoro::Task<> endSession(QPointer<QObject> screen);
+
+} // namespace AuthRepository

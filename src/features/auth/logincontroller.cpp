@@ -1,0 +1,176 @@
+#include "logincontroller.h"
+
+#include "app/navigator.h"
+#include "authrepository.h"
+#include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
+#include "core/diagnostics/locallog.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+
+using namespace Qt::StringLiterals;
+
+LoginController::LoginController(QObject *parent) : QObject(parent)
+{
+}
+
+void LoginController::setScreen(QObject *screen)
+{
+    if (m_screen == screen)
+        return;
+    m_screen = screen;
+    m_hadScreen = m_hadScreen || screen;
+    Q_EMIT screenChanged();
+}
+
+bool LoginController::screenShown() const
+{
+    // A controller used without a screen (tests, other callers) counts as shown.
+    return !m_hadScreen || m_screen;
+}
+
+void LoginController::setEmailField(const QString &text)
+{
+    if (m_emailField == text)
+        return;
+    m_emailField = text;
+    Q_EMIT emailFieldChanged();
+}
+
+void LoginController::setPasswordField(const QString &text)
+{
+    if (m_passwordField == text)
+        return;
+    m_passwordField = text;
+    Q_EMIT passwordFieldChanged();
+}
+
+void LoginController::setPasswordHidden(bool hidden)
+{
+    if (m_passwordHidden == hidden)
+        return;
+    m_passwordHidden = hidden;
+    Q_EMIT passwordHiddenChanged();
+}
+
+void LoginController::setEmailVerified(bool verified)
+{
+    if (m_emailVerified == verified)
+        return;
+    m_emailVerified = verified;
+    Q_EMIT emailVerifiedChanged();
+}
+
+void LoginController::setState(LoginState state, const QString &message)
+{
+    m_state = state;
+    m_errorMessage = message;
+    Q_EMIT stateChanged();
+}
+
+QString LoginController::operatorMessage(const QString &failureText)
+{
+    QString text = failureText;
+    return text.remove(u"Exception:"_s).trimmed();
+}
+
+void LoginController::checkEmail()
+{
+    Zone::detach(checkEmailAsync());
+}
+
+void LoginController::signIn(const QString &email, const QString &password)
+{
+    Zone::detach(signInAsync(email, password));
+}
+
+QCoro::Task<> LoginController::checkEmailAsync()
+{
+    QPointer<LoginController> self(this);
+    setState(LoginBusy);
+    const QString email = m_emailField.trimmed();
+    DevLog::write(u"[CheckEmail] email informado: "_s + email);
+    QString failure;
+    try {
+        const EmailCheckResult result = co_await AuthRepository::checkEmail(email);
+        if (!self)
+            co_return;
+        setEmailVerified(true);
+        DevLog::write(u"[CheckEmail] Resultado: "_s + result.toString());
+        setState(EmailAccepted);
+        co_return;
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    setEmailVerified(false);
+    const QString message = operatorMessage(failure);
+    DevLog::write(u"[CheckEmail][Erro] "_s + message);
+    LocalLog::write(u"Erro no checkEmail:\n"_s + failure + u"\nStack:\nnull"_s);
+    setState(LoginFailed, message.isEmpty() ? u"Erro ao verificar e-mail."_s : message);
+}
+
+QCoro::Task<> LoginController::signInAsync(QString email, QString password)
+{
+    QPointer<LoginController> self(this);
+    setState(LoginBusy);
+    DevLog::write(u"[SignIn] email: "_s + email);
+    QString failure;
+    try {
+        const std::optional<UserRecord> user = co_await AuthRepository::signIn(email, std::move(password));
+        if (!self)
+            co_return;
+        if (!user) {
+            DevLog::write(u"[SignIn][Erro] Usuário nulo"_s);
+            setState(LoginFailed, u"Dados de login inválidos. Verifique suas credenciais."_s);
+            co_return;
+        }
+        DevLog::write(u"[SignIn] Dados do usuario: "_s + user->toString());
+        setState(LoginSucceeded);
+        DevLog::write(u"[SignIn] Persistindo: id="_s + user->id + u", avatar="_s + user->avatarUrl + u", email="_s
+                      + user->email + u", firstName="_s + user->firstName + u", lastName="_s + user->lastName);
+        co_await persistUser(user->id, user->avatarUrl, user->email, user->firstName, user->lastName);
+
+        Navigator *navigator = Navigator::appNavigatorKey();
+        DevLog::write(u"[SignIn] navegador global: appNavigatorKey"_s);
+        if (navigator) {
+            DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global"_s);
+            navigator->replaceWith(u"HomePage"_s);
+        } else if (self && screenShown()) {
+            DevLog::write(u"[SignIn] Navegador global ausente; usando o navegador da tela de login"_s);
+            navigator->replaceWith(u"HomePage"_s);
+        } else {
+            DevLog::write(u"[SignIn] Navegação impossível: a tela de login não está mais visível"_s);
+        }
+        co_return;
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const QString message = operatorMessage(failure);
+    DevLog::write(u"[SignIn][Erro] "_s + message);
+    LocalLog::write(u"Erro no signIn:\n"_s + failure + u"\nStack:\nnull"_s);
+    setState(LoginFailed, message.isEmpty() ? u"Erro ao fazer login."_s : message);
+}
+
+QCoro::Task<> LoginController::persistUser(QString id, QString avatarUrl, QString email, QString firstName,
+                                           QString lastName)
+{
+    DevLog::write(u"[PersistUser] Recebido: id_user="_s + id + u", avatar="_s + avatarUrl + u", email="_s + email
+                  + u", first_name="_s + firstName + u", last_name="_s + lastName);
+    PreferencesStore &store = PreferencesStore::instance();
+    if (!screenShown())
+        co_return;
+    static const QStringList userKeys = {u"id_user"_s,    u"avatar"_s,    u"email"_s,
+                                         u"first_name"_s, u"last_name"_s, u"print_checkin"_s};
+    for (const QString &key : userKeys)
+        store.remove(key);
+    store.setValue(u"id_user"_s, id);
+    store.setValue(u"avatar"_s, avatarUrl);
+    store.setValue(u"email"_s, email);
+    store.setValue(u"first_name"_s, firstName);
+    store.setValue(u"last_name"_s, lastName);
+    store.setValue(u"print_checkin"_s, u"true"_s);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+
+#include <QCoroTask>
+
+// The session logic behind the login screen: the e-mail check, the password sign-in and the storing of
+// the signed-in user. The screen binds to its properties and forwards its controls here.
+class LoginController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QObject *screen READ screen WRITE setScreen NOTIFY screenChanged)
+    Q_PROPERTY(QString emailField READ emailField WRITE setEmailField NOTIFY emailFieldChanged)
+    Q_PROPERTY(QString passwordField READ passwordField WRITE setPasswordField NOTIFY passwordFieldChanged)
+    Q_PROPERTY(bool emailVerified READ emailVerified NOTIFY emailVerifiedChanged)
+    Q_PROPERTY(bool emailLocked READ emailLocked NOTIFY emailLockedChanged)
+    Q_PROPERTY(bool passwordHidden READ passwordHidden WRITE setPasswordHidden NOTIFY passwordHiddenChanged)
+    Q_PROPERTY(LoginState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+
+public:
+    enum LoginState { LoginIdle, LoginBusy, LoginSucceeded, LoginFailed, EmailAccepted };
+    Q_ENUM(LoginState)
+
+    explicit LoginController(QObject *parent = nullptr);
+
+    QObject *screen() const { return m_screen; }
+    void setScreen(QObject *screen);
+    QString emailField() const { return m_emailField; }
+    void setEmailField(const QString &text);
+    QString passwordField() const { return m_passwordField; }
+    void setPasswordField(const QString &text);
+    bool emailVerified() const { return m_emailVerified; }
+    bool emailLocked() const { return m_emailLocked; }
+    bool passwordHidden() const { return m_passwordHidden; }
+    void setPasswordHidden(bool hidden);
+    LoginState state() const { return m_state; }
+    QString errorMessage() const { return m_errorMessage; }
+
+    // Run from the screen's controls; both end in a state the screen shows.
+    Q_INVOKABLE void checkEmail();
+    Q_INVOKABLE void signIn(const QString &email, const QString &password);
+
+    QCoro::Task<> checkEmailAsync();
+    QCoro::Task<> signInAsync(QString email, QString password);
+    // Stores the signed-in user, only while the login screen is still shown.
+    QCoro::Task<> persistUser(QString id, QString avatarUrl, QString email, QString firstName, QString lastName);
+
+    // Failure text for the screen: every "Exception:" removed and the rest trimmed.
+    static QString operatorMessage(const QString &failureText);
+
+Q_SIGNALS:
+    void screenChanged();
+    void emailFieldChanged();
+    void passwordFieldChanged();
+    void emailVerifiedChanged();
+    void emailLockedChanged();
+    void passwordHiddenChanged();
+    // Emitted on every assignment, even when the kind stays the same.
+    void stateChanged();
+
+private:
+    void setState(LoginState state, const QString &message = {});
+    void setEmailVerified(bool verified);
+    bool screenShown() const;
+
+    QPointer<QObject> m_screen;
+    bool m_hadScreen = false;
+    QString m_emailField;
+    QString m_passwordField;
+    bool m_emailVerified = false;
+    bool m_emailLocked = false;
+    bool m_passwordHidden = true;
+    LoginState m_state = LoginIdle;
+    QString m_errorMessage;
+};
