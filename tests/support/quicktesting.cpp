@@ -2,7 +2,9 @@
 
 #include "app/startup.h"
 
+#include <QScreen>
 #include <QSet>
+#include <QSignalSpy>
 
 namespace {
 
@@ -28,8 +30,19 @@ void collect(QObject *object, const QString &name, QList<QObject *> &found, QSet
 std::unique_ptr<QQmlApplicationEngine> QuickTesting::loadRoot()
 {
     auto engine = Startup::runRoot();
-    if (QQuickWindow *window = rootWindow(*engine))
+    if (QQuickWindow *window = rootWindow(*engine)) {
         Startup::setUpWindow(window);
+        // Let the window settle at its maximised size before anything is clicked at a position.
+        const bool settled = QTest::qWaitFor([window] {
+            const QScreen *screen = window->screen();
+            return window->isExposed() && screen && window->size() == screen->availableGeometry().size();
+        });
+        if (!settled)
+            qWarning("The root window did not reach its maximised size");
+        // One frame at the final size, so every item has its final position.
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        frames.wait(2000);
+    }
     return engine;
 }
 

@@ -1,0 +1,166 @@
+#include "app/environment.h"
+#include "app/navigator.h"
+#include "app/urlopener.h"
+#include "backendemulator.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/storage/preferencesstore.h"
+#include "fakeplatformfacts.h"
+#include "orvoqml.h"
+#include "quicktesting.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using QuickTesting::find;
+
+namespace {
+class RecordingOpener : public UrlOpener::Backend
+{
+public:
+    QList<QUrl> opened;
+    bool canOpen(const QUrl &url) const override { return url.isValid(); }
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
+} // namespace
+
+class LoginScreenTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *item(const QString &name) { return find<QQuickItem>(m_window, name); }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
+    void typeInto(const QString &field, const QString &text)
+    {
+        QQuickItem *input = item(field);
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+        input->setProperty("text", QString());
+        typeText(text);
+    }
+
+    void showLoginScreen()
+    {
+        m_engine = QuickTesting::loadRoot();
+        m_window = QuickTesting::rootWindow(*m_engine);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        Navigator::appNavigatorKey()->replaceWith(u"LoginScreen"_s);
+        QTRY_COMPARE(Navigator::appNavigatorKey()->currentScreen(), u"LoginScreen"_s);
+        QTRY_VERIFY(item(u"emailField"_s) && item(u"emailField"_s)->isVisible());
+        // Input waits for the page transition to end.
+        QTRY_VERIFY(!find(m_window, u"navigationStack"_s)->property("busy").toBool());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        QFile file(m_dir.filePath(u".env"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("API_URL_PROD=" + m_emulator.graphqlUrl().toEncoded() + "\n");
+        file.close();
+        Environment::instance().load(m_dir.path());
+    }
+
+    void init()
+    {
+        QVERIFY(m_emulator.reset());
+        GraphQLGateway::resetAllForTesting();
+        PreferencesStore::instance().clear();
+        QDir(GraphQLGateway::cookieFolder()).removeRecursively();
+        showLoginScreen();
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_window = nullptr;
+    }
+
+    void emailThenPasswordThenHome()
+    {
+        QCOMPARE(item(u"loginCard"_s)->height(), 518.0);
+        QVERIFY(!item(u"passwordField"_s)->isVisible());
+        QVERIFY(!item(u"continueButton"_s)->isEnabled());
+
+        typeInto(u"emailField"_s, u"ana.ribeiro@example.com"_s);
+        QVERIFY(item(u"continueButton"_s)->isEnabled());
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"CheckUserProvider"_s}}));
+        QuickTesting::click(item(u"continueButton"_s));
+        QTRY_VERIFY(item(u"busyCover"_s)->isVisible());
+        QTRY_VERIFY(!item(u"busyCover"_s)->isVisible());
+
+        QTRY_VERIFY(item(u"passwordField"_s)->isVisible());
+        QTRY_VERIFY(item(u"passwordField"_s)->hasActiveFocus());
+        QTRY_COMPARE(item(u"loginCard"_s)->height(), 590.0);
+        QCOMPARE(item(u"passwordField"_s)->property("echoMode").toInt(), 2); // masked
+
+        // A wrong password keeps the password step open with the backend's message.
+        typeText(u"errada"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(item(u"errorLine"_s)->isVisible());
+        QCOMPARE(item(u"errorText"_s)->property("text").toString(), u"E-mail ou senha inválidos."_s);
+        QCOMPARE(Navigator::appNavigatorKey()->currentScreen(), u"LoginScreen"_s);
+        QVERIFY(item(u"passwordField"_s)->isVisible());
+
+        typeInto(u"passwordField"_s, u"orvo1234"_s);
+        QuickTesting::click(item(u"signInButton"_s));
+        QTRY_COMPARE(Navigator::appNavigatorKey()->currentScreen(), u"HomePage"_s);
+        QCOMPARE(PreferencesStore::instance().value(u"email"_s, QString()), u"ana.ribeiro@example.com"_s);
+    }
+
+    void enterInTheEmailFieldRunsTheCheck()
+    {
+        typeInto(u"emailField"_s, u"ninguem@example.com"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_VERIFY(item(u"errorLine"_s)->isVisible());
+        QCOMPARE(item(u"errorText"_s)->property("text").toString(),
+                 u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s);
+        QVERIFY(!item(u"passwordField"_s)->isVisible());
+    }
+
+    void googleButtonShowsTheWaitingCard()
+    {
+        QuickTesting::click(item(u"googleButton"_s));
+        QTRY_VERIFY(item(u"browserCard"_s)->isVisible());
+        QTRY_COMPARE(item(u"loginCard"_s)->height(), 334.0);
+        QuickTesting::click(item(u"backButton"_s));
+        QTRY_VERIFY(item(u"emailField"_s)->isVisible());
+        QTRY_COMPARE(item(u"loginCard"_s)->height(), 518.0);
+    }
+
+    void termsLinksOpenTheMakersPages()
+    {
+        RecordingOpener opener;
+        UrlOpener::setBackend(&opener);
+        QQuickItem *terms = item(u"termsText"_s);
+        QMetaObject::invokeMethod(terms, "linkActivated", Q_ARG(QString, u"terms"_s));
+        QMetaObject::invokeMethod(terms, "linkActivated", Q_ARG(QString, u"privacy"_s));
+        UrlOpener::setBackend(nullptr);
+        QCOMPARE(opener.opened.size(), 2);
+        QCOMPARE(opener.opened.at(0).path(), u"/l/politica-de-privacidade-termos-de-uso-e-servicos/"_s);
+        QCOMPARE(opener.opened.at(1).path(), u"/l/politica-de-privacidade"_s);
+    }
+};
+
+QTEST_MAIN(LoginScreenTest)
+#include "loginscreentest.moc"
