@@ -2,6 +2,7 @@
 #include "app/navigator.h"
 #include "app/urlopener.h"
 #include "backendemulator.h"
+#include "backendsetup.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencesstore.h"
 #include "fakeplatformfacts.h"
@@ -74,19 +75,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QFile file(m_dir.filePath(u".env"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("API_URL_PROD=" + m_emulator.graphqlUrl().toEncoded() + "\n");
-        file.close();
-        Environment::instance().load(m_dir.path());
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
     }
 
     void init()
     {
-        QVERIFY(m_emulator.reset());
-        GraphQLGateway::resetAllForTesting();
-        PreferencesStore::instance().clear();
-        QDir(GraphQLGateway::cookieFolder()).removeRecursively();
+        QVERIFY(BackendSetup::startClean(m_emulator));
         showLoginScreen();
     }
 
@@ -112,6 +106,8 @@ private Q_SLOTS:
         QTRY_VERIFY(item(u"passwordField"_s)->isVisible());
         QTRY_VERIFY(item(u"passwordField"_s)->hasActiveFocus());
         QTRY_COMPARE(item(u"loginCard"_s)->height(), 590.0);
+        // For people to look at; never compared.
+        m_window->grabWindow().save(QCoreApplication::applicationDirPath() + u"/loginscreen.png"_s);
         QCOMPARE(item(u"passwordField"_s)->property("echoMode").toInt(), 2); // masked
 
         // A wrong password keeps the password step open with the backend's message.

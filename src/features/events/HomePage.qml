@@ -1,22 +1,311 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Orvo
 
-// Events home screen. For now it only holds the place the start screen leads to.
+// The first screen after sign-in: the manageable events as a grid of cards, upcoming or past, with a
+// search by name. Choosing a card turns the pager to the event page.
 WindowFrame {
+    id: screen
     objectName: "homePage"
     readonly property string screenName: "HomePage"
+    property int page: 0
+    property string selectedEventId
+    property string selectedAccessToken
+
+    EventsController {
+        id: controller
+        objectName: "eventsController"
+        screen: screen
+    }
+
+    HomeUserInfo {
+        id: userInfo
+        Component.onCompleted: read()
+    }
+
+    function chooseEvent(eventId, accessToken) {
+        selectedEventId = eventId
+        selectedAccessToken = accessToken
+        page = 1
+        pager.setCurrentIndex(1)
+    }
+
+    Shortcut {
+        sequence: "F5"
+        context: Qt.WindowShortcut
+        enabled: screen.page === 0
+        onActivated: controller.reload()
+    }
 
     Rectangle {
         anchors.fill: parent
         color: "#F5F6FA"
-        Text {
-            anchors.centerIn: parent
-            text: "Eventos"
-            color: Theme.darkGrey
-            font.family: Theme.fontFamily
-            font.pixelSize: 28
-            font.weight: Font.DemiBold
+
+        Rectangle {
+            id: topBar
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 64
+            color: "white"
+
+            Image {
+                anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+                source: Assets.url("images/orvo_logo_home_alternative.png")
+                sourceSize: Qt.size(110.86, 32)
+                width: 110.86
+                height: 32
+                fillMode: Image.PreserveAspectFit
+            }
+
+            Rectangle {
+                visible: !userInfo.loaded
+                anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+                width: 40; height: 40; radius: 20
+                color: "#E0E0E0"
+            }
+
+            AbstractButton {
+                id: accountChip
+                objectName: "accountChip"
+                visible: userInfo.loaded
+                anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+                implicitWidth: chipRow.implicitWidth
+                implicitHeight: 40
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+                contentItem: Row {
+                    id: chipRow
+                    spacing: 10
+                    Rectangle {
+                        width: 40; height: 40; radius: 20
+                        color: Theme.primary
+                        clip: true
+                        Image {
+                            id: avatar
+                            anchors.fill: parent
+                            visible: userInfo.avatarUrl.length > 0 && status === Image.Ready
+                            source: userInfo.avatarUrl
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                        Text {
+                            objectName: "accountInitials"
+                            anchors.centerIn: parent
+                            visible: !avatar.visible
+                            text: userInfo.initials
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.weight: Font.DemiBold
+                            font.pixelSize: 15
+                        }
+                    }
+                    Text {
+                        objectName: "accountName"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: userInfo.displayName
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                        color: Theme.darkGrey
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "\uf107"
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 16
+                        color: Theme.darkGrey
+                    }
+                }
+            }
+
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.hairline }
+        }
+
+        SwipeView {
+            id: pager
+            objectName: "homePager"
+            anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
+            interactive: false
+            clip: true
+
+            Item {
+                id: listPage
+                objectName: "eventsListPage"
+
+                EventGridMetrics {
+                    id: metrics
+                    windowSize: Qt.size(screen.width, screen.height)
+                    availableWidth: content.width
+                }
+
+                ColumnLayout {
+                    id: content
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: Math.min(metrics.maxContentWidth, listPage.width) - 48
+                    spacing: 0
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 72
+                        spacing: 0
+
+                        TextField {
+                            id: searchField
+                            objectName: "searchField"
+                            Layout.preferredWidth: 300
+                            Layout.preferredHeight: 40
+                            placeholderText: "Pesquise por nome"
+                            leftPadding: 36
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            onTextChanged: controller.search(text)
+                            Text {
+                                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                                text: "\uf002"
+                                font.family: Theme.iconFamily
+                                font.pixelSize: 14
+                                color: "#9E9E9E"
+                            }
+                        }
+
+                        Item { Layout.fillWidth: true }
+
+                        component FilterToggle: AbstractButton {
+                            id: toggle
+                            property string filterValue
+                            property bool leftSide
+                            readonly property bool selected: controller.filter === filterValue
+                            implicitWidth: 96
+                            implicitHeight: 40
+                            onClicked: {
+                                searchField.text = ""
+                                controller.selectFilter(filterValue)
+                            }
+                            background: Rectangle {
+                                color: toggle.selected ? Theme.primary : "white"
+                                border.color: Theme.primary
+                                radius: 8
+                                // Square off the inner side so the two read as one control.
+                                Rectangle {
+                                    width: 8
+                                    anchors { top: parent.top; bottom: parent.bottom; margins: 1 }
+                                    x: toggle.leftSide ? parent.width - 8 - 1 : 1
+                                    color: parent.color
+                                }
+                            }
+                            contentItem: Text {
+                                text: toggle.text
+                                color: toggle.selected ? "white" : Theme.primary
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                        }
+
+                        FilterToggle {
+                            objectName: "upcomingToggle"
+                            text: "Próximos"
+                            filterValue: "PROXIMOS"
+                            leftSide: true
+                        }
+                        FilterToggle {
+                            objectName: "pastToggle"
+                            text: "Passados"
+                            filterValue: "PASSADOS"
+                            leftSide: false
+                        }
+                    }
+
+                    Item {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+
+                        Item {
+                            visible: controller.state === EventsController.EventsError
+                            anchors { left: parent.left; right: parent.right; top: parent.top }
+                            height: screen.height * 0.7
+                            Text {
+                                objectName: "eventsMessage"
+                                anchors.centerIn: parent
+                                width: parent.width
+                                text: controller.errorMessage
+                                horizontalAlignment: Text.AlignHCenter
+                                wrapMode: Text.WordWrap
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 16
+                                color: "#616161"
+                            }
+                        }
+
+                        Text {
+                            objectName: "gridMessage"
+                            visible: controller.state === EventsController.EventsLoaded && controller.events.count === 0
+                            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 80 }
+                            text: controller.events.emptyText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 16
+                            color: "#616161"
+                        }
+
+                        GridView {
+                            id: grid
+                            objectName: "eventsGrid"
+                            anchors.fill: parent
+                            visible: controller.state === EventsController.EventsLoaded
+                            model: controller.events
+                            clip: true
+                            cellWidth: metrics.cardWidth + metrics.spacing
+                            cellHeight: metrics.cardHeight + metrics.spacing
+                            boundsBehavior: Flickable.DragOverBounds
+                            // Pulling the list down past its top reloads it.
+                            onDragEnded: if (contentY < originY - 80) controller.reload()
+
+                            delegate: EventCard {
+                                width: metrics.cardWidth
+                                height: metrics.cardHeight
+                                pictureHeight: metrics.pictureHeight
+                                onChosen: (eventId, accessToken) => screen.chooseEvent(eventId, accessToken)
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "loadingLayer"
+                            anchors.fill: parent
+                            visible: controller.state === EventsController.EventsLoading
+                            color: Qt.rgba(0, 0, 0, 0.4)
+                            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+                        }
+                    }
+                }
+
+                Component.onCompleted: controller.open()
+            }
+
+            Item {
+                objectName: "eventPagePlaceholder"
+                Column {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    visible: screen.selectedEventId.length > 0
+                    Text {
+                        objectName: "selectedEventId"
+                        text: screen.selectedEventId
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 18
+                    }
+                    Text {
+                        objectName: "selectedAccessToken"
+                        text: screen.selectedAccessToken
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        color: "#757575"
+                    }
+                }
+            }
         }
     }
 }

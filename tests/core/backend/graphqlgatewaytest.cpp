@@ -1,6 +1,7 @@
 #include "app/environment.h"
 #include "awaittask.h"
 #include "backendemulator.h"
+#include "backendsetup.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/backend/persistentcookiejar.h"
@@ -41,15 +42,8 @@ class GraphQLGatewayTest : public QObject
 
     void loadEnvironment(const QString &apiUrl)
     {
-        QFile file(m_dir.filePath(u".env"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(u"API_URL_PROD=%1\nDISCORD_WEBHOOK_AVISO=%2\nDISCORD_WEBHOOK_ERRO=%3\n"_s
-                       .arg(apiUrl, m_emulator.webhookUrl(u"aviso"_s).toString(),
-                            m_emulator.webhookUrl(u"erro"_s).toString())
-                       .toUtf8());
-        file.close();
-        Environment::instance().load(m_dir.path());
-        GraphQLGateway::resetAllForTesting();
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), apiUrl, m_emulator.webhookUrl(u"aviso"_s).toString(),
+                                      m_emulator.webhookUrl(u"erro"_s).toString()));
     }
 
     GraphQLResult signIn(const QString &account = u"demo"_s)
@@ -96,9 +90,8 @@ private Q_SLOTS:
 
     void init()
     {
-        QVERIFY(m_emulator.reset());
         loadEnvironment(m_emulator.graphqlUrl().toString());
-        QDir(GraphQLGateway::cookieFolder()).removeRecursively();
+        QVERIFY(BackendSetup::startClean(m_emulator));
     }
 
     void requestIsSentAsTheWireFormatSays()

@@ -2,6 +2,7 @@
 #include "app/navigator.h"
 #include "awaittask.h"
 #include "backendemulator.h"
+#include "backendsetup.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencesstore.h"
@@ -28,15 +29,7 @@ class LoginControllerTest : public QObject
     QTemporaryDir m_dir;
     std::unique_ptr<FakePlatformFacts> m_facts;
 
-    void pointAt(const QString &apiUrl)
-    {
-        QFile file(m_dir.filePath(u".env"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(u"API_URL_PROD=%1\n"_s.arg(apiUrl).toUtf8());
-        file.close();
-        Environment::instance().load(m_dir.path());
-        GraphQLGateway::resetAllForTesting();
-    }
+    void pointAt(const QString &apiUrl) { QVERIFY(BackendSetup::pointAt(m_dir.path(), apiUrl)); }
 
     static QString stored(const QString &key) { return PreferencesStore::instance().value(key, u"<absent>"_s); }
 
@@ -50,10 +43,8 @@ private Q_SLOTS:
 
     void init()
     {
-        QVERIFY(m_emulator.reset());
         pointAt(m_emulator.graphqlUrl().toString());
-        PreferencesStore::instance().clear();
-        QDir(GraphQLGateway::cookieFolder()).removeRecursively();
+        QVERIFY(BackendSetup::startClean(m_emulator));
     }
 
     void emailCheck_data()

@@ -1,1 +1,5 @@
-# orvo_add_test(<name> <source>...) lines for this folder
+orvo_add_test(eventtest features/events/eventtest.cpp)
+orvo_add_test(eventlistmodeltest features/events/eventlistmodeltest.cpp)
+orvo_add_test(eventgridmetricstest features/events/eventgridmetricstest.cpp)
+orvo_add_test(greyscaleimageprovidertest features/events/greyscaleimageprovidertest.cpp)
+orvo_add_test(eventscontrollertest features/events/eventscontrollertest.cpp)

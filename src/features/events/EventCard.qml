@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo
+
+// One event of the grid: picture (or its placeholder), date block, name and weekday line.
+AbstractButton {
+    id: card
+    objectName: "eventCard"
+    property real pictureHeight: height - 100
+    signal chosen(string eventId, string accessToken)
+
+    required property string eventId
+    required property string accessToken
+    required property string name
+    required property string pictureSource
+    required property string month
+    required property string day
+    required property string weekdayLine
+
+    onClicked: chosen(eventId, accessToken)
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+
+    background: Rectangle {
+        radius: 12
+        color: "white"
+        border.color: Theme.hairline
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: card.pictureHeight
+            clip: true
+
+            Image {
+                id: picture
+                objectName: "eventPicture"
+                anchors.fill: parent
+                source: card.pictureSource
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
+
+            Column {
+                objectName: "pictureUnavailable"
+                anchors.centerIn: parent
+                spacing: 6
+                visible: card.pictureSource.length === 0 || picture.status === Image.Error
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "\uf03e"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 36
+                    color: "#BDBDBD"
+                }
+                Text {
+                    text: "Imagem indisponível"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    color: "#9E9E9E"
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 100
+            Layout.margins: 12
+            spacing: 8
+
+            Column {
+                Layout.preferredWidth: 56
+                Layout.alignment: Qt.AlignTop
+                Text {
+                    width: 56
+                    text: card.month.toUpperCase()
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Text {
+                    width: 56
+                    text: card.day
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                    color: Theme.darkGrey
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                spacing: 6
+                Text {
+                    objectName: "eventName"
+                    Layout.fillWidth: true
+                    text: card.name
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: Theme.darkGrey
+                }
+                Row {
+                    spacing: 6
+                    Text {
+                        text: "\uf017"
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 13
+                        color: "#757575"
+                    }
+                    Text {
+                        objectName: "eventWeekdayLine"
+                        text: card.weekdayLine
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: "#757575"
+                    }
+                }
+            }
+        }
+    }
+}

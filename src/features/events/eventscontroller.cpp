@@ -1,0 +1,207 @@
+#include "eventscontroller.h"
+
+#include "core/apperror.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "eventsearch.h"
+#include "features/auth/authrepository.h"
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ViewerEventsDocument = uR"(query ViewerEvents($first: Int, $after: String, $eventsFilter: EventsFilterInputType, $sort: [EventsOrderingInputType!]) {
+  viewer {
+    events(first: $first, after: $after, filter: $eventsFilter, sort: $sort) {
+      nodes {
+        id
+        access_token
+        name
+        description
+        starts_at
+        ends_at
+        public
+        location_type
+        address {
+          name
+          street
+          number
+          city
+          state
+          complement
+        }
+        photo {
+          small_url
+        }
+        share_link
+        viewer_access_policy {
+          user_roles
+        }
+      }
+    }
+  }
+})"_s;
+
+const QString Passados = u"PASSADOS"_s;
+
+} // namespace
+
+EventsController::EventsController(QObject *parent) : QObject(parent)
+{
+}
+
+void EventsController::setScreen(QObject *screen)
+{
+    if (m_screen == screen)
+        return;
+    m_screen = screen;
+    m_hadScreen = m_hadScreen || screen;
+    Q_EMIT screenChanged();
+}
+
+bool EventsController::screenShown() const
+{
+    return !m_hadScreen || m_screen;
+}
+
+QPointer<QObject> EventsController::askingScreen()
+{
+    // Without a screen of its own the controller stands for the caller.
+    return m_hadScreen ? m_screen : QPointer<QObject>(this);
+}
+
+QJsonObject EventsController::variablesFor(const QString &filter)
+{
+    const bool past = filter == Passados;
+    QJsonObject eventsFilter;
+    eventsFilter.insert(u"start_state"_s, past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
+    QJsonObject sort;
+    sort.insert(u"by"_s, u"STARTS_AT"_s);
+    sort.insert(u"dir"_s, past ? u"DESC"_s : u"ASC"_s);
+    QJsonObject variables;
+    variables.insert(u"eventsFilter"_s, eventsFilter);
+    variables.insert(u"sort"_s, sort);
+    return variables;
+}
+
+QCoro::Task<EventsPage> EventsController::fetchEvents(QJsonObject variables)
+{
+    DataSource source(GraphQLGateway::Kind::Events);
+    try {
+        source.init();
+    } catch (...) {
+        throw AppError(u"Erro ao inicializar o cliente GraphQL"_s);
+    }
+    const GraphQLResult result = co_await source.query(ViewerEventsDocument, std::move(variables));
+    std::optional<EventsPage> page;
+    if (!result.hasException()) {
+        const QJsonValue events = result.data.value(u"viewer"_s).toObject().value(u"events"_s);
+        if (events.isObject()) {
+            try {
+                page = EventsPage::fromJson(events.toObject());
+            } catch (const std::exception &) {
+                DevLog::write(u"[Events] Resposta de eventos inválida: "_s
+                              + describeException(std::current_exception()));
+            }
+        }
+    }
+    if (!page)
+        throw AppError(u"Erro ao buscar eventos"_s);
+    co_return *page;
+}
+
+QCoro::Task<> EventsController::load(QString filter)
+{
+    QPointer<EventsController> self(this);
+    queueState(EventsLoading);
+    const QString userId = PreferencesStore::instance().value(u"id_user"_s, QString());
+    if (!screenShown())
+        co_return;
+    if (userId.isEmpty()) {
+        DevLog::write(u"esta caindo aqui"_s);
+        co_await AuthRepository::endSession(askingScreen());
+        co_return;
+    }
+
+    const bool valid = co_await AuthRepository::validateSession(userId);
+    if (!self || !screenShown())
+        co_return;
+    if (!valid) {
+        DevLog::write(u"Sessão inválida. Realizando logout..."_s);
+        co_await AuthRepository::endSession(askingScreen());
+        co_return;
+    }
+
+    std::optional<EventsPage> page;
+    QString failure;
+    try {
+        page = co_await fetchEvents(variablesFor(filter));
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!page) {
+        queueState(EventsError, {}, u"Falha ao carregar eventos: "_s + failure);
+    } else if (page->isEmpty()) {
+        queueState(EventsError, {}, u"Nenhum evento encontrado"_s);
+    } else {
+        m_loadedEvents = page;
+        queueState(EventsLoaded, std::move(page));
+    }
+}
+
+void EventsController::open()
+{
+    reload();
+}
+
+void EventsController::reload()
+{
+    Zone::detach(load(m_filter));
+}
+
+void EventsController::selectFilter(const QString &filter)
+{
+    queueState(EventsLoading);
+    if (m_filter != filter) {
+        m_filter = filter;
+        Q_EMIT filterChanged();
+    }
+    Zone::detach(load(filter));
+}
+
+void EventsController::search(const QString &text)
+{
+    if (!m_loadedEvents)
+        return;
+    if (text.isEmpty()) {
+        queueState(EventsLoaded, m_loadedEvents);
+        return;
+    }
+    queueState(EventsLoaded, EventsPage(EventSearch::filter(m_loadedEvents->nodes(), text)));
+}
+
+void EventsController::queueState(State state, std::optional<EventsPage> page, const QString &message)
+{
+    // Queued calls run in the order they were posted and never inside a frame being drawn.
+    QMetaObject::invokeMethod(
+        this, [this, state, page = std::move(page), message] { applyState(state, page, message); },
+        Qt::QueuedConnection);
+}
+
+void EventsController::applyState(State state, const std::optional<EventsPage> &page, const QString &message)
+{
+    m_state = state;
+    m_errorMessage = message;
+    if (state == EventsLoaded && page) {
+        m_shownPage = *page;
+        m_model.setPast(m_filter == Passados);
+        m_model.setEvents(page->nodes());
+    }
+    Q_EMIT stateChanged();
+}

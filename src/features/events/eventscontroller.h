@@ -1,0 +1,79 @@
+#pragma once
+
+#include "eventlistmodel.h"
+#include "eventspage.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include <functional>
+#include <optional>
+
+// Loads the signed-in user's events for the home screen: checks the stored session first, runs the
+// events query for the chosen time filter and publishes one state the screen draws.
+class EventsController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QObject *screen READ screen WRITE setScreen NOTIFY screenChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    Q_PROPERTY(QString filter READ filter NOTIFY filterChanged)
+    // The cards of the EventsLoaded state (manageable events only).
+    Q_PROPERTY(EventListModel *events READ events CONSTANT)
+
+public:
+    enum State { EventsInitial, EventsLoading, EventsLoaded, EventsError };
+    Q_ENUM(State)
+
+    explicit EventsController(QObject *parent = nullptr);
+
+    QObject *screen() const { return m_screen; }
+    void setScreen(QObject *screen);
+    State state() const { return m_state; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString filter() const { return m_filter; }
+    EventListModel *events() { return &m_model; }
+    // The page of the EventsLoaded state (all events, before the management filter).
+    const EventsPage &shownPage() const { return m_shownPage; }
+    // The last load that returned at least one event.
+    const std::optional<EventsPage> &loadedEvents() const { return m_loadedEvents; }
+
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void selectFilter(const QString &filter);
+    Q_INVOKABLE void search(const QString &text);
+
+    QCoro::Task<> load(QString filter);
+
+    // The query's variables for a filter: "PASSADOS" asks for finished events, newest first; anything
+    // else for upcoming and running ones, soonest first.
+    static QJsonObject variablesFor(const QString &filter);
+    // Throws AppError("Erro ao buscar eventos") on any failure of the query or of its answer.
+    static QCoro::Task<EventsPage> fetchEvents(QJsonObject variables);
+
+Q_SIGNALS:
+    void screenChanged();
+    void stateChanged();
+    void filterChanged();
+
+private:
+    // State changes are applied after the current frame, in the order they were made.
+    void queueState(State state, std::optional<EventsPage> page = {}, const QString &message = {});
+    void applyState(State state, const std::optional<EventsPage> &page, const QString &message);
+    bool screenShown() const;
+    QPointer<QObject> askingScreen();
+
+    QPointer<QObject> m_screen;
+    bool m_hadScreen = false;
+    State m_state = EventsInitial;
+    QString m_errorMessage;
+    QString m_filter = QStringLiteral("PROXIMOS");
+    EventsPage m_shownPage;
+    std::optional<EventsPage> m_loadedEvents;
+    EventListModel m_model;
+};

@@ -1,0 +1,40 @@
+#include "homeuserinfo.h"
+
+#include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencesstore.h"
+
+using namespace Qt::StringLiterals;
+
+HomeUserInfo::HomeUserInfo(QObject *parent) : QObject(parent)
+{
+}
+
+void HomeUserInfo::read()
+{
+    try {
+        const PreferencesStore &store = PreferencesStore::instance();
+        m_firstName = store.value(u"first_name"_s, QString());
+        m_lastName = store.value(u"last_name"_s, QString());
+        m_email = store.value(u"email"_s, QString());
+        m_avatarUrl = store.value(u"avatar"_s, QString());
+        m_loaded = true;
+    } catch (const std::exception &) {
+        DevLog::write(u"[Home] Usuário salvo indisponível: "_s + describeException(std::current_exception()));
+    }
+    Q_EMIT changed();
+}
+
+QString HomeUserInfo::displayName() const
+{
+    return m_firstName.isEmpty() ? u"Usuário"_s : m_firstName;
+}
+
+QString HomeUserInfo::initialsOf(const QString &fullName)
+{
+    const QStringList words = fullName.trimmed().split(u' ', Qt::SkipEmptyParts);
+    QString initials;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i)
+        initials += words.at(i).at(0);
+    return initials.toUpper();
+}

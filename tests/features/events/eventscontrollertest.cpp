@@ -1,0 +1,182 @@
+#include "app/environment.h"
+#include "app/navigator.h"
+#include "awaittask.h"
+#include "backendemulator.h"
+#include "backendsetup.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/storage/preferencesstore.h"
+#include "features/auth/logincontroller.h"
+#include "features/events/eventscontroller.h"
+#include "fakeplatformfacts.h"
+#include "messagecapture.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class EventsControllerTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakePlatformFacts> m_facts;
+
+    void signIn() { QVERIFY(BackendSetup::signInDemo()); }
+
+    // Runs one load and lets the queued state changes land.
+    void load(EventsController &controller, const QString &filter)
+    {
+        awaitTask(controller.load(filter));
+        QTRY_VERIFY(controller.state() != EventsController::EventsLoading);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        m_facts = std::make_unique<FakePlatformFacts>();
+        m_facts->exeDir = m_dir.path();
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+    }
+
+    void init()
+    {
+        QVERIFY(BackendSetup::startClean(m_emulator));
+    }
+
+    void sendsTheFilterAsVariables_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QJsonArray>("states");
+        QTest::addColumn<QString>("direction");
+        QTest::newRow("upcoming") << u"PROXIMOS"_s << QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s} << u"ASC"_s;
+        QTest::newRow("past") << u"PASSADOS"_s << QJsonArray{u"FINISHED"_s} << u"DESC"_s;
+        QTest::newRow("anything else") << u"OUTRO"_s << QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s} << u"ASC"_s;
+    }
+
+    void sendsTheFilterAsVariables()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QJsonArray, states);
+        QFETCH(QString, direction);
+        signIn();
+        EventsController controller;
+        load(controller, filter);
+        QCOMPARE(controller.state(), EventsController::EventsLoaded);
+
+        const QJsonObject variables =
+            m_emulator.requests(u"ViewerEvents"_s).last()[u"json"_s][u"variables"_s].toObject();
+        QCOMPARE(variables.keys(), (QStringList{u"eventsFilter"_s, u"sort"_s}));
+        QCOMPARE(variables[u"eventsFilter"_s][u"start_state"_s].toArray(), states);
+        QVERIFY(variables[u"sort"_s].isObject()); // one object, not a list
+        QCOMPARE(variables[u"sort"_s][u"by"_s].toString(), u"STARTS_AT"_s);
+        QCOMPARE(variables[u"sort"_s][u"dir"_s].toString(), direction);
+    }
+
+    void loadedGridKeepsOnlyManageableEvents()
+    {
+        signIn();
+        EventsController controller;
+        load(controller, u"PROXIMOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsLoaded);
+        QVERIFY(controller.loadedEvents());
+        const auto &all = controller.shownPage().nodes();
+        qsizetype manageable = 0;
+        for (const Event &event : all)
+            manageable += event.isManageable() ? 1 : 0;
+        QVERIFY2(manageable < all.size(), "the demo has an upcoming event the user may not manage");
+        QCOMPARE(controller.events()->rowCount(), manageable);
+    }
+
+    void missingUserIdSignsOutWithoutTheEventsQuery_data()
+    {
+        QTest::addColumn<QString>("storedId"); // null: absent
+        QTest::newRow("absent") << QString();
+        QTest::newRow("empty") << u""_s;
+    }
+
+    void missingUserIdSignsOutWithoutTheEventsQuery()
+    {
+        QFETCH(QString, storedId);
+        PreferencesStore::instance().setValue(u"email"_s, u"ana.ribeiro@example.com"_s);
+        if (!storedId.isNull())
+            PreferencesStore::instance().setValue(u"id_user"_s, storedId);
+        MessageCapture capture;
+        QSignalSpy reset(Navigator::appNavigatorKey(), &Navigator::resetRequested);
+        EventsController controller;
+        awaitTask(controller.load(u"PROXIMOS"_s));
+
+        QVERIFY(capture.lines().contains(u"esta caindo aqui"_s));
+        QCOMPARE(m_emulator.requests(u"sign_out"_s).size(), 1);
+        QCOMPARE(m_emulator.requests(u"ViewerEvents"_s).size(), 0);
+        QCOMPARE(m_emulator.requests(u"ValidateUser"_s).size(), 0);
+        QVERIFY(!PreferencesStore::instance().contains(u"email"_s));
+        QCOMPARE(reset.size(), 1);
+    }
+
+    void rejectedSessionSignsOut()
+    {
+        signIn();
+        QVERIFY(m_emulator.expireSessions());
+        MessageCapture capture;
+        EventsController controller;
+        awaitTask(controller.load(u"PROXIMOS"_s));
+        QVERIFY(capture.lines().contains(u"Sessão inválida. Realizando logout..."_s));
+        QCOMPARE(m_emulator.requests(u"ViewerEvents"_s).size(), 0);
+        QVERIFY(!PreferencesStore::instance().contains(u"id_user"_s));
+    }
+
+    void failuresAndEmptyResults()
+    {
+        signIn();
+        EventsController controller;
+        load(controller, u"PROXIMOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsLoaded);
+        const qsizetype upcoming = controller.loadedEvents()->nodes().size();
+
+        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
+        load(controller, u"PROXIMOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsError);
+        QCOMPARE(controller.errorMessage(), u"Falha ao carregar eventos: Exception: Erro ao buscar eventos"_s);
+
+        // The empty scenario keeps the accounts but has no events.
+        QVERIFY(m_emulator.reset(u"empty"_s));
+        signIn();
+        load(controller, u"PASSADOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsError);
+        QCOMPARE(controller.errorMessage(), u"Nenhum evento encontrado"_s);
+        QCOMPARE(controller.loadedEvents()->nodes().size(), upcoming);
+    }
+
+    void searchWorksOnTheLastLoadedList()
+    {
+        EventsController controller;
+        controller.search(u"x"_s); // nothing loaded yet: nothing happens
+        QCoreApplication::processEvents();
+        QCOMPARE(controller.state(), EventsController::EventsInitial);
+
+        signIn();
+        load(controller, u"PROXIMOS"_s);
+        const QList<Event> all = controller.loadedEvents()->nodes();
+        const QString name = all.first().name().value_or(QString());
+        QVERIFY(name.size() > 3);
+
+        controller.search(name.left(4).toUpper());
+        QTRY_VERIFY(controller.shownPage().nodes().size() < all.size());
+        for (const Event &event : controller.shownPage().nodes())
+            QVERIFY(event.name()->toLower().contains(name.left(4).toLower()));
+
+        controller.search(QString());
+        QTRY_COMPARE(controller.shownPage().nodes().size(), all.size());
+    }
+};
+
+QTEST_GUILESS_MAIN(EventsControllerTest)
+#include "eventscontrollertest.moc"
