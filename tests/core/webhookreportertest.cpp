@@ -8,6 +8,7 @@
 #include "awaittask.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -172,12 +173,26 @@ private Q_SLOTS:
         QVERIFY(capture.lines().contains(u"[Service] ⚠️ Discord retornou status: 200"_s));
     }
 
-    void unreachableWebhookIsLogged()
+    void failedPostsAreLoggedWithoutTheAddress()
     {
-        loadEnvironment(u"http://127.0.0.1:1/aviso"_s, QString());
+        // A server that never answers runs into the 10-second limit.
+        m_server->setSilent(true);
+        loadEnvironment(m_server->url(u"/api/webhooks/123/segredo"_s).toString(), QString());
         MessageCapture capture;
+        QElapsedTimer clock;
+        clock.start();
+        awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info));
+        QCOMPARE(m_server->requests().size(), 1);
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= WebhookReporter::TimeoutMs * 0.9);
+        QVERIFY(capture.contains(u"[Service] ❌ Erro ao enviar log para o Discord: "_s));
+        QVERIFY(!capture.contains(u"segredo"_s));
+
+        loadEnvironment(u"http://127.0.0.1:1/api/webhooks/123/segredo"_s, QString());
+        capture.clear();
         awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info));
         QVERIFY(capture.contains(u"[Service] ❌ Erro ao enviar log para o Discord: "_s));
+        QVERIFY(!capture.contains(u"segredo"_s));
     }
 
     void reportBeforeTheEnvironmentFails()

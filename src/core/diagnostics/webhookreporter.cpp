@@ -104,7 +104,10 @@ QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType ki
             if (status.toInt() != 204)
                 DevLog::write(u"[Service] ⚠️ Discord retornou status: "_s + QString::number(status.toInt()));
         } else if (reply->error() != QNetworkReply::NoError) {
-            DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s + reply->errorString());
+            // The address carries the webhook's secret; Qt's error texts may quote it.
+            QString error = reply->errorString();
+            error.replace(url, u"[webhook]"_s);
+            DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s + error);
         }
     } catch (const std::exception &e) {
         DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s + QString::fromUtf8(e.what()));

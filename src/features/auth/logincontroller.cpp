@@ -132,17 +132,9 @@ QCoro::Task<> LoginController::signInAsync(QString email, QString password)
                       + user->email + u", firstName="_s + user->firstName + u", lastName="_s + user->lastName);
         co_await persistUser(user->id, user->avatarUrl, user->email, user->firstName, user->lastName);
 
-        Navigator *navigator = Navigator::appNavigatorKey();
-        DevLog::write(u"[SignIn] navegador global: appNavigatorKey"_s);
-        if (navigator) {
-            DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global"_s);
-            navigator->replaceWith(u"HomePage"_s);
-        } else if (self && screenShown()) {
-            DevLog::write(u"[SignIn] Navegador global ausente; usando o navegador da tela de login"_s);
-            navigator->replaceWith(u"HomePage"_s);
-        } else {
-            DevLog::write(u"[SignIn] Navegação impossível: a tela de login não está mais visível"_s);
-        }
+        // The global navigator lives for the whole process, so it is always there to take us home.
+        DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global (appNavigatorKey)"_s);
+        Navigator::appNavigatorKey()->replaceWith(u"HomePage"_s);
         co_return;
     } catch (...) {
         failure = describeException(std::current_exception());

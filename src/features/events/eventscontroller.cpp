@@ -118,7 +118,13 @@ QCoro::Task<> EventsController::load(QString filter)
 {
     QPointer<EventsController> self(this);
     queueState(EventsLoading);
-    const QString userId = PreferencesStore::instance().value(u"id_user"_s, QString());
+    QString userId;
+    try {
+        userId = PreferencesStore::instance().value(u"id_user"_s, QString());
+    } catch (...) {
+        queueState(EventsError, {}, u"Falha ao carregar eventos: "_s + describeException(std::current_exception()));
+        co_return;
+    }
     if (!screenShown())
         co_return;
     if (userId.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "features/events/eventlistmodel.h"
 #include "features/events/eventsearch.h"
 #include "features/events/greyscaleimageprovider.h"
+#include "saopaulotime.h"
 #include "testenvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -9,14 +10,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-void pinTimeZone()
-{
-    qputenv("TZ", "America/Sao_Paulo");
-}
-} // namespace
-Q_CONSTRUCTOR_FUNCTION(pinTimeZone)
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "features/events/event.h"
 #include "features/events/eventspage.h"
 #include "optionaldebug.h"
+#include "saopaulotime.h"
 #include "testenvironment.h"
 
 #include <QJsonArray>
@@ -9,15 +10,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-// The start texts are local time; pin the zone to one three hours behind UTC before anything reads it.
-namespace {
-void pinTimeZone()
-{
-    qputenv("TZ", "America/Sao_Paulo");
-}
-} // namespace
-Q_CONSTRUCTOR_FUNCTION(pinTimeZone)
 
 namespace {
 
