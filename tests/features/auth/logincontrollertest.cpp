@@ -39,6 +39,9 @@ private Q_SLOTS:
         QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
         m_facts = std::make_unique<FakePlatformFacts>();
         m_facts->exeDir = m_dir.path();
+        // Local log on, so the password check covers that channel too.
+        QFile marker(m_dir.filePath(u"mostraloglocal"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
     }
 
     void init()
@@ -120,6 +123,9 @@ private Q_SLOTS:
         awaitTask(controller.signInAsync(email, password));
 
         QVERIFY(!capture.joined().contains(password));
+        QFile localLog(m_dir.filePath(u"orvo_erro_log.txt"_s));
+        QVERIFY(localLog.open(QIODevice::ReadOnly));
+        QVERIFY(!QString::fromUtf8(localLog.readAll()).contains(password));
         if (message.isEmpty()) {
             QCOMPARE(controller.state(), LoginController::LoginSucceeded);
             const QJsonObject account = m_emulator.fixtures()[u"accounts"_s].toObject();
