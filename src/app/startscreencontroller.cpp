@@ -10,6 +10,8 @@ using namespace Qt::StringLiterals;
 StartScreenController::StartScreenController(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the start screen must stay its full 3 seconds.
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(WaitMs);
     connect(&m_timer, &QTimer::timeout, this, &StartScreenController::proceed);
 }

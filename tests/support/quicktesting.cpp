@@ -1,5 +1,6 @@
 #include "quicktesting.h"
 
+#include "app/navigator.h"
 #include "app/startup.h"
 
 #include <QScreen>
@@ -69,4 +70,19 @@ void QuickTesting::click(QQuickItem *item)
     QVERIFY(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+bool QuickTesting::showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window,
+                              const QString &screen)
+{
+    engine = loadRoot();
+    window = rootWindow(*engine);
+    if (!window)
+        return false;
+    Navigator *navigator = Navigator::appNavigatorKey();
+    navigator->replaceWith(screen);
+    return QTest::qWaitFor([&] {
+        QObject *stack = find(window, QStringLiteral("navigationStack"));
+        return navigator->currentScreen() == screen && stack && !stack->property("busy").toBool();
+    });
 }

@@ -24,4 +24,8 @@ template<typename T> T *find(QObject *root, const QString &name)
 
 void click(QQuickItem *item);
 
+// Loads the root, replaces the start screen by `screen` and waits until the page transition has
+// ended (input waits for it). False when the screen did not appear.
+bool showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window, const QString &screen);
+
 } // namespace QuickTesting

@@ -37,11 +37,7 @@ class HomePageTest : public QObject
 
     void showHome()
     {
-        m_engine = QuickTesting::loadRoot();
-        m_window = QuickTesting::rootWindow(*m_engine);
-        Navigator::appNavigatorKey()->replaceWith(u"HomePage"_s);
-        QTRY_COMPARE(Navigator::appNavigatorKey()->currentScreen(), u"HomePage"_s);
-        QTRY_VERIFY(!find(m_window, u"navigationStack"_s)->property("busy").toBool());
+        QVERIFY(QuickTesting::showScreen(m_engine, m_window, u"HomePage"_s));
         QTRY_COMPARE_WITH_TIMEOUT(state(), Loaded, 10000);
     }
 

@@ -61,14 +61,8 @@ class LoginScreenTest : public QObject
 
     void showLoginScreen()
     {
-        m_engine = QuickTesting::loadRoot();
-        m_window = QuickTesting::rootWindow(*m_engine);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        Navigator::appNavigatorKey()->replaceWith(u"LoginScreen"_s);
-        QTRY_COMPARE(Navigator::appNavigatorKey()->currentScreen(), u"LoginScreen"_s);
-        QTRY_VERIFY(item(u"emailField"_s) && item(u"emailField"_s)->isVisible());
-        // Input waits for the page transition to end.
-        QTRY_VERIFY(!find(m_window, u"navigationStack"_s)->property("busy").toBool());
+        QVERIFY(QuickTesting::showScreen(m_engine, m_window, u"LoginScreen"_s));
+        QVERIFY(item(u"emailField"_s) && item(u"emailField"_s)->isVisible());
     }
 
 private Q_SLOTS:
