@@ -2,6 +2,7 @@
 
 #include "app/environment.h"
 #include "core/apperror.h"
+#include "core/jsontext.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
@@ -25,12 +26,6 @@ std::map<GraphQLGateway::Kind, std::unique_ptr<GraphQLGateway>> &gateways()
     // Never destroyed at exit: the network stack's own statics may be gone by then.
     static auto *map = new std::map<GraphQLGateway::Kind, std::unique_ptr<GraphQLGateway>>;
     return *map;
-}
-
-QByteArray jsonString(const QString &text)
-{
-    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
 }
 
 QString bodySnippet(const QByteArray &body)
@@ -99,7 +94,7 @@ void GraphQLGateway::init()
 QByteArray GraphQLGateway::requestBody(const QString &document, const QJsonObject &variables)
 {
     return "{\"operationName\":null,\"variables\":" + QJsonDocument(variables).toJson(QJsonDocument::Compact)
-        + ",\"query\":" + jsonString(document) + "}";
+        + ",\"query\":" + jsonStringLiteral(document) + "}";
 }
 
 QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables)

@@ -3,6 +3,7 @@
 #include "activitytrail.h"
 #include "app/environment.h"
 #include "core/apperror.h"
+#include "core/jsontext.h"
 #include "core/platform/platformfacts.h"
 #include "devlog.h"
 #include "locallog.h"
@@ -25,12 +26,6 @@ QNetworkAccessManager &network()
     if (!manager)
         manager = new QNetworkAccessManager;
     return *manager;
-}
-
-QByteArray jsonString(const QString &text)
-{
-    QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
 }
 
 int embedColour(LogType kind)
@@ -60,18 +55,18 @@ QByteArray WebhookReporter::buildBody(const QString &title, const QString &messa
 {
     const QString timestamp = utcNow.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
     QByteArray embed;
-    embed += "{\"title\":" + jsonString(title);
-    embed += ",\"description\":" + jsonString(truncatedDescription(message));
+    embed += "{\"title\":" + jsonStringLiteral(title);
+    embed += ",\"description\":" + jsonStringLiteral(truncatedDescription(message));
     embed += ",\"color\":" + QByteArray::number(embedColour(kind));
-    embed += ",\"timestamp\":" + jsonString(timestamp);
+    embed += ",\"timestamp\":" + jsonStringLiteral(timestamp);
     embed += ",\"fields\":[";
-    embed += "{\"name\":" + jsonString(u"** Última Ação / Tela **"_s) + ",\"value\":"
-        + jsonString(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
-    embed += "{\"name\":" + jsonString(u"🏷️ Versão"_s) + ",\"value\":" + jsonString(u'`' + version + u'`')
+    embed += "{\"name\":" + jsonStringLiteral(u"** Última Ação / Tela **"_s) + ",\"value\":"
+        + jsonStringLiteral(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
+    embed += "{\"name\":" + jsonStringLiteral(u"🏷️ Versão"_s) + ",\"value\":" + jsonStringLiteral(u'`' + version + u'`')
         + ",\"inline\":true},";
-    embed += "{\"name\":" + jsonString(u"💻 SO"_s) + ",\"value\":" + jsonString(u"`windows`"_s) + ",\"inline\":true}";
-    embed += "],\"footer\":{\"text\":" + jsonString(u"Check-in Logger"_s) + "}}";
-    return "{\"username\":" + jsonString(u"Check-in Logger"_s) + ",\"embeds\":[" + embed + "]}";
+    embed += "{\"name\":" + jsonStringLiteral(u"💻 SO"_s) + ",\"value\":" + jsonStringLiteral(u"`windows`"_s) + ",\"inline\":true}";
+    embed += "],\"footer\":{\"text\":" + jsonStringLiteral(u"Check-in Logger"_s) + "}}";
+    return "{\"username\":" + jsonStringLiteral(u"Check-in Logger"_s) + ",\"embeds\":[" + embed + "]}";
 }
 
 QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType kind)

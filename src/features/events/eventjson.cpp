@@ -19,44 +19,44 @@ void EventJson::fail(const QString &key, const QString &expected)
     throw AppError(u"Evento inválido: o campo \"%1\" deveria ser %2"_s.arg(key, expected));
 }
 
-std::optional<QString> EventJson::text(const QJsonObject &json, const QString &key)
+namespace {
+
+// The member when present, after checking its type; absent (or null) gives nothing.
+std::optional<QJsonValue> present(const QJsonObject &json, const QString &key, bool (QJsonValue::*hasType)() const,
+                                  const QString &expected)
 {
     const QJsonValue value = json.value(key);
     if (isAbsent(value))
         return std::nullopt;
-    if (!value.isString())
-        fail(key, u"um texto"_s);
-    return value.toString();
+    if (!(value.*hasType)())
+        EventJson::fail(key, expected);
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> EventJson::text(const QJsonObject &json, const QString &key)
+{
+    const auto value = present(json, key, &QJsonValue::isString, u"um texto"_s);
+    return value ? std::optional<QString>(value->toString()) : std::nullopt;
 }
 
 std::optional<bool> EventJson::boolean(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isBool())
-        fail(key, u"verdadeiro ou falso"_s);
-    return value.toBool();
+    const auto value = present(json, key, &QJsonValue::isBool, u"verdadeiro ou falso"_s);
+    return value ? std::optional<bool>(value->toBool()) : std::nullopt;
 }
 
 std::optional<QJsonObject> EventJson::object(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isObject())
-        fail(key, u"um objeto"_s);
-    return value.toObject();
+    const auto value = present(json, key, &QJsonValue::isObject, u"um objeto"_s);
+    return value ? std::optional<QJsonObject>(value->toObject()) : std::nullopt;
 }
 
 std::optional<QJsonArray> EventJson::array(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isArray())
-        fail(key, u"uma lista"_s);
-    return value.toArray();
+    const auto value = present(json, key, &QJsonValue::isArray, u"uma lista"_s);
+    return value ? std::optional<QJsonArray>(value->toArray()) : std::nullopt;
 }
 
 QJsonValue EventJson::orNull(const std::optional<QString> &value)
