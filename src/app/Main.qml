@@ -34,6 +34,14 @@ ApplicationWindow {
         return url
     }
 
+    function replaceScreen(name, slide) {
+        const url = screenUrl(name)
+        if (!url)
+            return false
+        stack.slideNext = slide
+        return stack.replace(null, url) !== null
+    }
+
     StackView {
         id: stack
         objectName: "navigationStack"
@@ -41,12 +49,26 @@ ApplicationWindow {
         anchors.margins: 1
         initialItem: startScreen
 
+        // How the next replace enters: the ordinary fade, or sliding in from the right edge while
+        // fading in. Set just before each replace. Plain NumberAnimations on purpose: render-thread
+        // animators hand their end values back unreliably inside StackView transitions, which left
+        // the entering screen at opacity 0 (a white window).
+        property bool slideNext: false
 
         replaceEnter: Transition {
-            PropertyAnimation { property: "opacity"; from: 0; to: 1; duration: 250 }
+            ParallelAnimation {
+                NumberAnimation {
+                    property: "x"
+                    from: stack.slideNext ? stack.width : 0
+                    to: 0
+                    duration: stack.slideNext ? 400 : 0
+                    easing.type: Easing.OutCubic
+                }
+                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: stack.slideNext ? 400 : 250 }
+            }
         }
         replaceExit: Transition {
-            PropertyAnimation { property: "opacity"; from: 1; to: 0; duration: 250 }
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 }
         }
     }
 
@@ -56,27 +78,15 @@ ApplicationWindow {
         value: stack.currentItem ? stack.currentItem.screenName || "" : ""
     }
 
-    Transition {
-        id: slideFromRightEnter
-        ParallelAnimation {
-            XAnimator { from: stack.width; to: 0; duration: 400; easing.type: Easing.OutCubic }
-            OpacityAnimator { from: 0; to: 1; duration: 400 }
-        }
-    }
-
     Connections {
         target: Navigator
         function onReplaceRequested(screen, transition) {
-            const url = root.screenUrl(screen)
-            if (!url)
+            if (root.replaceScreen(screen, transition === Navigator.SlideFromRight))
                 return
-            if (transition === Navigator.SlideFromRight) {
-                const saved = stack.replaceEnter
-                stack.replaceEnter = slideFromRightEnter
-                stack.replace(null, url)
-                stack.replaceEnter = saved
-            } else {
-                stack.replace(null, url)
+            // A screen that cannot be built must not strand the operator on the one before it.
+            if (screen !== "LoginScreen") {
+                console.error("Tela não pôde ser criada: " + screen + "; abrindo LoginScreen")
+                root.replaceScreen("LoginScreen", true)
             }
         }
         function onPushRequested(screen, properties) {
@@ -120,6 +130,32 @@ ApplicationWindow {
         anchors.fill: parent
         z: 1000
     }
+
+    // With the system title bar hidden the window has no frame to grab, so thin strips along the
+    // edges and corners start the window manager's own resize (never below the minimum size).
+    component ResizeEdge: MouseArea {
+        property int edges
+        z: 2000
+        enabled: root.visibility !== Window.Maximized && root.visibility !== Window.FullScreen
+        acceptedButtons: Qt.LeftButton
+        cursorShape: {
+            if (edges === (Qt.LeftEdge | Qt.TopEdge) || edges === (Qt.RightEdge | Qt.BottomEdge))
+                return Qt.SizeFDiagCursor
+            if (edges === (Qt.RightEdge | Qt.TopEdge) || edges === (Qt.LeftEdge | Qt.BottomEdge))
+                return Qt.SizeBDiagCursor
+            return edges === Qt.LeftEdge || edges === Qt.RightEdge ? Qt.SizeHorCursor : Qt.SizeVerCursor
+        }
+        onPressed: root.startSystemResize(edges)
+    }
+    readonly property int resizeGrip: 5
+    ResizeEdge { objectName: "resizeLeft"; edges: Qt.LeftEdge; x: 0; y: root.resizeGrip; width: root.resizeGrip; height: root.height - 2 * root.resizeGrip }
+    ResizeEdge { objectName: "resizeRight"; edges: Qt.RightEdge; x: root.width - root.resizeGrip; y: root.resizeGrip; width: root.resizeGrip; height: root.height - 2 * root.resizeGrip }
+    ResizeEdge { objectName: "resizeTop"; edges: Qt.TopEdge; x: root.resizeGrip; y: 0; width: root.width - 2 * root.resizeGrip; height: 3 }
+    ResizeEdge { objectName: "resizeBottom"; edges: Qt.BottomEdge; x: root.resizeGrip; y: root.height - root.resizeGrip; width: root.width - 2 * root.resizeGrip; height: root.resizeGrip }
+    ResizeEdge { edges: Qt.LeftEdge | Qt.TopEdge; x: 0; y: 0; width: root.resizeGrip; height: root.resizeGrip }
+    ResizeEdge { edges: Qt.RightEdge | Qt.TopEdge; x: root.width - root.resizeGrip; y: 0; width: root.resizeGrip; height: root.resizeGrip }
+    ResizeEdge { edges: Qt.LeftEdge | Qt.BottomEdge; x: 0; y: root.height - root.resizeGrip; width: root.resizeGrip; height: root.resizeGrip }
+    ResizeEdge { edges: Qt.RightEdge | Qt.BottomEdge; x: root.width - root.resizeGrip; y: root.height - root.resizeGrip; width: root.resizeGrip; height: root.resizeGrip }
 
     // The thin border around the whole window.
     Rectangle {
