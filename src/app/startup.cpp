@@ -9,7 +9,6 @@
 #include "core/platform/platformfacts.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
-#include "features/events/greyscaleimageprovider.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -151,7 +150,6 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     engine->setOutputWarningsToStandardError(false);
     QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(),
                      [](const QList<QQmlError> &errors) { frameworkErrorHook(errors); });
-    registerEventImageProviders(*engine);
     engine->load(QUrl(u"qrc:/Orvo/Main.qml"_s));
     return engine;
 }

@@ -6,6 +6,7 @@
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "eventsearch.h"
+#include "greyscaleimageprovider.h"
 #include "features/auth/authrepository.h"
 
 #include <QJsonArray>
@@ -52,6 +53,12 @@ const QString Passados = u"PASSADOS"_s;
 
 EventsController::EventsController(QObject *parent) : QObject(parent)
 {
+}
+
+void EventsController::classBegin()
+{
+    if (QQmlEngine *engine = qmlEngine(this))
+        registerEventImageProviders(*engine);
 }
 
 void EventsController::setScreen(QObject *screen)

@@ -13,10 +13,12 @@
 #include <optional>
 
 // Loads the signed-in user's events for the home screen: checks the stored session first, runs the
-// events query for the chosen time filter and publishes one state the screen draws.
-class EventsController : public QObject
+// events query for the chosen time filter and publishes one state the screen draws. Created by the
+// home screen, it also makes sure the engine can draw the cards' grey-tone pictures.
+class EventsController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     Q_PROPERTY(QObject *screen READ screen WRITE setScreen NOTIFY screenChanged)
@@ -31,6 +33,9 @@ public:
     Q_ENUM(State)
 
     explicit EventsController(QObject *parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     QObject *screen() const { return m_screen; }
     void setScreen(QObject *screen);
