@@ -73,7 +73,7 @@ void QuickTesting::click(QQuickItem *item)
 }
 
 bool QuickTesting::showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window,
-                              const QString &screen)
+                              Navigator::Screen screen)
 {
     engine = loadRoot();
     window = rootWindow(*engine);

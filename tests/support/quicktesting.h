@@ -3,6 +3,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include "app/navigator.h"
 #include <QTest>
 
 #include <memory>
@@ -26,6 +28,6 @@ void click(QQuickItem *item);
 
 // Loads the root, replaces the start screen by `screen` and waits until the page transition has
 // ended (input waits for it). False when the screen did not appear.
-bool showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window, const QString &screen);
+bool showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window, Navigator::Screen screen);
 
 } // namespace QuickTesting

@@ -134,7 +134,7 @@ QCoro::Task<> LoginController::signInAsync(QString email, QString password)
 
         // The global navigator lives for the whole process, so it is always there to take us home.
         DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global (appNavigatorKey)"_s);
-        Navigator::appNavigatorKey()->replaceWith(u"HomePage"_s);
+        Navigator::appNavigatorKey()->replaceWith(Navigator::HomePage);
         co_return;
     } catch (...) {
         failure = describeException(std::current_exception());
