@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "navigator.h"
 
@@ -24,7 +25,7 @@ void StartScreenController::start()
 Navigator::Screen StartScreenController::nextScreen()
 {
     try {
-        if (PreferencesStore::instance().contains(u"email"_s))
+        if (PreferencesStore::instance().contains(PreferenceKeys::Email))
             return Navigator::HomePage;
     } catch (const std::exception &) {
         DevLog::write(u"[StartScreen] Preferências indisponíveis: "_s + describeException(std::current_exception()));

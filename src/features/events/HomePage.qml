@@ -211,13 +211,13 @@ WindowFrame {
                         FilterToggle {
                             objectName: "upcomingToggle"
                             text: "Próximos"
-                            filterValue: "PROXIMOS"
+                            filterValue: controller.upcomingFilter
                             leftSide: true
                         }
                         FilterToggle {
                             objectName: "pastToggle"
                             text: "Passados"
-                            filterValue: "PASSADOS"
+                            filterValue: controller.pastFilter
                             leftSide: false
                         }
                     }
