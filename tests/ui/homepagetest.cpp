@@ -36,8 +36,8 @@ class HomePageTest : public QObject
     QQuickItem *item(const QString &name) { return find<QQuickItem>(m_window, name); }
     qsizetype eventQueries() { return m_emulator.requests(u"ViewerEvents"_s).size(); }
     QObject *controller() { return find(m_window, u"eventsController"_s); }
-    int state() { return controller()->property("state").toInt(); }
-    static constexpr int Loaded = EventsController::EventsLoaded;
+    EventsController::State state() { return EventsController::State(controller()->property("state").toInt()); }
+    static constexpr EventsController::State Loaded = EventsController::EventsLoaded;
 
     // The x positions of the cards of the grid's first row, left to right.
     QList<qreal> firstRowX()
@@ -206,7 +206,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
         QMetaObject::invokeMethod(controller(), "reload");
-        QTRY_COMPARE_WITH_TIMEOUT(state(), int(EventsController::EventsError), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), EventsController::EventsError, 10000);
         QVERIFY(!item(u"eventsMessage"_s)->property("text").toString().isEmpty());
 
         const qsizetype before = eventQueries();

@@ -102,7 +102,8 @@ private Q_SLOTS:
         QTRY_COMPARE(item(u"loginCard"_s)->height(), 590.0);
         // For people to look at; never compared.
         m_window->grabWindow().save(QCoreApplication::applicationDirPath() + u"/loginscreen.png"_s);
-        QCOMPARE(item(u"passwordField"_s)->property("echoMode").toInt(), 2); // masked
+        QCOMPARE(item(u"passwordField"_s)->property("echoMode").toInt(),
+                 QuickTesting::enumValue(item(u"passwordField"_s), "EchoMode", "Password"));
 
         // A wrong password keeps the password step open with the backend's message.
         typeText(u"errada"_s);
