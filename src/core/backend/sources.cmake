@@ -1,5 +1,6 @@
 list(APPEND orvo_sources
     core/backend/graphqlresult.h core/backend/graphqlresult.cpp
+    core/backend/graphqldocument.h core/backend/graphqldocument.cpp
     core/backend/persistentcookiejar.h core/backend/persistentcookiejar.cpp
     core/backend/graphqlgateway.h core/backend/graphqlgateway.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "core/apperror.h"
+#include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
@@ -13,59 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString CheckUserProviderDocument = uR"(query CheckUserProvider($email: String!) {
-  user_email_check(email: $email) {
-    email
-    first_name
-    provider
-    account_status
-  }
-})"_s;
-
-const QString SignInDocument = uR"(mutation signIn($input: SessionSignInInput!) {
-  sign_in(input: $input) {
-    ... on User {
-      id
-      email
-      first_name
-      last_name
-      cpf
-      identity_document_number
-      phone_number
-      company
-      avatar {
-        original_url
-      }
-      addresses {
-        nodes {
-          name
-          zip_code
-          street
-          number
-          complement
-          city
-          state
-          country
-        }
-      }
-    }
-    ... on ValidationErrors {
-      errors
-    }
-  }
-})"_s;
-
-const QString ValidateUserDocument = uR"(query ValidateUser($userID: String!) {
-  user(id: $userID) {
-    id
-    __typename
-  }
-})"_s;
-
-const QString SignOutDocument = uR"(mutation sign_out {
-  sign_out
-})"_s;
 
 // (GCC 12 miscompiles braced initialiser lists inside coroutines, so variables are built here.)
 QJsonObject variables(const QString &name, const QJsonValue &value)
@@ -82,7 +30,7 @@ QCoro::Task<std::optional<UserRecord>> signInRequest(QString email, QString pass
     QJsonObject input;
     input.insert(u"email"_s, email);
     input.insert(u"password"_s, password);
-    const GraphQLResult result = co_await source.mutate(SignInDocument, variables(u"input"_s, input));
+    const GraphQLResult result = co_await source.mutate(graphqlDocument(u"signIn"_s), variables(u"input"_s, input));
 
     if (!result.hasException()) {
         const QJsonValue signIn = result.data.value(u"sign_in"_s);
@@ -111,7 +59,7 @@ QCoro::Task<EmailCheckResult> AuthRepository::checkEmail(QString email)
 {
     DataSource source(GraphQLGateway::Kind::SignIn);
     source.init();
-    const GraphQLResult result = co_await source.query(CheckUserProviderDocument, variables(u"email"_s, email));
+    const GraphQLResult result = co_await source.query(graphqlDocument(u"CheckUserProvider"_s), variables(u"email"_s, email));
 
     if (!result.hasException()) {
         const QJsonValue check = result.data.value(u"user_email_check"_s);
@@ -153,7 +101,7 @@ QCoro::Task<bool> AuthRepository::validateSession(QString userId)
             DevLog::write(u"Erro ao validar sessão"_s, describeException(std::current_exception()));
             co_return false;
         }
-        const GraphQLResult result = co_await source.query(ValidateUserDocument, variables(u"userID"_s, userId));
+        const GraphQLResult result = co_await source.query(graphqlDocument(u"ValidateUser"_s), variables(u"userID"_s, userId));
         if (result.hasException())
             co_return false;
         const QJsonValue user = result.data.value(u"user"_s);
@@ -170,7 +118,7 @@ QCoro::Task<bool> AuthRepository::requestSignOut()
     try {
         DataSource source(GraphQLGateway::Kind::SignOut);
         source.init();
-        const GraphQLResult result = co_await source.mutate(SignOutDocument);
+        const GraphQLResult result = co_await source.mutate(graphqlDocument(u"sign_out"_s));
         confirmed = !result.hasException();
     } catch (...) {
         confirmed = false;
