@@ -1,8 +1,8 @@
 #include "startup.h"
 
 #include "app/assets.h"
-#include "app/environment.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"

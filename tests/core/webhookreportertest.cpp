@@ -1,4 +1,4 @@
-#include "app/environment.h"
+#include "core/config/environment.h"
 #include "core/diagnostics/activitytrail.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "fakeplatformfacts.h"

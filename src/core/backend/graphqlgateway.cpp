@@ -1,7 +1,7 @@
 #include "graphqlgateway.h"
 
-#include "app/environment.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
 #include "core/jsontext.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"

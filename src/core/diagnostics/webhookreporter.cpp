@@ -1,8 +1,8 @@
 #include "webhookreporter.h"
 
 #include "activitytrail.h"
-#include "app/environment.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
 #include "core/jsontext.h"
 #include "core/platform/platformfacts.h"
 #include "devlog.h"
