@@ -156,6 +156,13 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     return engine;
 }
 
+int Startup::exitAfterFailedStart()
+{
+    // Nothing else runs the event loop any more: without this wait the crash report would never leave.
+    WebhookReporter::waitForPending(FailedStartGrace);
+    return 1;
+}
+
 std::unique_ptr<QQmlApplicationEngine> Startup::run()
 {
     // Step 1 (the framework hook) is wired into the engine by runRoot(); step 2 is the zone.
