@@ -1,8 +1,8 @@
 #include "startup.h"
 
 #include "app/assets.h"
-#include "app/environment.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
@@ -153,6 +153,13 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
                      [](const QList<QQmlError> &errors) { frameworkErrorHook(errors); });
     engine->load(QUrl(u"qrc:/Orvo/Main.qml"_s));
     return engine;
+}
+
+int Startup::exitAfterFailedStart()
+{
+    // Nothing else runs the event loop any more: without this wait the crash report would never leave.
+    WebhookReporter::waitForPending(FailedStartGrace);
+    return 1;
 }
 
 std::unique_ptr<QQmlApplicationEngine> Startup::run()

@@ -1,8 +1,9 @@
 #include "app/assets.h"
-#include "app/environment.h"
 #include "app/orvoapplication.h"
 #include "app/startup.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
+#include "core/diagnostics/webhookreporter.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "fakeplatformfacts.h"
@@ -148,6 +149,26 @@ private Q_SLOTS:
         MessageCapture capture;
         QVERIFY(!Startup::run());
         QVERIFY(capture.lines().contains(u"Erro fatal capturado na Zone: EmptyEnvFileError: .env"_s));
+    }
+
+    void failedStartLetsTheCrashReportLeave()
+    {
+        TestHttpServer webhook;
+        webhook.setAnswerDelay(200);
+        writeEnv("DISCORD_WEBHOOK_ERRO=" + webhook.url(u"/erro"_s).toEncoded() + "\n");
+        Environment::instance().load(m_assets.path());
+        // What start-up does when it stops after reading the environment.
+        const auto failure = std::make_exception_ptr(AppError(u"A tela principal não pôde ser criada."_s));
+        Startup::zoneErrorHook(failure, QString());
+
+        QCOMPARE(Startup::exitAfterFailedStart(), 1);
+
+        QCOMPARE(webhook.requests().size(), 1);
+        const auto embed = QJsonDocument::fromJson(webhook.requests().first().body)[u"embeds"_s][0];
+        QCOMPARE(embed[u"title"_s].toString(), u"CRASH: Erro Fatal (C++ Zone)"_s);
+        QVERIFY(embed[u"description"_s].toString().contains(u"A tela principal não pôde ser criada."_s));
+        // The answer came back too: nothing of the report was cut short.
+        QVERIFY(WebhookReporter::waitForPending(std::chrono::milliseconds(0)));
     }
 
     void startsTheWindowAndSendsTheStartNotice()

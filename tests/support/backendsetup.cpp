@@ -1,9 +1,9 @@
 #include "backendsetup.h"
 
-#include "app/environment.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
 #include "features/auth/logincontroller.h"
 

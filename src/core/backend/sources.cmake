@@ -1,4 +1,5 @@
 list(APPEND orvo_sources
+    core/backend/orderedjson.h core/backend/orderedjson.cpp
     core/backend/graphqlresult.h core/backend/graphqlresult.cpp
     core/backend/graphqldocument.h core/backend/graphqldocument.cpp
     core/backend/persistentcookiejar.h core/backend/persistentcookiejar.cpp

@@ -1,4 +1,4 @@
-#include "app/environment.h"
+#include "core/config/environment.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
