@@ -69,8 +69,8 @@ QString Startup::startNoticeTitle()
 QString Startup::startNoticeMessage(const StartFacts &facts)
 {
     const QString indent(18, u' ');
-    const QString autoLogin = facts.storedEmail.isEmpty() ? u"Não (Requer Login)"_s
-                                                          : u"Sim ("_s + facts.storedEmail + u')';
+    const QString autoLogin =
+        facts.storedEmail.isEmpty() ? u"Não (Requer Login)"_s : u"Sim ("_s + facts.storedEmail + u')';
     const QStringList lines = {
         u"**Versão do App:** "_s + facts.version + u'+' + facts.buildNumber,
         u"**Ambiente:** PRODUÇÃO"_s,

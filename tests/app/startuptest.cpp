@@ -1,6 +1,6 @@
+#include "app/startup.h"
 #include "app/assets.h"
 #include "app/orvoapplication.h"
-#include "app/startup.h"
 #include "core/apperror.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/webhookreporter.h"
@@ -80,8 +80,8 @@ private Q_SLOTS:
                      + u"**IP Local:** 192.168.0.10\n"_s + s + u"**Sistema Operacional:** windows (Windows 10)\n"_s + s
                      + u"**Arquitetura:** 6.4.2\n"_s + s + u"**Processadores:** 8\n"_s + s
                      + u"**Executável:** C:\\Orvo\\orvo.exe\n"_s + s
-                     + u"**Login Automático:** Sim (ana@exemplo.com)\n"_s + s + u"**Data/Hora:** 2024-03-09 19:30:00\n"_s
-                     + s);
+                     + u"**Login Automático:** Sim (ana@exemplo.com)\n"_s + s
+                     + u"**Data/Hora:** 2024-03-09 19:30:00\n"_s + s);
     }
 
     void gatheredFacts_data()
@@ -97,10 +97,10 @@ private Q_SLOTS:
         QTest::newRow("USERNAME wins") << u"win"_s << u"unix"_s << QStringList{u"10.0.0.2"_s, u"10.0.0.3"_s}
                                        << u"ana@exemplo.com"_s << u"win"_s << u"10.0.0.2"_s
                                        << u"Sim (ana@exemplo.com)"_s;
-        QTest::newRow("USER when USERNAME absent") << QString() << u"unix"_s << QStringList{} << QString()
-                                                   << u"unix"_s << u"Desconhecido"_s << u"Não (Requer Login)"_s;
-        QTest::newRow("neither set") << QString() << QString() << QStringList{QString()} << u""_s
-                                     << u"Desconhecido"_s << u"Desconhecido"_s << u"Não (Requer Login)"_s;
+        QTest::newRow("USER when USERNAME absent") << QString() << u"unix"_s << QStringList{} << QString() << u"unix"_s
+                                                   << u"Desconhecido"_s << u"Não (Requer Login)"_s;
+        QTest::newRow("neither set") << QString() << QString() << QStringList{QString()} << u""_s << u"Desconhecido"_s
+                                     << u"Desconhecido"_s << u"Não (Requer Login)"_s;
     }
 
     void gatheredFacts()
@@ -174,8 +174,8 @@ private Q_SLOTS:
     void startsTheWindowAndSendsTheStartNotice()
     {
         TestHttpServer webhook;
-        writeEnv("API_URL_PROD=http://127.0.0.1:1/graphql\nDISCORD_WEBHOOK_AVISO=" + webhook.url(u"/aviso"_s).toEncoded()
-                 + "\n");
+        writeEnv("API_URL_PROD=http://127.0.0.1:1/graphql\nDISCORD_WEBHOOK_AVISO="
+                 + webhook.url(u"/aviso"_s).toEncoded() + "\n");
         m_facts->environment.insert("USERNAME", u"operador"_s);
         PreferencesStore::instance().setValue(u"email"_s, u"ana@exemplo.com"_s);
 

@@ -1,11 +1,11 @@
+#include "core/diagnostics/webhookreporter.h"
+#include "awaittask.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/activitytrail.h"
-#include "core/diagnostics/webhookreporter.h"
 #include "fakeplatformfacts.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "awaittask.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -69,7 +69,8 @@ private Q_SLOTS:
         const QByteArray expected =
             u"{\"username\":\"Check-in Logger\",\"embeds\":[{\"title\":\"⚠️ GraphQL Error: Carregar Evento\","
             "\"description\":\"linha 1\\n\\\"aspas\\\"\",\"color\":15844367,\"timestamp\":\"2024-03-09T22:30:00.005Z\","
-            "\"fields\":[{\"name\":\"** Última Ação / Tela **\",\"value\":\"```\\nAbriu o evento\\n```\",\"inline\":false},"
+            "\"fields\":[{\"name\":\"** Última Ação / Tela **\",\"value\":\"```\\nAbriu o "
+            "evento\\n```\",\"inline\":false},"
             "{\"name\":\"🏷️ Versão\",\"value\":\"`2.4.0`\",\"inline\":true},"
             "{\"name\":\"💻 SO\",\"value\":\"`windows`\",\"inline\":true}],"
             "\"footer\":{\"text\":\"Check-in Logger\"}}]}"_s.toUtf8();
@@ -128,12 +129,12 @@ private Q_SLOTS:
         QCOMPARE(error.path, "/erro");
         QCOMPARE(error.headers.value("content-type"), "application/json");
         // Rebuild the expected body with the timestamp the reporter used: everything else is fixed.
-        const QString timestamp =
-            QJsonDocument::fromJson(error.body)[u"embeds"_s][0][u"timestamp"_s].toString();
+        const QString timestamp = QJsonDocument::fromJson(error.body)[u"embeds"_s][0][u"timestamp"_s].toString();
         const QDateTime sentAt = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
         QVERIFY(sentAt.isValid());
-        QCOMPARE(error.body, WebhookReporter::buildBody(u"🔴 API Network Error: Carregar Evento"_s, longMessage,
-                                                        LogType::Error, u"Fez check-in"_s, u"2.4.0"_s, sentAt));
+        QCOMPARE(error.body,
+                 WebhookReporter::buildBody(u"🔴 API Network Error: Carregar Evento"_s, longMessage, LogType::Error,
+                                            u"Fez check-in"_s, u"2.4.0"_s, sentAt));
         QCOMPARE(m_server->requests().at(1).path, "/aviso");
 
         QVERIFY(!capture.contains(u"Discord retornou status"_s));

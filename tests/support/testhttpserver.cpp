@@ -50,8 +50,8 @@ void TestHttpServer::onConnection()
                 QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\n";
                 for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
                     answer += it.key() + ": " + it.value() + "\r\n";
-                answer += "Content-Type: application/json\r\nContent-Length: "
-                    + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body;
+                answer += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(m_body.size())
+                    + "\r\nConnection: close\r\n\r\n" + m_body;
                 const auto send = [socket, answer] {
                     socket->write(answer);
                     socket->disconnectFromHost();

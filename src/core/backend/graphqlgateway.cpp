@@ -2,10 +2,10 @@
 
 #include "core/apperror.h"
 #include "core/config/environment.h"
-#include "core/jsontext.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "core/jsontext.h"
 #include "core/platform/platformfacts.h"
 #include "persistentcookiejar.h"
 
@@ -89,18 +89,15 @@ void GraphQLGateway::resetAllForTesting()
     gateways().clear();
 }
 
-GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl())
-{
-}
+GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl()) {}
 
 GraphQLGateway::~GraphQLGateway() = default;
 
 namespace {
 std::shared_ptr<QNetworkAccessManager> newNetwork(PersistentCookieJar *jar)
 {
-    std::shared_ptr<QNetworkAccessManager> network(new QNetworkAccessManager, [](QNetworkAccessManager *n) {
-        n->deleteLater();
-    });
+    std::shared_ptr<QNetworkAccessManager> network(new QNetworkAccessManager,
+                                                   [](QNetworkAccessManager *n) { n->deleteLater(); });
     network->setCookieJar(jar); // the manager takes ownership
     network->setTransferTimeout(GraphQLGateway::TimeoutMs);
     return network;
@@ -210,8 +207,7 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     const QJsonObject answer = json.object();
     if (parseError.error != QJsonParseError::NoError || !json.isObject()
         || (!answer.contains(u"data"_s) && !answer.contains(u"errors"_s))) {
-        result.networkFailure =
-            u"ServerException(Resposta inválida do servidor: %1)"_s.arg(bodySnippet(answerBody));
+        result.networkFailure = u"ServerException(Resposta inválida do servidor: %1)"_s.arg(bodySnippet(answerBody));
         co_return result;
     }
     if (answer.value(u"data"_s).isObject()) {

@@ -25,8 +25,8 @@ QString GraphQLError::toString() const
         }
         locationsText = u'[' + parts.join(u", "_s) + u']';
     }
-    return u"GraphQLError(message: "_s + message + u", locations: "_s + locationsText + u", path: "_s
-        + path.toString() + u", extensions: "_s + extensions.toString() + u')';
+    return u"GraphQLError(message: "_s + message + u", locations: "_s + locationsText + u", path: "_s + path.toString()
+        + u", extensions: "_s + extensions.toString() + u')';
 }
 
 QString graphqlErrorListText(const QList<GraphQLError> &errors)

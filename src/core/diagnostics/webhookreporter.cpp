@@ -87,8 +87,8 @@ QString WebhookReporter::truncatedDescription(const QString &message)
     return message.left(MaxDescriptionLength) + u"...\n[Truncated]"_s;
 }
 
-QByteArray WebhookReporter::buildBody(const QString &title, const QString &message, LogType kind,
-                                      const QString &trail, const QString &version, const QDateTime &utcNow)
+QByteArray WebhookReporter::buildBody(const QString &title, const QString &message, LogType kind, const QString &trail,
+                                      const QString &version, const QDateTime &utcNow)
 {
     const QString timestamp = utcNow.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
     QByteArray embed;
@@ -97,11 +97,12 @@ QByteArray WebhookReporter::buildBody(const QString &title, const QString &messa
     embed += ",\"color\":" + QByteArray::number(embedColour(kind));
     embed += ",\"timestamp\":" + jsonStringLiteral(timestamp);
     embed += ",\"fields\":[";
-    embed += "{\"name\":" + jsonStringLiteral(u"** Última Ação / Tela **"_s) + ",\"value\":"
-        + jsonStringLiteral(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
-    embed += "{\"name\":" + jsonStringLiteral(u"🏷️ Versão"_s) + ",\"value\":" + jsonStringLiteral(u'`' + version + u'`')
-        + ",\"inline\":true},";
-    embed += "{\"name\":" + jsonStringLiteral(u"💻 SO"_s) + ",\"value\":" + jsonStringLiteral(u"`windows`"_s) + ",\"inline\":true}";
+    embed += "{\"name\":" + jsonStringLiteral(u"** Última Ação / Tela **"_s)
+        + ",\"value\":" + jsonStringLiteral(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
+    embed += "{\"name\":" + jsonStringLiteral(u"🏷️ Versão"_s)
+        + ",\"value\":" + jsonStringLiteral(u'`' + version + u'`') + ",\"inline\":true},";
+    embed += "{\"name\":" + jsonStringLiteral(u"💻 SO"_s) + ",\"value\":" + jsonStringLiteral(u"`windows`"_s)
+        + ",\"inline\":true}";
     embed += "],\"footer\":{\"text\":" + jsonStringLiteral(u"Check-in Logger"_s) + "}}";
     return "{\"username\":" + jsonStringLiteral(u"Check-in Logger"_s) + ",\"embeds\":[" + embed + "]}";
 }

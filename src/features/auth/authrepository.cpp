@@ -40,7 +40,9 @@ QCoro::Task<std::optional<UserRecord>> signInRequest(QString email, QString pass
         const QJsonValue errors = answer.value(u"errors"_s);
         if (!errors.isUndefined() && !errors.isNull()) {
             const QJsonValue first = errors.toArray().at(0);
-            throw AppError(first.isString() ? first.toString() : QString::fromUtf8(QJsonDocument(errors.toArray()).toJson(QJsonDocument::Compact)));
+            throw AppError(first.isString()
+                               ? first.toString()
+                               : QString::fromUtf8(QJsonDocument(errors.toArray()).toJson(QJsonDocument::Compact)));
         }
         co_return UserRecord::fromJson(answer);
     }
@@ -59,19 +61,22 @@ QCoro::Task<EmailCheckResult> AuthRepository::checkEmail(QString email)
 {
     DataSource source(GraphQLGateway::Kind::SignIn);
     source.init();
-    const GraphQLResult result = co_await source.query(graphqlDocument(u"CheckUserProvider"_s), variables(u"email"_s, email));
+    const GraphQLResult result =
+        co_await source.query(graphqlDocument(u"CheckUserProvider"_s), variables(u"email"_s, email));
 
     if (!result.hasException()) {
         const QJsonValue check = result.data.value(u"user_email_check"_s);
         if (!check.isObject())
-            throw AppError(u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s);
+            throw AppError(
+                u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s);
         const EmailCheckResult found = EmailCheckResult::fromJson(check.toObject());
         if (found.accountStatus != u"ACTIVE"_s)
             throw AppError(u"Este e-mail não tem autorização para entrar no aplicativo de PDV"_s);
         co_return found;
     }
     if (result.networkFailure) {
-        LocalLog::write(u"ERRO DE REDE AO CHECAR EMAIL:\nO GraphQL falhou ao tentar conectar.\n"_s + *result.networkFailure);
+        LocalLog::write(u"ERRO DE REDE AO CHECAR EMAIL:\nO GraphQL falhou ao tentar conectar.\n"_s
+                        + *result.networkFailure);
         throw AppError(u"Não foi possivel checar o e-mail. Verifique sua conexão."_s);
     }
     throw AppError(u"Erro ao checar e-mail"_s);
@@ -101,7 +106,8 @@ QCoro::Task<bool> AuthRepository::validateSession(QString userId)
             DevLog::write(u"Erro ao validar sessão"_s, describeException(std::current_exception()));
             co_return false;
         }
-        const GraphQLResult result = co_await source.query(graphqlDocument(u"ValidateUser"_s), variables(u"userID"_s, userId));
+        const GraphQLResult result =
+            co_await source.query(graphqlDocument(u"ValidateUser"_s), variables(u"userID"_s, userId));
         if (result.hasException())
             co_return false;
         const QJsonValue user = result.data.value(u"user"_s);

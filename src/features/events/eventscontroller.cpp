@@ -8,16 +8,14 @@
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "eventsearch.h"
-#include "greyscaleimageprovider.h"
 #include "features/auth/authrepository.h"
+#include "greyscaleimageprovider.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
-EventsController::EventsController(QObject *parent) : QObject(parent)
-{
-}
+EventsController::EventsController(QObject *parent) : QObject(parent) {}
 
 void EventsController::classBegin()
 {
@@ -35,7 +33,8 @@ QJsonObject EventsController::variablesFor(const QString &filter)
 {
     const bool past = filter == PastFilter;
     QJsonObject eventsFilter;
-    eventsFilter.insert(u"start_state"_s, past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
+    eventsFilter.insert(u"start_state"_s,
+                        past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
     QJsonObject sort;
     sort.insert(u"by"_s, u"STARTS_AT"_s);
     sort.insert(u"dir"_s, past ? u"DESC"_s : u"ASC"_s);

@@ -1,8 +1,8 @@
+#include "core/backend/graphqlgateway.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/apperror.h"
-#include "core/backend/graphqlgateway.h"
 #include "core/backend/persistentcookiejar.h"
 #include "core/config/environment.h"
 #include "fakeplatformfacts.h"
@@ -391,8 +391,7 @@ private Q_SLOTS:
         MessageCapture capture;
 
         GraphQLGateway fresh;
-        GraphQLGateway &gateway =
-            gatewayInUse ? GraphQLGateway::forKind(GraphQLGateway::Kind::SignIn) : fresh;
+        GraphQLGateway &gateway = gatewayInUse ? GraphQLGateway::forKind(GraphQLGateway::Kind::SignIn) : fresh;
         // Sign-out calls this just before it shows the start screen.
         QVERIFY_THROWS_NO_EXCEPTION(gateway.clearCookies());
 

@@ -1,3 +1,4 @@
+#include "features/events/eventscontroller.h"
 #include "app/navigator.h"
 #include "awaittask.h"
 #include "backendemulator.h"
@@ -5,9 +6,8 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "features/auth/logincontroller.h"
-#include "features/events/eventscontroller.h"
 #include "fakeplatformfacts.h"
+#include "features/auth/logincontroller.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -46,10 +46,7 @@ private Q_SLOTS:
         QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
     }
 
-    void init()
-    {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-    }
+    void init() { QVERIFY(BackendSetup::startClean(m_emulator)); }
 
     void sendsTheFilterAsVariables_data()
     {
