@@ -1,0 +1,3 @@
+list(APPEND orvo_sources
+    core/config/environment.h core/config/environment.cpp
+)

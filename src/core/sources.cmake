@@ -1,0 +1,6 @@
+list(APPEND orvo_sources
+    core/apperror.h core/apperror.cpp
+    core/jsontext.h
+    core/zone.h core/zone.cpp
+    core/screenguard.h
+)

@@ -1,0 +1,4 @@
+list(APPEND orvo_sources
+    core/storage/preferencekeys.h
+    core/storage/preferencesstore.h core/storage/preferencesstore.cpp
+)

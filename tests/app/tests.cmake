@@ -1,0 +1,1 @@
+orvo_add_test(startuptest app/startuptest.cpp)

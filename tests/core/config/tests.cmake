@@ -1,0 +1,1 @@
+orvo_add_test(environmenttest core/config/environmenttest.cpp)

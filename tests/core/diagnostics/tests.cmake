@@ -1,0 +1,2 @@
+orvo_add_test(locallogtest core/diagnostics/locallogtest.cpp)
+orvo_add_test(webhookreportertest core/diagnostics/webhookreportertest.cpp)

@@ -1,0 +1,1 @@
+orvo_add_test(preferencesstoretest core/storage/preferencesstoretest.cpp)
