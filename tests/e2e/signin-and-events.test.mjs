@@ -20,7 +20,7 @@ import {
   selectedFilter,
   startScreen,
 } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
+import { Walk, WINDOW_TITLE } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
@@ -260,7 +260,7 @@ describe('events home screen', () => {
   it('lays the cards out in three columns across the maximised window', async () => {
     const w = await signedInWalk('three-columns');
     const { home } = await startAtUpcomingGrid(w);
-    const window = await x11.window('Orvo Desktop Check-in');
+    const window = await x11.window(WINDOW_TITLE);
     assert.deepEqual(
       { x: window.x, y: window.y, width: window.width, height: window.height },
       { x: 0, y: 0, ...SCREEN },
@@ -268,7 +268,12 @@ describe('events home screen', () => {
     );
 
     const row = firstRow(home.cards);
-    assert.equal(row.length, 3, `first row of the grid: ${describeCards(row)}`);
+    assert.equal(
+      row.length,
+      3,
+      `the grid is ${home.search && home.toggles ? home.toggles.x + home.toggles.width - home.search.x : '?'} px wide, ` +
+        `so it must have 3 columns; its first row: ${describeCards(row)}`,
+    );
     // The three columns span the content: from the search field's left edge to the toggles' right edge.
     const right = home.toggles.x + home.toggles.width;
     assert.ok(Math.abs(row[0].x - home.search.x) <= 3, `the grid starts at ${row[0].x}, the toolbar at ${home.search.x}`);
