@@ -1,6 +1,9 @@
 // Child processes of a walk run (X server, window manager, emulator, the program): started through
-// here so that none outlives the test process, whatever way it ends.
+// here so that none outlives the test process, whatever way it ends. An ordinary end stops them in
+// the exit handler; for the ways no handler sees (a runner killed hard, a closed output pipe) each
+// one runs under `setpriv --pdeathsig`, so the kernel kills it when the test process is gone.
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const children = new Set();
@@ -15,8 +18,12 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
   });
 }
 
+const setpriv = ['/usr/bin/setpriv', '/bin/setpriv'].find((file) => fs.existsSync(file));
+
 export function spawnTracked(command, args, options) {
-  const child = spawn(command, args, options);
+  const child = setpriv
+    ? spawn(setpriv, ['--pdeathsig', 'SIGKILL', '--', command, ...args], options)
+    : spawn(command, args, options);
   children.add(child);
   child.once('exit', () => children.delete(child));
   child.once('error', () => children.delete(child));
