@@ -21,21 +21,18 @@ ApplicationWindow {
     palette.button: Theme.primary
     palette.buttonText: "white"
 
-    readonly property var screens: ({
-        "StartScreen": Qt.resolvedUrl("StartScreen.qml"),
-        "LoginScreen": Qt.resolvedUrl("LoginScreen.qml"),
-        "HomePage": Qt.resolvedUrl("HomePage.qml")
-    })
-
-    function screenUrl(name) {
-        const url = screens[name]
-        if (!url)
-            console.error("Tela desconhecida: " + name)
-        return url
+    function screenUrl(screen) {
+        switch (screen) {
+        case Navigator.StartScreen: return Qt.resolvedUrl("StartScreen.qml")
+        case Navigator.LoginScreen: return Qt.resolvedUrl("LoginScreen.qml")
+        case Navigator.HomePage: return Qt.resolvedUrl("HomePage.qml")
+        }
+        console.error("Tela desconhecida: " + screen)
+        return ""
     }
 
-    function replaceScreen(name, slide) {
-        const url = screenUrl(name)
+    function replaceScreen(screen, slide) {
+        const url = screenUrl(screen)
         if (!url)
             return false
         stack.slideNext = slide
@@ -75,7 +72,8 @@ ApplicationWindow {
     Binding {
         target: Navigator
         property: "currentScreen"
-        value: stack.currentItem ? stack.currentItem.screenName || "" : ""
+        value: stack.currentItem && stack.currentItem.navigatorScreen !== undefined ? stack.currentItem.navigatorScreen
+                                                                                    : Navigator.NoScreen
     }
 
     Connections {
@@ -84,9 +82,9 @@ ApplicationWindow {
             if (root.replaceScreen(screen, transition === Navigator.SlideFromRight))
                 return
             // A screen that cannot be built must not strand the operator on the one before it.
-            if (screen !== "LoginScreen") {
+            if (screen !== Navigator.LoginScreen) {
                 console.error("Tela não pôde ser criada: " + screen + "; abrindo LoginScreen")
-                root.replaceScreen("LoginScreen", true)
+                root.replaceScreen(Navigator.LoginScreen, true)
             }
         }
         function onPushRequested(screen, properties) {
@@ -107,7 +105,10 @@ ApplicationWindow {
     Connections {
         target: Dialogs
         function onResultAlertRequested(kind, body, title, subtitle) {
-            resultAlertComponent.createObject(root.contentItem, { kind: kind, body: body, title: title, subtitle: subtitle })
+            const alert = resultAlertComponent.createObject(root.contentItem, { kind: kind, body: body, title: title, subtitle: subtitle })
+            // An alert that could not be made must not block every later one.
+            if (!alert)
+                Dialogs.resultAlertClosed()
         }
         function onSuccessNoticeRequested(text) {
             successNoticeComponent.createObject(noticeLayer, { text: text })

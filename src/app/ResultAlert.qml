@@ -15,8 +15,9 @@ Popup {
 
     readonly property color kindColour: kind === Dialogs.Success ? Theme.successGreen
                                       : kind === Dialogs.Warning ? Theme.warningAmber : Theme.errorRed
-    readonly property string kindGlyph: kind === Dialogs.Success ? "\uf058"
-                                      : kind === Dialogs.Warning ? "\uf06a" : "\uf057"
+    // Outlined check and cross (the icon font's "-o" forms), the solid exclamation mark.
+    readonly property string kindGlyph: kind === Dialogs.Success ? "\uf05d"
+                                      : kind === Dialogs.Warning ? "\uf06a" : "\uf05c"
 
     parent: Overlay.overlay
     modal: true
@@ -40,6 +41,7 @@ Popup {
             Layout.margins: 20
             spacing: 10
             Text {
+                objectName: "resultAlertIcon"
                 Layout.alignment: Qt.AlignHCenter
                 text: alert.kindGlyph
                 font.family: Theme.iconFamily

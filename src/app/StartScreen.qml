@@ -7,7 +7,7 @@ import Orvo
 Rectangle {
     id: screen
     objectName: "startScreen"
-    readonly property string screenName: "StartScreen"
+    readonly property int navigatorScreen: Navigator.StartScreen
     color: Theme.primary
 
     StartScreenController {

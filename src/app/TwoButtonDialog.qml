@@ -94,9 +94,22 @@ Popup {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 48
+                // Rounded only at the dialog's own lower corner (left for the first button, right for
+                // the second); the other three corners are squared off by a second rectangle.
                 background: Rectangle {
                     color: button.buttonSpec.background || "white"
-                    radius: 0
+                    radius: 16
+                    Rectangle {
+                        color: parent.color
+                        anchors { top: parent.top; left: parent.left; right: parent.right }
+                        height: parent.radius
+                    }
+                    Rectangle {
+                        color: parent.color
+                        anchors { top: parent.top; bottom: parent.bottom }
+                        x: button.leftSide ? parent.width - width : 0
+                        width: parent.radius
+                    }
                 }
                 contentItem: Text {
                     text: button.buttonSpec.label || ""

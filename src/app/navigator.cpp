@@ -13,12 +13,12 @@ Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
     return navigator;
 }
 
-void Navigator::replaceWith(const QString &screen, Transition transition)
+void Navigator::replaceWith(Screen screen, Transition transition)
 {
     Q_EMIT replaceRequested(screen, transition);
 }
 
-void Navigator::push(const QString &screen, const QVariantMap &properties)
+void Navigator::push(Screen screen, const QVariantMap &properties)
 {
     Q_EMIT pushRequested(screen, properties);
 }
@@ -33,7 +33,7 @@ void Navigator::resetToStart()
     Q_EMIT resetRequested();
 }
 
-void Navigator::setCurrentScreen(const QString &screen)
+void Navigator::setCurrentScreen(Screen screen)
 {
     if (m_currentScreen == screen)
         return;

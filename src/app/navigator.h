@@ -5,17 +5,26 @@
 #include <QString>
 
 // The application-wide navigation handle. Code without a screen at hand navigates through it; the
-// root QML owns the one stack and carries out what is asked here. Screens are named by their QML
-// type ("StartScreen", "LoginScreen", "HomePage").
+// root QML owns the one stack and carries out what is asked here.
 class Navigator : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
-    Q_PROPERTY(QString currentScreen READ currentScreen WRITE setCurrentScreen NOTIFY currentScreenChanged)
+    Q_PROPERTY(Screen currentScreen READ currentScreen WRITE setCurrentScreen NOTIFY currentScreenChanged)
 
 public:
+    // The screens the stack can show, named after their QML types. Each screen states which one it
+    // is in its `navigatorScreen` property.
+    enum Screen {
+        NoScreen,
+        StartScreen,
+        LoginScreen,
+        HomePage,
+    };
+    Q_ENUM(Screen)
+
     enum class Transition {
         Default,        // the ordinary page transition
         SlideFromRight, // slides in from the right edge while fading in
@@ -26,18 +35,18 @@ public:
     static Navigator *create(QQmlEngine *, QJSEngine *);
 
     // Replaces the top screen; the root reports back through currentScreen once it is shown.
-    Q_INVOKABLE void replaceWith(const QString &screen, Navigator::Transition transition = Transition::Default);
-    Q_INVOKABLE void push(const QString &screen, const QVariantMap &properties = {});
+    Q_INVOKABLE void replaceWith(Navigator::Screen screen, Navigator::Transition transition = Transition::Default);
+    Q_INVOKABLE void push(Navigator::Screen screen, const QVariantMap &properties = {});
     Q_INVOKABLE void pop();
     // Clears the stack and shows the start screen again (every sign-out ends here).
     Q_INVOKABLE void resetToStart();
 
-    QString currentScreen() const { return m_currentScreen; }
-    void setCurrentScreen(const QString &screen);
+    Screen currentScreen() const { return m_currentScreen; }
+    void setCurrentScreen(Screen screen);
 
 Q_SIGNALS:
-    void replaceRequested(const QString &screen, Navigator::Transition transition);
-    void pushRequested(const QString &screen, const QVariantMap &properties);
+    void replaceRequested(Navigator::Screen screen, Navigator::Transition transition);
+    void pushRequested(Navigator::Screen screen, const QVariantMap &properties);
     void popRequested();
     void resetRequested();
     void currentScreenChanged();
@@ -45,5 +54,5 @@ Q_SIGNALS:
 private:
     // Private, so that QML takes the shared instance from create() instead of making its own.
     explicit Navigator(QObject *parent = nullptr) : QObject(parent) {}
-    QString m_currentScreen;
+    Screen m_currentScreen = NoScreen;
 };

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "navigator.h"
 
@@ -21,20 +22,20 @@ void StartScreenController::start()
     m_timer.start();
 }
 
-QString StartScreenController::nextScreen()
+Navigator::Screen StartScreenController::nextScreen()
 {
     try {
-        if (PreferencesStore::instance().contains(u"email"_s))
-            return u"HomePage"_s;
+        if (PreferencesStore::instance().contains(PreferenceKeys::Email))
+            return Navigator::HomePage;
     } catch (const std::exception &) {
         DevLog::write(u"[StartScreen] Preferências indisponíveis: "_s + describeException(std::current_exception()));
     }
-    return u"LoginScreen"_s;
+    return Navigator::LoginScreen;
 }
 
 void StartScreenController::proceed()
 {
-    const QString next = nextScreen();
-    Navigator::appNavigatorKey()->replaceWith(next, next == u"HomePage"_s ? Navigator::Transition::Default
-                                                                         : Navigator::Transition::SlideFromRight);
+    const Navigator::Screen next = nextScreen();
+    Navigator::appNavigatorKey()->replaceWith(next, next == Navigator::HomePage ? Navigator::Transition::Default
+                                                                               : Navigator::Transition::SlideFromRight);
 }

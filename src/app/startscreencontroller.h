@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QTimer>
 
+#include "navigator.h"
+
 // Holds the start screen for its 3 seconds, then sends the operator on: to HomePage when an e-mail
 // is stored (even an empty one; the session itself is checked when the events load), otherwise to
 // LoginScreen.
@@ -19,8 +21,8 @@ public:
 
     Q_INVOKABLE void start();
 
-    // "HomePage" or "LoginScreen" for what the preferences hold now.
-    static QString nextScreen();
+    // HomePage or LoginScreen for what the preferences hold now.
+    static Navigator::Screen nextScreen();
 
 private:
     void proceed();

@@ -7,9 +7,9 @@
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/platform/platformfacts.h"
+#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
-#include "features/events/greyscaleimageprovider.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -56,7 +56,7 @@ StartFacts StartFacts::gather()
     facts.architecture = space < 0 ? runtime : runtime.left(space);
     facts.processors = platform.processorCount();
     facts.executable = platform.executablePath();
-    facts.storedEmail = PreferencesStore::instance().value(u"email"_s, QString());
+    facts.storedEmail = PreferencesStore::instance().value(PreferenceKeys::Email, QString());
     facts.dateTime = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     return facts;
 }
@@ -151,7 +151,6 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     engine->setOutputWarningsToStandardError(false);
     QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(),
                      [](const QList<QQmlError> &errors) { frameworkErrorHook(errors); });
-    registerEventImageProviders(*engine);
     engine->load(QUrl(u"qrc:/Orvo/Main.qml"_s));
     return engine;
 }

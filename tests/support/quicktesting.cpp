@@ -72,8 +72,15 @@ void QuickTesting::click(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
+int QuickTesting::enumValue(const QObject *object, const char *enumName, const char *key)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfEnumerator(enumName);
+    return index < 0 ? -1 : meta->enumerator(index).keyToValue(key);
+}
+
 bool QuickTesting::showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window,
-                              const QString &screen)
+                              Navigator::Screen screen)
 {
     engine = loadRoot();
     window = rootWindow(*engine);

@@ -3,6 +3,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include "app/navigator.h"
 #include <QTest>
 
 #include <memory>
@@ -24,8 +26,12 @@ template<typename T> T *find(QObject *root, const QString &name)
 
 void click(QQuickItem *item);
 
+// The value of a QML type's enum key by name, such as ("Status", "Ready") of an Image, for types whose
+// C++ headers are private to Qt. -1 when the object has no such key.
+int enumValue(const QObject *object, const char *enumName, const char *key);
+
 // Loads the root, replaces the start screen by `screen` and waits until the page transition has
 // ended (input waits for it). False when the screen did not appear.
-bool showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window, const QString &screen);
+bool showScreen(std::unique_ptr<QQmlApplicationEngine> &engine, QQuickWindow *&window, Navigator::Screen screen);
 
 } // namespace QuickTesting

@@ -6,6 +6,9 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencesstore.h"
 #include "features/auth/logincontroller.h"
+#include "features/events/eventgridmetrics.h"
+#include "features/events/eventlistmodel.h"
+#include "features/events/eventscontroller.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,12 +36,47 @@ class HomePageTest : public QObject
     QQuickItem *item(const QString &name) { return find<QQuickItem>(m_window, name); }
     qsizetype eventQueries() { return m_emulator.requests(u"ViewerEvents"_s).size(); }
     QObject *controller() { return find(m_window, u"eventsController"_s); }
-    int state() { return controller()->property("state").toInt(); }
-    static constexpr int Loaded = 2;
+    EventsController::State state() { return EventsController::State(controller()->property("state").toInt()); }
+    static constexpr EventsController::State Loaded = EventsController::EventsLoaded;
+
+    // The x positions of the cards of the grid's first row, left to right.
+    QList<qreal> firstRowX()
+    {
+        QList<qreal> xs;
+        for (QObject *object : QuickTesting::findAll(m_window, u"eventCard"_s)) {
+            auto *card = qobject_cast<QQuickItem *>(object);
+            if (card->isVisible() && qFuzzyIsNull(card->y()))
+                xs.append(card->x());
+        }
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    }
+
+    // Every text of the visible items under `item`.
+    static QStringList shownTexts(QQuickItem *item)
+    {
+        QStringList texts;
+        if (!item->isVisible())
+            return texts;
+        texts.append(item->property("text").toString());
+        for (QQuickItem *child : item->childItems())
+            texts += shownTexts(child);
+        return texts;
+    }
+
+    // Drags from the middle of `item` straight down by `distance` pixels, as a finger or a mouse does.
+    void dragDown(QQuickItem *item, int distance)
+    {
+        const QPoint start = item->mapToScene(QPointF(item->width() / 2, 40)).toPoint();
+        QTest::mousePress(m_window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 20; ++step)
+            QTest::mouseMove(m_window, start + QPoint(0, distance * step / 20), 10);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, start + QPoint(0, distance), 10);
+    }
 
     void showHome()
     {
-        QVERIFY(QuickTesting::showScreen(m_engine, m_window, u"HomePage"_s));
+        QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
         QTRY_COMPARE_WITH_TIMEOUT(state(), Loaded, 10000);
     }
 
@@ -70,7 +109,7 @@ private Q_SLOTS:
         QStringList shown;
         for (QObject *name : QuickTesting::findAll(m_window, u"eventName"_s))
             shown.append(name->property("text").toString());
-        QVERIFY(shown.contains(model->data(model->index(0, 0), Qt::UserRole + 3).toString()));
+        QVERIFY(shown.contains(model->data(model->index(0, 0), EventListModel::NameRole).toString()));
         QCOMPARE(item(u"accountName"_s)->property("text").toString(), u"Ana"_s);
         // For people to look at; never compared.
         m_window->grabWindow().save(QCoreApplication::applicationDirPath() + u"/homepage.png"_s);
@@ -104,15 +143,76 @@ private Q_SLOTS:
         QVERIFY(!cards.isEmpty());
         auto *card = qobject_cast<QQuickItem *>(cards.first());
         const QString id = card->property("eventId").toString();
+        const QString accessToken = card->property("accessToken").toString();
+        QVERIFY(!accessToken.isEmpty());
+        auto *pages = qvariant_cast<QQuickItem *>(find(m_window, u"homePager"_s)->property("contentItem"));
+        QVERIFY(pages);
+        QSignalSpy turned(pages, SIGNAL(contentXChanged()));
         QuickTesting::click(card);
         QTRY_COMPARE(find(m_window, u"homePager"_s)->property("currentIndex").toInt(), 1);
         QCOMPARE(item(u"selectedEventId"_s)->property("text").toString(), id);
-        QVERIFY(!item(u"selectedAccessToken"_s)->property("text").toString().isEmpty());
+        // The pager turns at once: no position between the two pages is ever drawn.
+        QTRY_COMPARE(pages->property("contentX").toReal(), pages->width());
+        QCOMPARE(turned.size(), 1);
+        // The access token is a credential: no text on the screen shows it.
+        QVERIFY(!shownTexts(m_window->contentItem()).join(u'\n').contains(accessToken));
 
         before = eventQueries();
         QTest::keyClick(m_window, Qt::Key_F5);
         QTest::qWait(300);
         QCOMPARE(eventQueries(), before);
+    }
+
+    void gridFillsTheAvailableWidth_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1100 wide: two columns") << 1100 << 2;
+        QTest::newRow("1366 wide: three columns") << 1366 << 3;
+        QTest::newRow("1920 wide: three columns") << 1920 << 3;
+    }
+
+    void gridFillsTheAvailableWidth()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, columns);
+        m_window->showNormal();
+        m_window->resize(windowWidth, 900);
+        auto *grid = item(u"eventsGrid"_s);
+        // The grid reaches one gap past the content area, whose width follows the window.
+        QTRY_COMPARE(EventGridMetrics::columnCount(grid->width() - EventGridMetrics::Spacing), columns);
+        const qreal available = grid->width() - EventGridMetrics::Spacing;
+        const qreal step = EventGridMetrics::cardWidth(available) + EventGridMetrics::Spacing;
+        QList<qreal> expected;
+        for (int column = 0; column < columns; ++column)
+            expected.append(column * step);
+        // The demo user manages more events than one row holds.
+        QTRY_COMPARE(firstRowX(), expected);
+    }
+
+    void loadingDimsTheWholePage()
+    {
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 1500}, {u"operation"_s, u"ViewerEvents"_s}}));
+        QMetaObject::invokeMethod(controller(), "reload");
+        auto *layer = item(u"loadingLayer"_s);
+        QTRY_VERIFY(layer->isVisible());
+        const QRectF covered = layer->mapRectToItem(nullptr, QRectF(0, 0, layer->width(), layer->height()));
+        auto *page = item(u"eventsListPage"_s);
+        QCOMPARE(covered, page->mapRectToItem(nullptr, QRectF(0, 0, page->width(), page->height())));
+        QTRY_COMPARE_WITH_TIMEOUT(state(), Loaded, 10000);
+    }
+
+    void pullingDownReloadsFromTheErrorState()
+    {
+        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
+        QMetaObject::invokeMethod(controller(), "reload");
+        QTRY_COMPARE_WITH_TIMEOUT(state(), EventsController::EventsError, 10000);
+        QVERIFY(!item(u"eventsMessage"_s)->property("text").toString().isEmpty());
+
+        const qsizetype before = eventQueries();
+        dragDown(item(u"messageFlickable"_s), 300);
+        QTRY_COMPARE(eventQueries(), before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(state(), Loaded, 10000);
     }
 };
 

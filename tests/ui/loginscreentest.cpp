@@ -61,7 +61,7 @@ class LoginScreenTest : public QObject
 
     void showLoginScreen()
     {
-        QVERIFY(QuickTesting::showScreen(m_engine, m_window, u"LoginScreen"_s));
+        QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::LoginScreen));
         QVERIFY(item(u"emailField"_s) && item(u"emailField"_s)->isVisible());
     }
 
@@ -102,19 +102,20 @@ private Q_SLOTS:
         QTRY_COMPARE(item(u"loginCard"_s)->height(), 590.0);
         // For people to look at; never compared.
         m_window->grabWindow().save(QCoreApplication::applicationDirPath() + u"/loginscreen.png"_s);
-        QCOMPARE(item(u"passwordField"_s)->property("echoMode").toInt(), 2); // masked
+        QCOMPARE(item(u"passwordField"_s)->property("echoMode").toInt(),
+                 QuickTesting::enumValue(item(u"passwordField"_s), "EchoMode", "Password"));
 
         // A wrong password keeps the password step open with the backend's message.
         typeText(u"errada"_s);
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(item(u"errorLine"_s)->isVisible());
         QCOMPARE(item(u"errorText"_s)->property("text").toString(), u"E-mail ou senha inválidos."_s);
-        QCOMPARE(Navigator::appNavigatorKey()->currentScreen(), u"LoginScreen"_s);
+        QCOMPARE(Navigator::appNavigatorKey()->currentScreen(), Navigator::LoginScreen);
         QVERIFY(item(u"passwordField"_s)->isVisible());
 
         typeInto(u"passwordField"_s, u"orvo1234"_s);
         QuickTesting::click(item(u"signInButton"_s));
-        QTRY_COMPARE(Navigator::appNavigatorKey()->currentScreen(), u"HomePage"_s);
+        QTRY_COMPARE(Navigator::appNavigatorKey()->currentScreen(), Navigator::HomePage);
         QCOMPARE(PreferencesStore::instance().value(u"email"_s, QString()), u"ana.ribeiro@example.com"_s);
     }
 

@@ -8,7 +8,7 @@ import Orvo
 WindowFrame {
     id: screen
     objectName: "loginScreen"
-    readonly property string screenName: "LoginScreen"
+    readonly property int navigatorScreen: Navigator.LoginScreen
     property bool waitingForBrowser: false
     readonly property string version: Qt.application.version
 
@@ -80,16 +80,6 @@ WindowFrame {
                         visible: !screen.waitingForBrowser
                         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 28 }
                         spacing: 16
-
-                        Text {
-                            Layout.fillWidth: true
-                            text: "Entrar"
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 24
-                            font.weight: Font.Bold
-                            color: Theme.darkGrey
-                            horizontalAlignment: Text.AlignHCenter
-                        }
 
                         Button {
                             id: googleButton

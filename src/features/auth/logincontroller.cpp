@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
+#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 
@@ -16,17 +17,8 @@ LoginController::LoginController(QObject *parent) : QObject(parent)
 
 void LoginController::setScreen(QObject *screen)
 {
-    if (m_screen == screen)
-        return;
-    m_screen = screen;
-    m_hadScreen = m_hadScreen || screen;
-    Q_EMIT screenChanged();
-}
-
-bool LoginController::screenShown() const
-{
-    // A controller used without a screen (tests, other callers) counts as shown.
-    return !m_hadScreen || m_screen;
+    if (m_screen.setScreen(screen))
+        Q_EMIT screenChanged();
 }
 
 void LoginController::setEmailField(const QString &text)
@@ -134,7 +126,7 @@ QCoro::Task<> LoginController::signInAsync(QString email, QString password)
 
         // The global navigator lives for the whole process, so it is always there to take us home.
         DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global (appNavigatorKey)"_s);
-        Navigator::appNavigatorKey()->replaceWith(u"HomePage"_s);
+        Navigator::appNavigatorKey()->replaceWith(Navigator::HomePage);
         co_return;
     } catch (...) {
         failure = describeException(std::current_exception());
@@ -153,16 +145,15 @@ QCoro::Task<> LoginController::persistUser(QString id, QString avatarUrl, QStrin
     DevLog::write(u"[PersistUser] Recebido: id_user="_s + id + u", avatar="_s + avatarUrl + u", email="_s + email
                   + u", first_name="_s + firstName + u", last_name="_s + lastName);
     PreferencesStore &store = PreferencesStore::instance();
-    if (!screenShown())
+    if (!m_screen.shown())
         co_return;
-    static const QStringList userKeys = {u"id_user"_s,    u"avatar"_s,    u"email"_s,
-                                         u"first_name"_s, u"last_name"_s, u"print_checkin"_s};
-    for (const QString &key : userKeys)
+    using namespace PreferenceKeys;
+    for (const QString &key : {IdUser, Avatar, Email, FirstName, LastName, PrintCheckin})
         store.remove(key);
-    store.setValue(u"id_user"_s, id);
-    store.setValue(u"avatar"_s, avatarUrl);
-    store.setValue(u"email"_s, email);
-    store.setValue(u"first_name"_s, firstName);
-    store.setValue(u"last_name"_s, lastName);
-    store.setValue(u"print_checkin"_s, u"true"_s);
+    store.setValue(PreferenceKeys::IdUser, id);
+    store.setValue(PreferenceKeys::Avatar, avatarUrl);
+    store.setValue(PreferenceKeys::Email, email);
+    store.setValue(PreferenceKeys::FirstName, firstName);
+    store.setValue(PreferenceKeys::LastName, lastName);
+    store.setValue(PreferenceKeys::PrintCheckin, u"true"_s);
 }

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include "core/screenguard.h"
+
 // The session logic behind the login screen: the e-mail check, the password sign-in and the storing of
 // the signed-in user. The screen binds to its properties and forwards its controls here.
 class LoginController : public QObject
@@ -29,7 +31,7 @@ public:
 
     explicit LoginController(QObject *parent = nullptr);
 
-    QObject *screen() const { return m_screen; }
+    QObject *screen() const { return m_screen.screen(); }
     void setScreen(QObject *screen);
     QString emailField() const { return m_emailField; }
     void setEmailField(const QString &text);
@@ -67,10 +69,8 @@ Q_SIGNALS:
 private:
     void setState(LoginState state, const QString &message = {});
     void setEmailVerified(bool verified);
-    bool screenShown() const;
 
-    QPointer<QObject> m_screen;
-    bool m_hadScreen = false;
+    ScreenGuard m_screen;
     QString m_emailField;
     QString m_passwordField;
     bool m_emailVerified = false;

@@ -8,7 +8,7 @@ import Orvo
 WindowFrame {
     id: screen
     objectName: "homePage"
-    readonly property string screenName: "HomePage"
+    readonly property int navigatorScreen: Navigator.HomePage
     property int page: 0
     property string selectedEventId
     property string selectedAccessToken
@@ -127,6 +127,8 @@ WindowFrame {
             anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
             interactive: false
             clip: true
+            // Only the program turns the pager, and it turns at once.
+            Component.onCompleted: contentItem.highlightMoveDuration = 0
 
             Item {
                 id: listPage
@@ -135,15 +137,15 @@ WindowFrame {
                 EventGridMetrics {
                     id: metrics
                     windowSize: Qt.size(screen.width, screen.height)
-                    availableWidth: content.width
+                    availableWidth: gridArea.width
                 }
 
                 ColumnLayout {
                     id: content
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top
-                    anchors.bottom: parent.bottom
                     width: Math.min(metrics.maxContentWidth, listPage.width) - 48
+                    height: Math.min(metrics.maxContentHeight, listPage.height)
                     spacing: 0
 
                     RowLayout {
@@ -209,57 +211,75 @@ WindowFrame {
                         FilterToggle {
                             objectName: "upcomingToggle"
                             text: "Próximos"
-                            filterValue: "PROXIMOS"
+                            filterValue: controller.upcomingFilter
                             leftSide: true
                         }
                         FilterToggle {
                             objectName: "pastToggle"
                             text: "Passados"
-                            filterValue: "PASSADOS"
+                            filterValue: controller.pastFilter
                             leftSide: false
                         }
                     }
 
                     Item {
+                        id: gridArea
                         Layout.fillWidth: true
                         Layout.fillHeight: true
 
-                        Item {
+                        // The messages sit on a flickable of their own so that pulling down reloads
+                        // from them too (a failed load is exactly when the operator wants to retry).
+                        Flickable {
+                            objectName: "messageFlickable"
+                            anchors.fill: parent
                             visible: controller.state === EventsController.EventsError
-                            anchors { left: parent.left; right: parent.right; top: parent.top }
-                            height: screen.height * 0.7
+                                     || (controller.state === EventsController.EventsLoaded && controller.events.count === 0)
+                            flickableDirection: Flickable.VerticalFlick
+                            boundsBehavior: Flickable.DragOverBounds
+                            contentHeight: height
+                            onDragEnded: if (contentY < originY - 80) controller.reload()
+
+                            Item {
+                                visible: controller.state === EventsController.EventsError
+                                anchors { left: parent.left; right: parent.right; top: parent.top }
+                                height: screen.height * 0.7
+                                Text {
+                                    objectName: "eventsMessage"
+                                    anchors.centerIn: parent
+                                    width: parent.width
+                                    text: controller.errorMessage
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.WordWrap
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 16
+                                    color: "#616161"
+                                }
+                            }
+
                             Text {
-                                objectName: "eventsMessage"
-                                anchors.centerIn: parent
-                                width: parent.width
-                                text: controller.errorMessage
-                                horizontalAlignment: Text.AlignHCenter
-                                wrapMode: Text.WordWrap
+                                objectName: "gridMessage"
+                                visible: controller.state === EventsController.EventsLoaded && controller.events.count === 0
+                                anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 80 }
+                                text: controller.events.emptyText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 16
                                 color: "#616161"
                             }
                         }
 
-                        Text {
-                            objectName: "gridMessage"
-                            visible: controller.state === EventsController.EventsLoaded && controller.events.count === 0
-                            anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 80 }
-                            text: controller.events.emptyText
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 16
-                            color: "#616161"
-                        }
-
                         GridView {
                             id: grid
                             objectName: "eventsGrid"
-                            anchors.fill: parent
-                            visible: controller.state === EventsController.EventsLoaded
+                            // Each cell carries the gap to its right, the last one too: the grid
+                            // reaches one gap past the content so the last column fits.
+                            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                            width: parent.width + metrics.spacing
+                            visible: controller.state === EventsController.EventsLoaded && controller.events.count > 0
                             model: controller.events
                             clip: true
                             cellWidth: metrics.cardWidth + metrics.spacing
                             cellHeight: metrics.cardHeight + metrics.spacing
+                            flickableDirection: Flickable.VerticalFlick
                             boundsBehavior: Flickable.DragOverBounds
                             // Pulling the list down past its top reloads it.
                             onDragEnded: if (contentY < originY - 80) controller.reload()
@@ -272,38 +292,31 @@ WindowFrame {
                             }
                         }
 
-                        Rectangle {
-                            objectName: "loadingLayer"
-                            anchors.fill: parent
-                            visible: controller.state === EventsController.EventsLoading
-                            color: Qt.rgba(0, 0, 0, 0.4)
-                            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
-                        }
                     }
+                }
+
+                Rectangle {
+                    objectName: "loadingLayer"
+                    anchors.fill: parent
+                    visible: controller.state === EventsController.EventsLoading
+                    color: Qt.rgba(0, 0, 0, 0.4)
+                    BusyIndicator { anchors.centerIn: parent; running: parent.visible }
                 }
 
                 Component.onCompleted: controller.open()
             }
 
+            // The event page comes here; until then the chosen event's id stands in for it (never
+            // its access token, which is a credential).
             Item {
                 objectName: "eventPagePlaceholder"
-                Column {
+                Text {
+                    objectName: "selectedEventId"
                     anchors.centerIn: parent
-                    spacing: 8
                     visible: screen.selectedEventId.length > 0
-                    Text {
-                        objectName: "selectedEventId"
-                        text: screen.selectedEventId
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 18
-                    }
-                    Text {
-                        objectName: "selectedAccessToken"
-                        text: screen.selectedAccessToken
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
-                        color: "#757575"
-                    }
+                    text: screen.selectedEventId
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 18
                 }
             }
         }

@@ -3,9 +3,11 @@
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "eventsearch.h"
+#include "greyscaleimageprovider.h"
 #include "features/auth/authrepository.h"
 
 #include <QJsonArray>
@@ -46,37 +48,27 @@ const QString ViewerEventsDocument = uR"(query ViewerEvents($first: Int, $after:
   }
 })"_s;
 
-const QString Passados = u"PASSADOS"_s;
-
 } // namespace
 
 EventsController::EventsController(QObject *parent) : QObject(parent)
 {
 }
 
+void EventsController::classBegin()
+{
+    if (QQmlEngine *engine = qmlEngine(this))
+        registerEventImageProviders(*engine);
+}
+
 void EventsController::setScreen(QObject *screen)
 {
-    if (m_screen == screen)
-        return;
-    m_screen = screen;
-    m_hadScreen = m_hadScreen || screen;
-    Q_EMIT screenChanged();
-}
-
-bool EventsController::screenShown() const
-{
-    return !m_hadScreen || m_screen;
-}
-
-QPointer<QObject> EventsController::askingScreen()
-{
-    // Without a screen of its own the controller stands for the caller.
-    return m_hadScreen ? m_screen : QPointer<QObject>(this);
+    if (m_screen.setScreen(screen))
+        Q_EMIT screenChanged();
 }
 
 QJsonObject EventsController::variablesFor(const QString &filter)
 {
-    const bool past = filter == Passados;
+    const bool past = filter == PastFilter;
     QJsonObject eventsFilter;
     eventsFilter.insert(u"start_state"_s, past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
     QJsonObject sort;
@@ -120,25 +112,25 @@ QCoro::Task<> EventsController::load(QString filter)
     queueState(EventsLoading);
     QString userId;
     try {
-        userId = PreferencesStore::instance().value(u"id_user"_s, QString());
+        userId = PreferencesStore::instance().value(PreferenceKeys::IdUser, QString());
     } catch (...) {
         queueState(EventsError, {}, u"Falha ao carregar eventos: "_s + describeException(std::current_exception()));
         co_return;
     }
-    if (!screenShown())
+    if (!m_screen.shown())
         co_return;
     if (userId.isEmpty()) {
         DevLog::write(u"esta caindo aqui"_s);
-        co_await AuthRepository::endSession(askingScreen());
+        co_await AuthRepository::endSession(m_screen.asking(this));
         co_return;
     }
 
     const bool valid = co_await AuthRepository::validateSession(userId);
-    if (!self || !screenShown())
+    if (!self || !m_screen.shown())
         co_return;
     if (!valid) {
         DevLog::write(u"Sessão inválida. Realizando logout..."_s);
-        co_await AuthRepository::endSession(askingScreen());
+        co_await AuthRepository::endSession(m_screen.asking(this));
         co_return;
     }
 
@@ -206,7 +198,7 @@ void EventsController::applyState(State state, const std::optional<EventsPage> &
     m_errorMessage = message;
     if (state == EventsLoaded && page) {
         m_shownPage = *page;
-        m_model.setPast(m_filter == Passados);
+        m_model.setPast(m_filter == PastFilter);
         m_model.setEvents(page->nodes());
     }
     Q_EMIT stateChanged();

@@ -3,6 +3,8 @@
 #include "eventlistmodel.h"
 #include "eventspage.h"
 
+#include "core/screenguard.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -13,10 +15,12 @@
 #include <optional>
 
 // Loads the signed-in user's events for the home screen: checks the stored session first, runs the
-// events query for the chosen time filter and publishes one state the screen draws.
-class EventsController : public QObject
+// events query for the chosen time filter and publishes one state the screen draws. Created by the
+// home screen, it also makes sure the engine can draw the cards' grey-tone pictures.
+class EventsController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
     Q_PROPERTY(QObject *screen READ screen WRITE setScreen NOTIFY screenChanged)
@@ -25,14 +29,27 @@ class EventsController : public QObject
     Q_PROPERTY(QString filter READ filter NOTIFY filterChanged)
     // The cards of the EventsLoaded state (manageable events only).
     Q_PROPERTY(EventListModel *events READ events CONSTANT)
+    // The two values of `filter`, for the screen's toggles.
+    Q_PROPERTY(QString upcomingFilter READ upcomingFilter CONSTANT)
+    Q_PROPERTY(QString pastFilter READ pastFilter CONSTANT)
 
 public:
     enum State { EventsInitial, EventsLoading, EventsLoaded, EventsError };
     Q_ENUM(State)
 
+    // Upcoming and running events, or the finished ones.
+    static inline const QString UpcomingFilter = QStringLiteral("PROXIMOS");
+    static inline const QString PastFilter = QStringLiteral("PASSADOS");
+
     explicit EventsController(QObject *parent = nullptr);
 
-    QObject *screen() const { return m_screen; }
+    static QString upcomingFilter() { return UpcomingFilter; }
+    static QString pastFilter() { return PastFilter; }
+
+    void classBegin() override;
+    void componentComplete() override {}
+
+    QObject *screen() const { return m_screen.screen(); }
     void setScreen(QObject *screen);
     State state() const { return m_state; }
     QString errorMessage() const { return m_errorMessage; }
@@ -65,14 +82,11 @@ private:
     // State changes are applied after the current frame, in the order they were made.
     void queueState(State state, std::optional<EventsPage> page = {}, const QString &message = {});
     void applyState(State state, const std::optional<EventsPage> &page, const QString &message);
-    bool screenShown() const;
-    QPointer<QObject> askingScreen();
 
-    QPointer<QObject> m_screen;
-    bool m_hadScreen = false;
+    ScreenGuard m_screen;
     State m_state = EventsInitial;
     QString m_errorMessage;
-    QString m_filter = QStringLiteral("PROXIMOS");
+    QString m_filter = UpcomingFilter;
     EventsPage m_shownPage;
     std::optional<EventsPage> m_loadedEvents;
     EventListModel m_model;

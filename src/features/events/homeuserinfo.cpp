@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 
 using namespace Qt::StringLiterals;
@@ -14,10 +15,10 @@ void HomeUserInfo::read()
 {
     try {
         const PreferencesStore &store = PreferencesStore::instance();
-        m_firstName = store.value(u"first_name"_s, QString());
-        m_lastName = store.value(u"last_name"_s, QString());
-        m_email = store.value(u"email"_s, QString());
-        m_avatarUrl = store.value(u"avatar"_s, QString());
+        m_firstName = store.value(PreferenceKeys::FirstName, QString());
+        m_lastName = store.value(PreferenceKeys::LastName, QString());
+        m_email = store.value(PreferenceKeys::Email, QString());
+        m_avatarUrl = store.value(PreferenceKeys::Avatar, QString());
         m_loaded = true;
     } catch (const std::exception &) {
         DevLog::write(u"[Home] Usuário salvo indisponível: "_s + describeException(std::current_exception()));

@@ -1,4 +1,5 @@
 #include "features/events/greyscaleimageprovider.h"
+#include "quicktesting.h"
 #include "testenvironment.h"
 
 #include <QBuffer>
@@ -195,14 +196,13 @@ private Q_SLOTS:
         std::unique_ptr<QObject> image(component.create());
         QVERIFY2(image, qPrintable(component.errorString()));
 
-        // Image.Ready is 1, Image.Error is 3.
         image->setProperty("source", GreyscaleImageProvider::sourceFor(m_server.url(u"/e1/small.png?v=2&sig=a%2Bb%2F%3D"_s)));
-        QTRY_COMPARE(image->property("status").toInt(), 1);
+        QTRY_COMPARE(image->property("status").toInt(), QuickTesting::enumValue(image.get(), "Status", "Ready"));
         QCOMPARE(image->property("implicitWidth").toReal(), 2.0);
         QCOMPARE(m_server.requested().last(), QByteArray("/e1/small.png?v=2&sig=a%2Bb%2F%3D"));
 
         image->setProperty("source", GreyscaleImageProvider::sourceFor(m_server.url(u"/gone.png"_s)));
-        QTRY_COMPARE(image->property("status").toInt(), 3);
+        QTRY_COMPARE(image->property("status").toInt(), QuickTesting::enumValue(image.get(), "Status", "Error"));
     }
 };
 

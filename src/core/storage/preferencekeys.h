@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// The keys of the preferences store. Every value is text: "true"/"false" for switches, JSON for
+// structured values.
+namespace PreferenceKeys {
+
+using namespace Qt::StringLiterals;
+
+// The signed-in user, written together at every sign-in; an absent e-mail means signed out.
+inline const QString IdUser = u"id_user"_s;
+inline const QString Avatar = u"avatar"_s; // "" when the user has no avatar
+inline const QString Email = u"email"_s;
+inline const QString FirstName = u"first_name"_s;
+inline const QString LastName = u"last_name"_s;
+
+// Label printing: print after every check-in, the printer's layout ("true" = horizontal Argox), and
+// the participant field printed on each of the three lines ("vazio" = the line's default).
+inline const QString PrintCheckin = u"print_checkin"_s;
+inline const QString PrinterModel = u"printer_model"_s;
+inline const QString LabelField1 = u"etiqueta_campo1"_s;
+inline const QString LabelField2 = u"etiqueta_campo2"_s;
+inline const QString LabelField3 = u"etiqueta_campo3"_s;
+
+// One participant cache per event: this prefix followed by the event's id.
+inline const QString CachePrefix = u"cache_"_s;
+
+} // namespace PreferenceKeys
