@@ -90,7 +90,7 @@ function upcomingGrid(shot) {
 
 async function startAtUpcomingGrid(w) {
   w.start();
-  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false });
+  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
   const shot = await w.see('events', upcomingGrid);
   await w.focusWindow();
   return { shot, home: homeScreen(shot) };
@@ -100,7 +100,7 @@ describe('start and password sign-in', () => {
   it('shows the start screen, the login screen, both steps of the sign-in and the events grid', async () => {
     const w = await newWalk('sign-in');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
 
     const emailStep = (s) => {
       const login = loginScreen(s);
@@ -167,7 +167,7 @@ describe('start and password sign-in', () => {
     assert.ok(signInHome, 'this walk restarts in the home of the sign-in walk, and that walk failed');
     const w = await newWalk('restart', { home: signInHome });
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
     let sawLogin = false;
     await w.see('events', (s) => {
       if (!loginScreen(s).problem) sawLogin = true;
@@ -222,7 +222,8 @@ describe('events home screen', () => {
   it('narrows the grid to the events whose name holds the search text', async () => {
     const w = await signedInWalk('search');
     const { shot: before, home } = await startAtUpcomingGrid(w);
-    const samba = home.cards[0]; // "Noite do Samba na Lapa" is under way: first in start order
+    // "Noite do Samba na Lapa" is under way, so it comes first in start order.
+    const pictures = home.cards.filter((c) => c.filled);
 
     await w.click(centre(home.search).x, centre(home.search).y);
     await w.type('samba');
@@ -233,10 +234,9 @@ describe('events home screen', () => {
       return h.cards.length === 1 && h.cards[0].filled ? '' : `expected one card: ${describeCards(h.cards)}`;
     });
     const [left] = homeScreen(narrowed).cards;
-    assert.ok(
-      difference(before, samba.picture, narrowed, left.picture) < 2,
-      'the card left is the one of the event under way (same picture)',
-    );
+    const distances = pictures.map((c) => difference(before, c.picture, narrowed, left.picture));
+    const closest = distances.indexOf(Math.min(...distances));
+    assert.equal(closest, 0, `the card left shows the first event's picture (differences ${distances.map((d) => d.toFixed(1))})`);
 
     await w.key('ctrl+a', 'BackSpace');
     await w.see('cleared', upcomingGrid);

@@ -1,18 +1,21 @@
 // A walk: one start of the real program in the shared X server against the shared emulator, driven
 // by real input and judged by screenshots. `see` is the only way a walk waits: it polls screenshots
-// until a check passes (or the time is up) and keeps the deciding screenshot as
-// build/e2e-shots/<walk>-<step>.png.
+// until a check passes on a screen that has stopped changing (or the time is up) and keeps the
+// deciding screenshot as build/e2e-shots/<walk>-<step>.png.
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Program, prepareRun } from './program.mjs';
 import { shotsDir } from './paths.mjs';
-import { dominant, percent, Shot } from './screen.mjs';
+import { difference, dominant, percent, Shot } from './screen.mjs';
 
 export const WINDOW_TITLE = 'Orvo Desktop Check-in';
 
 // More than this share of the window in one colour after the start screen means a blank window.
 const BLANK_SHARE = 0.95;
+// Two shots whose pixels differ by less than this on average (0..255) show the same screen; a text
+// cursor blinking is far below it, a fade a few per cent along is above it.
+const SETTLED = 0.3;
 
 export function blankReason(shot) {
   const { colour, share } = dominant(shot);
@@ -50,24 +53,30 @@ export class Walk {
 
   // Polls until check(shot) returns '' (or nothing); any other return value is the reason it is not
   // there yet, reported when the time is up. Unless blankGuard is off, a blank window never passes.
-  async see(step, check, { timeout = 15000, blankGuard = true } = {}) {
+  // Unless settle is off, the check must pass on two shots in a row that look the same, so that a
+  // screen caught in the middle of a transition is not taken for the finished one.
+  async see(step, check, { timeout = 15000, blankGuard = true, settle = true } = {}) {
     const file = path.join(shotsDir, `${this.name}-${step}.png`);
     const deadline = Date.now() + timeout;
+    let passed = null;
     for (;;) {
       if (this.program && !this.program.running) {
         throw new Error(`${this.name}/${step}: ${this.program.describeEnd()}`);
       }
       const shot = await this.shot();
       const reason = (blankGuard && blankReason(shot)) || check(shot) || '';
-      if (!reason) {
+      const settled = !settle || (passed && difference(passed, null, shot, null, 3) < SETTLED);
+      if (!reason && settled) {
         shot.save(file);
         return shot;
       }
+      passed = reason ? null : shot;
       if (Date.now() > deadline) {
         shot.save(file);
-        throw new Error(`${this.name}/${step}: ${reason} (still so after ${timeout} ms; see ${file})`);
+        const why = reason || 'the screen kept changing';
+        throw new Error(`${this.name}/${step}: ${why} (still so after ${timeout} ms; see ${file})`);
       }
-      await sleep(120);
+      await sleep(reason ? 120 : 40);
     }
   }
 

@@ -4,7 +4,7 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { poll, spawnTracked, stopChild } from './processes.mjs';
+import { hasEnded, poll, spawnTracked, stopChild } from './processes.mjs';
 
 const execFileAsync = promisify(execFile);
 
@@ -65,18 +65,25 @@ export async function startDisplay() {
   const env = { ...process.env, DISPLAY: display };
   delete env.QT_QPA_PLATFORM;
 
-  const openbox = spawnTracked('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  const openbox = spawnTracked('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let openboxErrors = '';
+  openbox.stderr.on('data', (chunk) => (openboxErrors += chunk));
   const x = new X11(display, env, [xvfb, openbox]);
   try {
     await poll(
       async () => {
+        if (hasEnded(openbox) || hasEnded(xvfb)) return true;
         const { stdout } = await x.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFailure: true });
         return /window id/.test(stdout);
       },
-      { timeout: 10000, what: 'openbox to take over the display' },
+      { timeout: 10000, what: `openbox to take over display ${display}` },
     );
+    if (hasEnded(openbox) || hasEnded(xvfb)) {
+      throw new Error(`${hasEnded(xvfb) ? 'Xvfb' : 'openbox'} ended on display ${display}: ${xvfbErrors}${openboxErrors}`);
+    }
   } catch (error) {
     await x.stop();
+    if (!/ended on display/.test(error.message)) error.message += ` (Xvfb: ${xvfbErrors.trim()}; openbox: ${openboxErrors.trim()})`;
     throw error;
   }
   return x;
