@@ -45,9 +45,8 @@ void Dialogs::showTwoButtonDialog(const TwoButtonOptions &options, const Button 
     const int id = m_nextDialogId++;
     m_actions.insert(id, {first.action, second.action});
     const auto buttonSpec = [](const Button &button) {
-        return QVariantMap{{u"label"_s, button.label},
-                           {u"background"_s, button.background},
-                           {u"labelColor"_s, button.labelColor}};
+        return QVariantMap{
+            {u"label"_s, button.label}, {u"background"_s, button.background}, {u"labelColor"_s, button.labelColor}};
     };
     const QVariantMap spec{{u"icon"_s, options.icon},
                            {u"title"_s, options.title},

@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
 {
     OrvoApplication app(argc, argv);
     const auto engine = Startup::run();
-    if (!engine)
-        return 1; // the reason is in the developer log and, when switched on, the local log
+    if (!engine) // the reason is in the logs and, when the environment was read, on its way to the chat
+        return Startup::exitAfterFailedStart();
     return app.exec();
 }

@@ -36,6 +36,6 @@ Navigator::Screen StartScreenController::nextScreen()
 void StartScreenController::proceed()
 {
     const Navigator::Screen next = nextScreen();
-    Navigator::appNavigatorKey()->replaceWith(next, next == Navigator::HomePage ? Navigator::Transition::Default
-                                                                               : Navigator::Transition::SlideFromRight);
+    Navigator::appNavigatorKey()->replaceWith(
+        next, next == Navigator::HomePage ? Navigator::Transition::Default : Navigator::Transition::SlideFromRight);
 }

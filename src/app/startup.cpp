@@ -1,8 +1,8 @@
 #include "startup.h"
 
 #include "app/assets.h"
-#include "app/environment.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
@@ -69,8 +69,8 @@ QString Startup::startNoticeTitle()
 QString Startup::startNoticeMessage(const StartFacts &facts)
 {
     const QString indent(18, u' ');
-    const QString autoLogin = facts.storedEmail.isEmpty() ? u"Não (Requer Login)"_s
-                                                          : u"Sim ("_s + facts.storedEmail + u')';
+    const QString autoLogin =
+        facts.storedEmail.isEmpty() ? u"Não (Requer Login)"_s : u"Sim ("_s + facts.storedEmail + u')';
     const QStringList lines = {
         u"**Versão do App:** "_s + facts.version + u'+' + facts.buildNumber,
         u"**Ambiente:** PRODUÇÃO"_s,
@@ -153,6 +153,13 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
                      [](const QList<QQmlError> &errors) { frameworkErrorHook(errors); });
     engine->load(QUrl(u"qrc:/Orvo/Main.qml"_s));
     return engine;
+}
+
+int Startup::exitAfterFailedStart()
+{
+    // Nothing else runs the event loop any more: without this wait the crash report would never leave.
+    WebhookReporter::waitForPending(FailedStartGrace);
+    return 1;
 }
 
 std::unique_ptr<QQmlApplicationEngine> Startup::run()

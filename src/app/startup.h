@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -43,6 +44,14 @@ void zoneErrorHook(std::exception_ptr error, const QString &stack);
 // Runs the whole sequence. Returns the engine holding the root, or nullptr when start-up stopped
 // (the reason has then reached the zone hook).
 std::unique_ptr<QQmlApplicationEngine> run();
+
+// How long a failed start waits for the reports it started (the crash report above all) before the
+// process ends; well under the limit of a post itself.
+inline constexpr std::chrono::milliseconds FailedStartGrace{3000};
+
+// Ends a start-up that stopped: lets the reports in flight leave, for at most the grace, and answers
+// the process's exit status.
+int exitAfterFailedStart();
 
 // Sets up the engine with the hooks and the asset fonts and loads the root screen.
 std::unique_ptr<QQmlApplicationEngine> runRoot();

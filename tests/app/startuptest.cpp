@@ -1,8 +1,9 @@
-#include "app/assets.h"
-#include "app/environment.h"
-#include "app/orvoapplication.h"
 #include "app/startup.h"
+#include "app/assets.h"
+#include "app/orvoapplication.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
+#include "core/diagnostics/webhookreporter.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "fakeplatformfacts.h"
@@ -79,8 +80,8 @@ private Q_SLOTS:
                      + u"**IP Local:** 192.168.0.10\n"_s + s + u"**Sistema Operacional:** windows (Windows 10)\n"_s + s
                      + u"**Arquitetura:** 6.4.2\n"_s + s + u"**Processadores:** 8\n"_s + s
                      + u"**Executável:** C:\\Orvo\\orvo.exe\n"_s + s
-                     + u"**Login Automático:** Sim (ana@exemplo.com)\n"_s + s + u"**Data/Hora:** 2024-03-09 19:30:00\n"_s
-                     + s);
+                     + u"**Login Automático:** Sim (ana@exemplo.com)\n"_s + s
+                     + u"**Data/Hora:** 2024-03-09 19:30:00\n"_s + s);
     }
 
     void gatheredFacts_data()
@@ -96,10 +97,10 @@ private Q_SLOTS:
         QTest::newRow("USERNAME wins") << u"win"_s << u"unix"_s << QStringList{u"10.0.0.2"_s, u"10.0.0.3"_s}
                                        << u"ana@exemplo.com"_s << u"win"_s << u"10.0.0.2"_s
                                        << u"Sim (ana@exemplo.com)"_s;
-        QTest::newRow("USER when USERNAME absent") << QString() << u"unix"_s << QStringList{} << QString()
-                                                   << u"unix"_s << u"Desconhecido"_s << u"Não (Requer Login)"_s;
-        QTest::newRow("neither set") << QString() << QString() << QStringList{QString()} << u""_s
-                                     << u"Desconhecido"_s << u"Desconhecido"_s << u"Não (Requer Login)"_s;
+        QTest::newRow("USER when USERNAME absent") << QString() << u"unix"_s << QStringList{} << QString() << u"unix"_s
+                                                   << u"Desconhecido"_s << u"Não (Requer Login)"_s;
+        QTest::newRow("neither set") << QString() << QString() << QStringList{QString()} << u""_s << u"Desconhecido"_s
+                                     << u"Desconhecido"_s << u"Não (Requer Login)"_s;
     }
 
     void gatheredFacts()
@@ -150,11 +151,31 @@ private Q_SLOTS:
         QVERIFY(capture.lines().contains(u"Erro fatal capturado na Zone: EmptyEnvFileError: .env"_s));
     }
 
+    void failedStartLetsTheCrashReportLeave()
+    {
+        TestHttpServer webhook;
+        webhook.setAnswerDelay(200);
+        writeEnv("DISCORD_WEBHOOK_ERRO=" + webhook.url(u"/erro"_s).toEncoded() + "\n");
+        Environment::instance().load(m_assets.path());
+        // What start-up does when it stops after reading the environment.
+        const auto failure = std::make_exception_ptr(AppError(u"A tela principal não pôde ser criada."_s));
+        Startup::zoneErrorHook(failure, QString());
+
+        QCOMPARE(Startup::exitAfterFailedStart(), 1);
+
+        QCOMPARE(webhook.requests().size(), 1);
+        const auto embed = QJsonDocument::fromJson(webhook.requests().first().body)[u"embeds"_s][0];
+        QCOMPARE(embed[u"title"_s].toString(), u"CRASH: Erro Fatal (C++ Zone)"_s);
+        QVERIFY(embed[u"description"_s].toString().contains(u"A tela principal não pôde ser criada."_s));
+        // The answer came back too: nothing of the report was cut short.
+        QVERIFY(WebhookReporter::waitForPending(std::chrono::milliseconds(0)));
+    }
+
     void startsTheWindowAndSendsTheStartNotice()
     {
         TestHttpServer webhook;
-        writeEnv("API_URL_PROD=http://127.0.0.1:1/graphql\nDISCORD_WEBHOOK_AVISO=" + webhook.url(u"/aviso"_s).toEncoded()
-                 + "\n");
+        writeEnv("API_URL_PROD=http://127.0.0.1:1/graphql\nDISCORD_WEBHOOK_AVISO="
+                 + webhook.url(u"/aviso"_s).toEncoded() + "\n");
         m_facts->environment.insert("USERNAME", u"operador"_s);
         PreferencesStore::instance().setValue(u"email"_s, u"ana@exemplo.com"_s);
 

@@ -1,5 +1,5 @@
-#include "core/diagnostics/activitytrail.h"
 #include "core/diagnostics/locallog.h"
+#include "core/diagnostics/activitytrail.h"
 #include "fakeplatformfacts.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
@@ -53,7 +53,8 @@ private Q_SLOTS:
         QVERIFY(!LocalLog::isEnabled());
         LocalLog::write(u"falha qualquer"_s);
         QVERIFY(!QFile::exists(logPath()));
-        QVERIFY(capture.lines().contains(u"Gatilho de log local não encontrado (mostraloglocal.txt ou mostraloglocal)."_s));
+        QVERIFY(
+            capture.lines().contains(u"Gatilho de log local não encontrado (mostraloglocal.txt ou mostraloglocal)."_s));
     }
 
     void eitherMarkerSwitchesItOn_data()

@@ -1,5 +1,5 @@
-#include "core/apperror.h"
 #include "core/storage/preferencesstore.h"
+#include "core/apperror.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -54,9 +54,10 @@ private Q_SLOTS:
         PreferencesStore::instance().setValue(u"print_checkin"_s, u"true"_s);
         const QFileInfo info(path());
         QVERIFY(info.exists());
-        QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                       | QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            info.permissions()
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
 
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"inspect"_s);
         db.setDatabaseName(path());

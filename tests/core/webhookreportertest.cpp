@@ -1,14 +1,13 @@
-#include "app/environment.h"
-#include "core/diagnostics/activitytrail.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "awaittask.h"
+#include "core/config/environment.h"
+#include "core/diagnostics/activitytrail.h"
 #include "fakeplatformfacts.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "awaittask.h"
 
 #include <QCoroTask>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +15,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 class WebhookReporterTest : public QObject
 {
@@ -54,6 +54,9 @@ private Q_SLOTS:
     void cleanup()
     {
         m_server.reset();
+        // Posts still waiting on the server end with it; none may leak into the next test.
+        QVERIFY(WebhookReporter::waitForPending(5s));
+        WebhookReporter::setTimeoutForTesting(WebhookReporter::Timeout);
         m_facts.reset();
         m_dir.reset();
     }
@@ -66,7 +69,8 @@ private Q_SLOTS:
         const QByteArray expected =
             u"{\"username\":\"Check-in Logger\",\"embeds\":[{\"title\":\"⚠️ GraphQL Error: Carregar Evento\","
             "\"description\":\"linha 1\\n\\\"aspas\\\"\",\"color\":15844367,\"timestamp\":\"2024-03-09T22:30:00.005Z\","
-            "\"fields\":[{\"name\":\"** Última Ação / Tela **\",\"value\":\"```\\nAbriu o evento\\n```\",\"inline\":false},"
+            "\"fields\":[{\"name\":\"** Última Ação / Tela **\",\"value\":\"```\\nAbriu o "
+            "evento\\n```\",\"inline\":false},"
             "{\"name\":\"🏷️ Versão\",\"value\":\"`2.4.0`\",\"inline\":true},"
             "{\"name\":\"💻 SO\",\"value\":\"`windows`\",\"inline\":true}],"
             "\"footer\":{\"text\":\"Check-in Logger\"}}]}"_s.toUtf8();
@@ -125,12 +129,12 @@ private Q_SLOTS:
         QCOMPARE(error.path, "/erro");
         QCOMPARE(error.headers.value("content-type"), "application/json");
         // Rebuild the expected body with the timestamp the reporter used: everything else is fixed.
-        const QString timestamp =
-            QJsonDocument::fromJson(error.body)[u"embeds"_s][0][u"timestamp"_s].toString();
+        const QString timestamp = QJsonDocument::fromJson(error.body)[u"embeds"_s][0][u"timestamp"_s].toString();
         const QDateTime sentAt = QDateTime::fromString(timestamp, Qt::ISODateWithMs);
         QVERIFY(sentAt.isValid());
-        QCOMPARE(error.body, WebhookReporter::buildBody(u"🔴 API Network Error: Carregar Evento"_s, longMessage,
-                                                        LogType::Error, u"Fez check-in"_s, u"2.4.0"_s, sentAt));
+        QCOMPARE(error.body,
+                 WebhookReporter::buildBody(u"🔴 API Network Error: Carregar Evento"_s, longMessage, LogType::Error,
+                                            u"Fez check-in"_s, u"2.4.0"_s, sentAt));
         QCOMPARE(m_server->requests().at(1).path, "/aviso");
 
         QVERIFY(!capture.contains(u"Discord retornou status"_s));
@@ -173,26 +177,70 @@ private Q_SLOTS:
         QVERIFY(capture.lines().contains(u"[Service] ⚠️ Discord retornou status: 200"_s));
     }
 
+    void failedPostsAreLoggedWithoutTheAddress_data()
+    {
+        QTest::addColumn<QString>("server"); // "refused", "silent" or "trickle"
+        QTest::addColumn<QString>("logged");
+        const QString failed = u"[Service] ❌ Erro ao enviar log para o Discord: "_s;
+        QTest::newRow("connection refused") << u"refused"_s << failed + u"Connection refused"_s;
+        QTest::newRow("server that never answers") << u"silent"_s << failed + u"TimeoutException"_s;
+        // Bytes keep coming, so only a limit on the whole post ends it.
+        QTest::newRow("server that drips its answer") << u"trickle"_s << failed + u"TimeoutException"_s;
+    }
+
     void failedPostsAreLoggedWithoutTheAddress()
     {
-        // A server that never answers runs into the 10-second limit.
-        m_server->setSilent(true);
-        loadEnvironment(m_server->url(u"/api/webhooks/123/segredo"_s).toString(), QString());
+        QFETCH(QString, server);
+        QFETCH(QString, logged);
+        QCOMPARE(WebhookReporter::timeout(), 10s);
+        WebhookReporter::setTimeoutForTesting(500ms);
+        const QString secretPath = u"/api/webhooks/123/segredo"_s;
+        if (server == u"refused"_s) {
+            loadEnvironment(u"http://127.0.0.1:1"_s + secretPath, QString());
+        } else {
+            if (server == u"silent"_s)
+                m_server->setSilent(true);
+            else
+                m_server->setTrickle(50);
+            loadEnvironment(m_server->url(secretPath).toString(), QString());
+        }
         MessageCapture capture;
-        QElapsedTimer clock;
-        clock.start();
-        awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info));
-        QCOMPARE(m_server->requests().size(), 1);
-        // Qt's coarse timers may fire up to 5 % early.
-        QVERIFY(clock.elapsed() >= WebhookReporter::TimeoutMs * 0.9);
-        QVERIFY(capture.contains(u"[Service] ❌ Erro ao enviar log para o Discord: "_s));
-        QVERIFY(!capture.contains(u"segredo"_s));
 
-        loadEnvironment(u"http://127.0.0.1:1/api/webhooks/123/segredo"_s, QString());
-        capture.clear();
-        awaitTask(WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info));
-        QVERIFY(capture.contains(u"[Service] ❌ Erro ao enviar log para o Discord: "_s));
+        const auto finished = std::make_shared<bool>(false);
+        [](std::shared_ptr<bool> finished) -> QCoro::Task<> {
+            co_await WebhookReporter::report(u"aviso"_s, u"m"_s, LogType::Info);
+            *finished = true;
+        }(finished);
+        QTRY_VERIFY_WITH_TIMEOUT(*finished, 5000);
+
+        QCOMPARE(m_server->requests().size(), server == u"refused"_s ? 0 : 1);
+        QVERIFY2(capture.contains(logged), qPrintable(capture.joined()));
+        QVERIFY(!capture.contains(u"Discord retornou status"_s));
         QVERIFY(!capture.contains(u"segredo"_s));
+    }
+
+    void waitingForReportsInFlight_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered while waiting") << true;
+        QTest::newRow("still unanswered at the limit") << false;
+    }
+
+    void waitingForReportsInFlight()
+    {
+        QFETCH(bool, answered);
+        if (answered)
+            m_server->setAnswerDelay(200);
+        else
+            m_server->setSilent(true);
+        loadEnvironment(QString(), m_server->url(u"/erro"_s).toString());
+
+        WebhookReporter::reportDetached(u"CRASH"_s, u"m"_s, LogType::Error);
+        QCOMPARE(WebhookReporter::waitForPending(answered ? 5s : 300ms), answered);
+
+        // Either way the post itself has left.
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().path, "/erro");
     }
 
     void reportBeforeTheEnvironmentFails()

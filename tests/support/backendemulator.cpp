@@ -13,8 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
+namespace {
 constexpr int StartTimeoutMs = 15000;
 constexpr int ControlTimeoutMs = 30000; // a reset to a big scenario takes a few seconds
 
@@ -71,14 +70,13 @@ bool BackendEmulator::start(const QString &scenario)
     // The first line is the base URL; a process that ends before printing it failed to start.
     QDeadlineTimer deadline(StartTimeoutMs);
     while (!m_process->canReadLine()) {
-        if (m_process->state() != QProcess::Running || deadline.hasExpired() ||
-            !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
+        if (m_process->state() != QProcess::Running || deadline.hasExpired()
+            || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
             if (m_process->state() == QProcess::Running) {
                 m_error = u"the emulator printed no URL in time"_s;
                 stop();
             } else {
-                m_error = u"the emulator exited with status %1 before printing its URL"_s.arg(
-                    m_process->exitCode());
+                m_error = u"the emulator exited with status %1 before printing its URL"_s.arg(m_process->exitCode());
             }
             return false;
         }
@@ -119,8 +117,7 @@ QUrl BackendEmulator::webhookUrl(const QString &name) const
     return m_baseUrl.resolved(QUrl(u"/webhook/"_s + QString::fromUtf8(QUrl::toPercentEncoding(name))));
 }
 
-QJsonValue BackendEmulator::call(const QByteArray &verb, const QString &path, const QJsonObject &body,
-                                 bool *ok)
+QJsonValue BackendEmulator::call(const QByteArray &verb, const QString &path, const QJsonObject &body, bool *ok)
 {
     *ok = false;
     if (!m_baseUrl.isValid()) {
@@ -130,8 +127,7 @@ QJsonValue BackendEmulator::call(const QByteArray &verb, const QString &path, co
     QNetworkRequest request(m_baseUrl.resolved(QUrl(u"/__control"_s + path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
     request.setTransferTimeout(ControlTimeoutMs);
-    const QByteArray payload =
-        body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+    const QByteArray payload = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply *reply = m_network->sendCustomRequest(request, verb, payload);
 
     QEventLoop loop;
@@ -148,15 +144,12 @@ QJsonValue BackendEmulator::call(const QByteArray &verb, const QString &path, co
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
     if (failed || status < 200 || status > 299) {
-        const QString detail =
-            document.isObject() ? document.object().value(u"error"_s).toString() : QString();
-        m_error = u"%1 %2 failed: %3"_s.arg(QString::fromLatin1(verb), path,
-                                            detail.isEmpty() ? networkError : detail);
+        const QString detail = document.isObject() ? document.object().value(u"error"_s).toString() : QString();
+        m_error = u"%1 %2 failed: %3"_s.arg(QString::fromLatin1(verb), path, detail.isEmpty() ? networkError : detail);
         return {};
     }
     if (parseError.error != QJsonParseError::NoError) {
-        m_error =
-            u"%1 %2 answered no JSON: %3"_s.arg(QString::fromLatin1(verb), path, parseError.errorString());
+        m_error = u"%1 %2 answered no JSON: %3"_s.arg(QString::fromLatin1(verb), path, parseError.errorString());
         return {};
     }
     *ok = true;
@@ -240,6 +233,5 @@ QJsonObject BackendEmulator::account(const QString &name)
 QJsonObject BackendEmulator::participation(const QString &id)
 {
     bool ok = false;
-    return call("GET", u"/participations/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id)), {}, &ok)
-        .toObject();
+    return call("GET", u"/participations/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id)), {}, &ok).toObject();
 }

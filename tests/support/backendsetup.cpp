@@ -1,9 +1,9 @@
 #include "backendsetup.h"
 
-#include "app/environment.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
 #include "features/auth/logincontroller.h"
 
@@ -18,9 +18,9 @@ bool BackendSetup::pointAt(const QString &dir, const QString &apiUrl, const QStr
     QFile file(QDir(dir).filePath(u".env"_s));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(u"API_URL_PROD=%1\nDISCORD_WEBHOOK_AVISO=%2\nDISCORD_WEBHOOK_ERRO=%3\n"_s
-                   .arg(apiUrl, webhookAviso, webhookErro)
-                   .toUtf8());
+    file.write(
+        u"API_URL_PROD=%1\nDISCORD_WEBHOOK_AVISO=%2\nDISCORD_WEBHOOK_ERRO=%3\n"_s.arg(apiUrl, webhookAviso, webhookErro)
+            .toUtf8());
     file.close();
     Environment::instance().load(dir);
     GraphQLGateway::resetAllForTesting();

@@ -3,6 +3,7 @@
 #include "core/platform/platformfacts.h"
 
 #include <QHash>
+#include <QStandardPaths>
 
 // Platform facts pinned by a test; installs itself for its lifetime.
 class FakePlatformFacts : public PlatformFacts
@@ -20,6 +21,8 @@ public:
     QString runtime = QStringLiteral("6.4.2 (x86_64-little_endian-lp64) on \"x86_64\"");
     int processors = 8;
     QString exeDir;
+    // The test home's Documents folder; empty stands for a system that cannot name it.
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
     QString applicationVersion() const override { return version; }
     QString buildNumber() const override { return build; }
@@ -31,4 +34,5 @@ public:
     int processorCount() const override { return processors; }
     QString executablePath() const override { return exeDir + QStringLiteral("/orvo-checkin.exe"); }
     QString executableDir() const override { return exeDir; }
+    QString documentsFolder() const override { return documents; }
 };

@@ -1,6 +1,7 @@
 #include "testhttpserver.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent)
 {
@@ -39,11 +40,26 @@ void TestHttpServer::onConnection()
             request.body = buffer->mid(headerEnd + 4, length);
             buffer->clear();
             m_requests.append(request);
-            if (!m_silent) {
-                socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Type: application/json"
-                              + "\r\nContent-Length: " + QByteArray::number(m_body.size())
-                              + "\r\nConnection: close\r\n\r\n" + m_body);
-                socket->disconnectFromHost();
+            if (m_trickleMs > 0) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                              "Content-Length: 1000000\r\n\r\n");
+                auto *drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+                drip->start(m_trickleMs);
+            } else if (!m_silent) {
+                QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\n";
+                for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
+                    answer += it.key() + ": " + it.value() + "\r\n";
+                answer += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(m_body.size())
+                    + "\r\nConnection: close\r\n\r\n" + m_body;
+                const auto send = [socket, answer] {
+                    socket->write(answer);
+                    socket->disconnectFromHost();
+                };
+                if (m_answerDelayMs > 0)
+                    QTimer::singleShot(m_answerDelayMs, socket, send);
+                else
+                    send();
             }
             Q_EMIT requestReceived();
         });

@@ -28,8 +28,15 @@ public:
     void setStatus(int status) { m_status = status; }
     // Body (sent as application/json) of every answer.
     void setBody(const QByteArray &body) { m_body = body; }
+    // One more header line in every answer (a Location, say).
+    void setHeader(const QByteArray &name, const QByteArray &value) { m_headers.insert(name, value); }
     // Accept requests but never answer them.
     void setSilent(bool silent) { m_silent = silent; }
+    // Answer each request only after this many milliseconds.
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+    // Answer 200 with headers that promise a long body, then send it one byte per interval and never
+    // finish, as a stuck server does.
+    void setTrickle(int intervalMs) { m_trickleMs = intervalMs; }
 
     const QList<Request> &requests() const { return m_requests; }
 
@@ -43,5 +50,8 @@ private:
     QList<Request> m_requests;
     int m_status = 204;
     QByteArray m_body;
+    QHash<QByteArray, QByteArray> m_headers;
     bool m_silent = false;
+    int m_answerDelayMs = 0;
+    int m_trickleMs = 0;
 };

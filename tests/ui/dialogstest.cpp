@@ -94,19 +94,21 @@ private Q_SLOTS:
         options.title = u"Desfazer check-in?"_s;
         options.message = u"Deseja desfazer o check-in de Ana Souza?"_s;
         options.highlight = u"Ana Souza"_s;
-        Dialogs::instance()->showTwoButtonDialog(
-            options,
-            {u"Sim"_s,
-             [&] {
-                 ++first;
-                 QObject *dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s);
-                 dialogOpenDuringAction = dialog && dialog->property("opened").toBool();
-             },
-             QColor(u"#004ED2"_s), Qt::white},
-            {u"Não"_s, [&] { ++second; }, Qt::white, Qt::black});
+        Dialogs::instance()->showTwoButtonDialog(options,
+                                                 {u"Sim"_s,
+                                                  [&] {
+                                                      ++first;
+                                                      QObject *dialog =
+                                                          QuickTesting::find(m_window, u"twoButtonDialog"_s);
+                                                      dialogOpenDuringAction =
+                                                          dialog && dialog->property("opened").toBool();
+                                                  },
+                                                  QColor(u"#004ED2"_s), Qt::white},
+                                                 {u"Não"_s, [&] { ++second; }, Qt::white, Qt::black});
 
         QObject *dialog = nullptr;
-        QTRY_VERIFY((dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s)) && dialog->property("opened").toBool());
+        QTRY_VERIFY((dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s))
+                    && dialog->property("opened").toBool());
         const QString message = QuickTesting::find(m_window, u"twoButtonMessage"_s)->property("text").toString();
         QCOMPARE(message, u"Deseja desfazer o check-in de ?<b>Ana Souza</b>"_s);
 

@@ -1,21 +1,24 @@
 #include "graphqlgateway.h"
 
-#include "app/environment.h"
 #include "core/apperror.h"
-#include "core/jsontext.h"
+#include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "core/jsontext.h"
+#include "core/platform/platformfacts.h"
 #include "persistentcookiejar.h"
 
 #include <QCoroNetworkReply>
 #include <QHash>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
-#include <QStandardPaths>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,40 @@ QString bodySnippet(const QByteArray &body)
     return text;
 }
 
+// The body of a mutation. When a connection closes before the answer, Qt's HTTP channel rewinds the
+// body and sends the request again; this body refuses to rewind once its first byte has been handed
+// over for sending, so a mutation is never sent twice and the closed connection reaches the caller
+// as a failure.
+class SendOnceBody : public QIODevice
+{
+public:
+    explicit SendOnceBody(QByteArray data) : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    bool seek(qint64 pos) override { return (!m_started || pos == this->pos()) && QIODevice::seek(pos); }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, m_data.size() - pos());
+        if (count <= 0)
+            return count == 0 ? 0 : -1;
+        m_started = true;
+        memcpy(data, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    bool m_started = false;
+};
+
 } // namespace
 
 GraphQLGateway &GraphQLGateway::forKind(Kind kind)
@@ -52,18 +89,15 @@ void GraphQLGateway::resetAllForTesting()
     gateways().clear();
 }
 
-GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl())
-{
-}
+GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl()) {}
 
 GraphQLGateway::~GraphQLGateway() = default;
 
 namespace {
 std::shared_ptr<QNetworkAccessManager> newNetwork(PersistentCookieJar *jar)
 {
-    std::shared_ptr<QNetworkAccessManager> network(new QNetworkAccessManager, [](QNetworkAccessManager *n) {
-        n->deleteLater();
-    });
+    std::shared_ptr<QNetworkAccessManager> network(new QNetworkAccessManager,
+                                                   [](QNetworkAccessManager *n) { n->deleteLater(); });
     network->setCookieJar(jar); // the manager takes ownership
     network->setTransferTimeout(GraphQLGateway::TimeoutMs);
     return network;
@@ -72,7 +106,7 @@ std::shared_ptr<QNetworkAccessManager> newNetwork(PersistentCookieJar *jar)
 
 QString GraphQLGateway::cookieFolder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = PlatformFacts::instance().documentsFolder();
     if (documents.isEmpty())
         throw AppError(u"Unable to get application documents directory"_s);
     return documents + u"/.cookies/"_s;
@@ -97,7 +131,7 @@ QByteArray GraphQLGateway::requestBody(const QString &document, const QJsonObjec
         + ",\"query\":" + jsonStringLiteral(document) + "}";
 }
 
-QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables)
+QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables, Operation operation)
 {
     GraphQLResult result;
     if (!m_network)
@@ -111,6 +145,9 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A redirect would carry the cookies and the body (a password, for signIn) to wherever the answer
+    // points; the gateway talks to its endpoint only, so a 3xx is a failure like any status above 299.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(TimeoutMs);
     const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(m_endpoint);
     if (!cookies.isEmpty()) {
@@ -128,8 +165,16 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     // Keep the jar and manager alive for this request even if the transport is replaced meanwhile.
     const std::shared_ptr<QNetworkAccessManager> network = m_network;
     PersistentCookieJar *jar = m_cookies;
-    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(
-        network->post(request, requestBody(document, variables)));
+    const QByteArray body = requestBody(document, variables);
+    std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply;
+    if (operation == Operation::Mutation) {
+        auto *upload = new SendOnceBody(body);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        reply.reset(network->post(request, upload));
+        upload->setParent(reply.get());
+    } else {
+        reply.reset(network->post(request, body));
+    }
     co_await reply.get();
 
     const QByteArray setCookie = reply->rawHeader("set-cookie");
@@ -147,46 +192,65 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
+    const QByteArray answerBody = reply->readAll();
     if (!status.isValid()) {
         result.networkFailure = u"ServerException(%1)"_s.arg(reply->errorString());
         co_return result;
     }
     if (status.toInt() > 299) {
         result.networkFailure =
-            u"ServerException(statusCode: %1, body: %2)"_s.arg(status.toInt()).arg(bodySnippet(body));
+            u"ServerException(statusCode: %1, body: %2)"_s.arg(status.toInt()).arg(bodySnippet(answerBody));
         co_return result;
     }
     QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument json = QJsonDocument::fromJson(answerBody, &parseError);
     const QJsonObject answer = json.object();
     if (parseError.error != QJsonParseError::NoError || !json.isObject()
         || (!answer.contains(u"data"_s) && !answer.contains(u"errors"_s))) {
-        result.networkFailure = u"ServerException(Resposta inválida do servidor: %1)"_s.arg(bodySnippet(body));
+        result.networkFailure = u"ServerException(Resposta inválida do servidor: %1)"_s.arg(bodySnippet(answerBody));
         co_return result;
     }
     if (answer.value(u"data"_s).isObject()) {
         result.data = answer.value(u"data"_s).toObject();
         result.hasData = true;
     }
-    for (const QJsonValue &error : answer.value(u"errors"_s).toArray())
-        result.errors.append(GraphQLError::fromJson(error));
+    const QJsonValue errors = answer.value(u"errors"_s);
+    if (errors.isArray() && !errors.toArray().isEmpty()) {
+        // Read again in the backend's own member order and number texts: the reports print them.
+        const OrderedJson ordered =
+            OrderedJson::topLevelMember(answerBody, u"errors").value_or(OrderedJson::fromJsonValue(errors));
+        for (const OrderedJson &error : ordered.children())
+            result.errors.append(GraphQLError::fromJson(error));
+    }
     co_return result;
 }
 
 void GraphQLGateway::clearCookies()
 {
     DevLog::write(u"passou no clearCookies "_s);
+    QString failure;
     try {
         if (!m_cookies)
             buildTransport();
         m_cookies->clearAndRemoveFolder();
-    } catch (const std::exception &) {
-        DevLog::write(u"Erro ao limpar cookies: "_s + describeException(std::current_exception()));
+    } catch (...) {
+        failure = describeException(std::current_exception());
     }
-    // Start over with an empty store in memory; the folder comes back with the next cookie.
-    m_cookies = new PersistentCookieJar(cookieFolder());
-    m_network = newNetwork(m_cookies);
+    try {
+        // Start over with an empty store in memory; the folder comes back with the next cookie.
+        auto jar = std::make_unique<PersistentCookieJar>(cookieFolder());
+        m_network = newNetwork(jar.get());
+        m_cookies = jar.release();
+    } catch (...) {
+        // No folder to start over in: drop the transport, so the next initialisation meets the
+        // failure again and reports it to whoever needs the backend then.
+        m_network.reset();
+        m_cookies = nullptr;
+        if (failure.isEmpty())
+            failure = describeException(std::current_exception());
+    }
+    if (!failure.isEmpty())
+        DevLog::write(u"Erro ao limpar cookies: "_s + failure);
 }
 
 void DataSource::init()
@@ -204,7 +268,10 @@ QCoro::Task<GraphQLResult> DataSource::query(QString document, QJsonObject varia
 
 QCoro::Task<GraphQLResult> DataSource::mutate(QString document, QJsonObject variables)
 {
-    return query(std::move(document), std::move(variables));
+    if (!m_initialised)
+        init();
+    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables),
+                                                           GraphQLGateway::Operation::Mutation);
 }
 
 void classifyFailure(const GraphQLResult &result, const QString &operationLabel)

@@ -46,10 +46,15 @@ public:
     // cookie folder cannot be used.
     void init();
 
-    // Sends one operation; never throws: failures are in the result.
-    QCoro::Task<GraphQLResult> run(QString document, QJsonObject variables);
+    enum class Operation { Query, Mutation };
 
-    // Deletes every cookie and the cookie folder, then starts over with an empty store.
+    // Sends one operation; never throws: failures are in the result. A mutation leaves exactly once:
+    // when its connection breaks before the answer it fails instead of being sent again, since the
+    // backend may already have carried it out (a check-in would come back as "already checked in").
+    QCoro::Task<GraphQLResult> run(QString document, QJsonObject variables, Operation operation = Operation::Query);
+
+    // Deletes every cookie and the cookie folder, then starts over with an empty store. Never throws:
+    // sign-out goes on to the start screen whatever happens to the folder.
     void clearCookies();
 
     QUrl endpoint() const { return m_endpoint; }

@@ -1,67 +1,32 @@
 #include "graphqlresult.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString scalarText(const QJsonValue &value)
+GraphQLError GraphQLError::fromJson(const OrderedJson &value)
 {
-    switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return u"null"_s;
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double:
-        return QString::number(value.toDouble());
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Array: {
-        QStringList parts;
-        for (const QJsonValue &item : value.toArray())
-            parts.append(scalarText(item));
-        return u'[' + parts.join(u", "_s) + u']';
-    }
-    case QJsonValue::Object: {
-        QStringList parts;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            parts.append(it.key() + u": "_s + scalarText(it.value()));
-        return u'{' + parts.join(u", "_s) + u'}';
-    }
-    }
-    return u"null"_s;
-}
-
-} // namespace
-
-GraphQLError GraphQLError::fromJson(const QJsonValue &value)
-{
-    const QJsonObject object = value.toObject();
     GraphQLError error;
-    error.message = object.value(u"message"_s).toString();
-    error.locations = object.value(u"locations"_s);
-    error.path = object.value(u"path"_s);
-    error.extensions = object.value(u"extensions"_s);
+    error.message = value[u"message"].text();
+    error.locations = value[u"locations"];
+    error.path = value[u"path"];
+    error.extensions = value[u"extensions"];
     return error;
 }
 
 QString GraphQLError::toString() const
 {
     QString locationsText = u"null"_s;
-    if (locations.isArray()) {
+    if (locations.type() == OrderedJson::Type::Array) {
         QStringList parts;
-        for (const QJsonValue &location : locations.toArray()) {
-            parts.append(u"ErrorLocation(line: "_s + scalarText(location[u"line"_s]) + u", column: "_s
-                         + scalarText(location[u"column"_s]) + u')');
+        for (const OrderedJson &location : locations.children()) {
+            parts.append(u"ErrorLocation(line: "_s + location[u"line"].toString() + u", column: "_s
+                         + location[u"column"].toString() + u')');
         }
         locationsText = u'[' + parts.join(u", "_s) + u']';
     }
-    return u"GraphQLError(message: "_s + message + u", locations: "_s + locationsText + u", path: "_s
-        + scalarText(path) + u", extensions: "_s + scalarText(extensions) + u')';
+    return u"GraphQLError(message: "_s + message + u", locations: "_s + locationsText + u", path: "_s + path.toString()
+        + u", extensions: "_s + extensions.toString() + u')';
 }
 
 QString graphqlErrorListText(const QList<GraphQLError> &errors)

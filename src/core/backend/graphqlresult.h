@@ -1,21 +1,22 @@
 #pragma once
 
+#include "orderedjson.h"
+
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// One GraphQL error as the backend sent it.
+// One GraphQL error as the backend sent it, member order and number texts included.
 struct GraphQLError
 {
     QString message;
-    QJsonValue locations;  // undefined when absent
-    QJsonValue path;       // undefined when absent
-    QJsonValue extensions; // undefined when absent
+    OrderedJson locations;  // undefined when absent
+    OrderedJson path;       // undefined when absent
+    OrderedJson extensions; // undefined when absent
 
-    static GraphQLError fromJson(const QJsonValue &value);
+    static GraphQLError fromJson(const OrderedJson &value);
     // "GraphQLError(message: …, locations: […], path: […], extensions: {…})"
     QString toString() const;
 };

@@ -36,8 +36,7 @@ bool pathMatches(const QString &requestPath, const QString &cookiePath)
 
 PersistentCookieJar::PersistentCookieJar(QString folder, QObject *parent)
     : QNetworkCookieJar(parent), m_folder(std::move(folder))
-{
-}
+{}
 
 QString PersistentCookieJar::filePath() const
 {
@@ -102,8 +101,9 @@ QList<QNetworkCookie> PersistentCookieJar::cookiesForUrl(const QUrl &url) const
         result.append(cookie);
     }
     // Longer paths first, as browsers do.
-    std::stable_sort(result.begin(), result.end(),
-                     [](const QNetworkCookie &a, const QNetworkCookie &b) { return a.path().size() > b.path().size(); });
+    std::stable_sort(result.begin(), result.end(), [](const QNetworkCookie &a, const QNetworkCookie &b) {
+        return a.path().size() > b.path().size();
+    });
     return result;
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 bool markerPresent(const QDir &dir)
 {
-    return QFileInfo::exists(dir.filePath(u"mostraloglocal.txt"_s)) || QFileInfo::exists(dir.filePath(u"mostraloglocal"_s));
+    return QFileInfo::exists(dir.filePath(u"mostraloglocal.txt"_s))
+        || QFileInfo::exists(dir.filePath(u"mostraloglocal"_s));
 }
 
 } // namespace

@@ -1,20 +1,24 @@
 #include "webhookreporter.h"
 
 #include "activitytrail.h"
-#include "app/environment.h"
 #include "core/apperror.h"
+#include "core/config/environment.h"
 #include "core/jsontext.h"
 #include "core/platform/platformfacts.h"
 #include "devlog.h"
 #include "locallog.h"
 
 #include <QCoroNetworkReply>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +31,39 @@ QNetworkAccessManager &network()
         manager = new QNetworkAccessManager;
     return *manager;
 }
+
+std::chrono::milliseconds &timeoutSlot()
+{
+    static std::chrono::milliseconds limit = WebhookReporter::Timeout;
+    return limit;
+}
+
+struct PendingReports
+{
+    int count = 0;
+    QPointer<QEventLoop> waiter;
+};
+
+PendingReports &pendingReports()
+{
+    static PendingReports pending;
+    return pending;
+}
+
+// Counts one report as in flight for as long as it lives, however the report ends.
+class InFlight
+{
+public:
+    InFlight() { ++pendingReports().count; }
+    ~InFlight()
+    {
+        PendingReports &pending = pendingReports();
+        if (--pending.count == 0 && pending.waiter)
+            pending.waiter->quit();
+    }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+};
 
 int embedColour(LogType kind)
 {
@@ -50,8 +87,8 @@ QString WebhookReporter::truncatedDescription(const QString &message)
     return message.left(MaxDescriptionLength) + u"...\n[Truncated]"_s;
 }
 
-QByteArray WebhookReporter::buildBody(const QString &title, const QString &message, LogType kind,
-                                      const QString &trail, const QString &version, const QDateTime &utcNow)
+QByteArray WebhookReporter::buildBody(const QString &title, const QString &message, LogType kind, const QString &trail,
+                                      const QString &version, const QDateTime &utcNow)
 {
     const QString timestamp = utcNow.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z';
     QByteArray embed;
@@ -60,17 +97,29 @@ QByteArray WebhookReporter::buildBody(const QString &title, const QString &messa
     embed += ",\"color\":" + QByteArray::number(embedColour(kind));
     embed += ",\"timestamp\":" + jsonStringLiteral(timestamp);
     embed += ",\"fields\":[";
-    embed += "{\"name\":" + jsonStringLiteral(u"** Última Ação / Tela **"_s) + ",\"value\":"
-        + jsonStringLiteral(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
-    embed += "{\"name\":" + jsonStringLiteral(u"🏷️ Versão"_s) + ",\"value\":" + jsonStringLiteral(u'`' + version + u'`')
-        + ",\"inline\":true},";
-    embed += "{\"name\":" + jsonStringLiteral(u"💻 SO"_s) + ",\"value\":" + jsonStringLiteral(u"`windows`"_s) + ",\"inline\":true}";
+    embed += "{\"name\":" + jsonStringLiteral(u"** Última Ação / Tela **"_s)
+        + ",\"value\":" + jsonStringLiteral(u"```\n"_s + trail + u"\n```"_s) + ",\"inline\":false},";
+    embed += "{\"name\":" + jsonStringLiteral(u"🏷️ Versão"_s)
+        + ",\"value\":" + jsonStringLiteral(u'`' + version + u'`') + ",\"inline\":true},";
+    embed += "{\"name\":" + jsonStringLiteral(u"💻 SO"_s) + ",\"value\":" + jsonStringLiteral(u"`windows`"_s)
+        + ",\"inline\":true}";
     embed += "],\"footer\":{\"text\":" + jsonStringLiteral(u"Check-in Logger"_s) + "}}";
     return "{\"username\":" + jsonStringLiteral(u"Check-in Logger"_s) + ",\"embeds\":[" + embed + "]}";
 }
 
+std::chrono::milliseconds WebhookReporter::timeout()
+{
+    return timeoutSlot();
+}
+
+void WebhookReporter::setTimeoutForTesting(std::chrono::milliseconds limit)
+{
+    timeoutSlot() = limit;
+}
+
 QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType kind)
 {
+    const InFlight inFlight;
     const QString trail = ActivityTrail::current();
     LocalLog::write(u"Título: "_s + title + u"\nÚltima Ação: "_s + trail + u"\nMensagem: "_s + message,
                     logTypeLevel(kind));
@@ -90,12 +139,28 @@ QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType ki
 
         QNetworkRequest request{QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-        request.setTransferTimeout(TimeoutMs);
         std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply(network().post(request, body));
+        // A limit on the whole post, not on idle time: a server that drips its answer byte by byte
+        // would otherwise hold a report open for as long as it likes.
+        // The abort resumes this coroutine from inside the timer's signal, so the timer belongs to the
+        // reply (deleted later) rather than to this frame.
+        const std::chrono::milliseconds limit = timeout();
+        const auto timedOut = std::make_shared<bool>(false);
+        auto *deadline = new QTimer(reply.get());
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply.get(), [timedOut, sending = reply.get()] {
+            *timedOut = true;
+            sending->abort();
+        });
+        deadline->start(limit);
         co_await reply.get();
+        deadline->stop();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
+        if (*timedOut) {
+            DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s
+                          + u"TimeoutException: o envio não terminou em %1 ms"_s.arg(limit.count()));
+        } else if (status.isValid()) {
             if (status.toInt() != 204)
                 DevLog::write(u"[Service] ⚠️ Discord retornou status: "_s + QString::number(status.toInt()));
         } else if (reply->error() != QNetworkReply::NoError) {
@@ -120,4 +185,17 @@ void WebhookReporter::reportDetached(const QString &title, const QString &messag
                           + describeException(std::current_exception()));
         }
     }(title, message, kind);
+}
+
+bool WebhookReporter::waitForPending(std::chrono::milliseconds limit)
+{
+    PendingReports &pending = pendingReports();
+    if (pending.count == 0)
+        return true;
+    QEventLoop loop;
+    pending.waiter = &loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    pending.waiter = nullptr;
+    return pending.count == 0;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 
@@ -95,4 +96,9 @@ QString PlatformFacts::executablePath() const
 QString PlatformFacts::executableDir() const
 {
     return QFileInfo(executablePath()).absolutePath();
+}
+
+QString PlatformFacts::documentsFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }

@@ -22,6 +22,8 @@ public:
     virtual int processorCount() const;
     virtual QString executablePath() const;
     virtual QString executableDir() const;
+    // The user's Documents known folder; empty when the system cannot name it.
+    virtual QString documentsFolder() const;
 
     static PlatformFacts &instance();
     // Takes effect for the rest of the process; pass nullptr to go back to the real facts.

@@ -69,8 +69,7 @@ void PreferencesStore::resetForTesting()
 
 PreferencesStore::PreferencesStore(QString path)
     : m_path(std::move(path)), m_connection(u"orvo-preferences-"_s + QString::number(reinterpret_cast<quintptr>(this)))
-{
-}
+{}
 
 PreferencesStore::~PreferencesStore()
 {

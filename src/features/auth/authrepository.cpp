@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "core/apperror.h"
+#include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
@@ -13,59 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString CheckUserProviderDocument = uR"(query CheckUserProvider($email: String!) {
-  user_email_check(email: $email) {
-    email
-    first_name
-    provider
-    account_status
-  }
-})"_s;
-
-const QString SignInDocument = uR"(mutation signIn($input: SessionSignInInput!) {
-  sign_in(input: $input) {
-    ... on User {
-      id
-      email
-      first_name
-      last_name
-      cpf
-      identity_document_number
-      phone_number
-      company
-      avatar {
-        original_url
-      }
-      addresses {
-        nodes {
-          name
-          zip_code
-          street
-          number
-          complement
-          city
-          state
-          country
-        }
-      }
-    }
-    ... on ValidationErrors {
-      errors
-    }
-  }
-})"_s;
-
-const QString ValidateUserDocument = uR"(query ValidateUser($userID: String!) {
-  user(id: $userID) {
-    id
-    __typename
-  }
-})"_s;
-
-const QString SignOutDocument = uR"(mutation sign_out {
-  sign_out
-})"_s;
 
 // (GCC 12 miscompiles braced initialiser lists inside coroutines, so variables are built here.)
 QJsonObject variables(const QString &name, const QJsonValue &value)
@@ -82,7 +30,7 @@ QCoro::Task<std::optional<UserRecord>> signInRequest(QString email, QString pass
     QJsonObject input;
     input.insert(u"email"_s, email);
     input.insert(u"password"_s, password);
-    const GraphQLResult result = co_await source.mutate(SignInDocument, variables(u"input"_s, input));
+    const GraphQLResult result = co_await source.mutate(graphqlDocument(u"signIn"_s), variables(u"input"_s, input));
 
     if (!result.hasException()) {
         const QJsonValue signIn = result.data.value(u"sign_in"_s);
@@ -92,7 +40,9 @@ QCoro::Task<std::optional<UserRecord>> signInRequest(QString email, QString pass
         const QJsonValue errors = answer.value(u"errors"_s);
         if (!errors.isUndefined() && !errors.isNull()) {
             const QJsonValue first = errors.toArray().at(0);
-            throw AppError(first.isString() ? first.toString() : QString::fromUtf8(QJsonDocument(errors.toArray()).toJson(QJsonDocument::Compact)));
+            throw AppError(first.isString()
+                               ? first.toString()
+                               : QString::fromUtf8(QJsonDocument(errors.toArray()).toJson(QJsonDocument::Compact)));
         }
         co_return UserRecord::fromJson(answer);
     }
@@ -111,19 +61,22 @@ QCoro::Task<EmailCheckResult> AuthRepository::checkEmail(QString email)
 {
     DataSource source(GraphQLGateway::Kind::SignIn);
     source.init();
-    const GraphQLResult result = co_await source.query(CheckUserProviderDocument, variables(u"email"_s, email));
+    const GraphQLResult result =
+        co_await source.query(graphqlDocument(u"CheckUserProvider"_s), variables(u"email"_s, email));
 
     if (!result.hasException()) {
         const QJsonValue check = result.data.value(u"user_email_check"_s);
         if (!check.isObject())
-            throw AppError(u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s);
+            throw AppError(
+                u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s);
         const EmailCheckResult found = EmailCheckResult::fromJson(check.toObject());
         if (found.accountStatus != u"ACTIVE"_s)
             throw AppError(u"Este e-mail não tem autorização para entrar no aplicativo de PDV"_s);
         co_return found;
     }
     if (result.networkFailure) {
-        LocalLog::write(u"ERRO DE REDE AO CHECAR EMAIL:\nO GraphQL falhou ao tentar conectar.\n"_s + *result.networkFailure);
+        LocalLog::write(u"ERRO DE REDE AO CHECAR EMAIL:\nO GraphQL falhou ao tentar conectar.\n"_s
+                        + *result.networkFailure);
         throw AppError(u"Não foi possivel checar o e-mail. Verifique sua conexão."_s);
     }
     throw AppError(u"Erro ao checar e-mail"_s);
@@ -153,7 +106,8 @@ QCoro::Task<bool> AuthRepository::validateSession(QString userId)
             DevLog::write(u"Erro ao validar sessão"_s, describeException(std::current_exception()));
             co_return false;
         }
-        const GraphQLResult result = co_await source.query(ValidateUserDocument, variables(u"userID"_s, userId));
+        const GraphQLResult result =
+            co_await source.query(graphqlDocument(u"ValidateUser"_s), variables(u"userID"_s, userId));
         if (result.hasException())
             co_return false;
         const QJsonValue user = result.data.value(u"user"_s);
@@ -170,7 +124,7 @@ QCoro::Task<bool> AuthRepository::requestSignOut()
     try {
         DataSource source(GraphQLGateway::Kind::SignOut);
         source.init();
-        const GraphQLResult result = co_await source.mutate(SignOutDocument);
+        const GraphQLResult result = co_await source.mutate(graphqlDocument(u"sign_out"_s));
         confirmed = !result.hasException();
     } catch (...) {
         confirmed = false;

@@ -11,9 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-LoginController::LoginController(QObject *parent) : QObject(parent)
-{
-}
+LoginController::LoginController(QObject *parent) : QObject(parent) {}
 
 void LoginController::setScreen(QObject *screen)
 {

@@ -3,6 +3,12 @@ list(APPEND orvo_sources
     features/auth/authrepository.h features/auth/authrepository.cpp
     features/auth/logincontroller.h features/auth/logincontroller.cpp
 )
+list(APPEND orvo_graphql_files
+    features/auth/CheckUserProvider.graphql
+    features/auth/signIn.graphql
+    features/auth/ValidateUser.graphql
+    features/auth/sign_out.graphql
+)
 list(APPEND orvo_qml_files
     features/auth/LoginScreen.qml
 )

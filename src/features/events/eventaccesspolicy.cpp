@@ -48,6 +48,6 @@ EventAccessPolicy EventAccessPolicy::fromJson(const QJsonObject &json)
 
 QJsonObject EventAccessPolicy::toJson() const
 {
-    return {{u"user_roles"_s, userRoles ? QJsonValue(QJsonArray::fromStringList(*userRoles))
-                                        : QJsonValue(QJsonValue::Null)}};
+    return {{u"user_roles"_s,
+             userRoles ? QJsonValue(QJsonArray::fromStringList(*userRoles)) : QJsonValue(QJsonValue::Null)}};
 }

@@ -19,11 +19,8 @@ EventAddress EventAddress::fromJson(const QJsonObject &json)
 QJsonObject EventAddress::toJson() const
 {
     return {
-        {u"name"_s, EventJson::orNull(name)},
-        {u"street"_s, EventJson::orNull(street)},
-        {u"number"_s, EventJson::orNull(number)},
-        {u"city"_s, EventJson::orNull(city)},
-        {u"state"_s, EventJson::orNull(state)},
-        {u"complement"_s, EventJson::orNull(complement)},
+        {u"name"_s, EventJson::orNull(name)},     {u"street"_s, EventJson::orNull(street)},
+        {u"number"_s, EventJson::orNull(number)}, {u"city"_s, EventJson::orNull(city)},
+        {u"state"_s, EventJson::orNull(state)},   {u"complement"_s, EventJson::orNull(complement)},
     };
 }

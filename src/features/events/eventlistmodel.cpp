@@ -114,5 +114,5 @@ QString EventListModel::weekdayLine(const Event &event)
 {
     const QString time = event.startTime().value_or(QString());
     return fullWeekdayName(event.startWeekday().value_or(QString())) + u", "_s
-           + (time.isEmpty() ? u"A definir"_s : time);
+        + (time.isEmpty() ? u"A definir"_s : time);
 }

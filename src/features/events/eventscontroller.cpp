@@ -1,58 +1,21 @@
 #include "eventscontroller.h"
 
 #include "core/apperror.h"
+#include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "eventsearch.h"
-#include "greyscaleimageprovider.h"
 #include "features/auth/authrepository.h"
+#include "greyscaleimageprovider.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString ViewerEventsDocument = uR"(query ViewerEvents($first: Int, $after: String, $eventsFilter: EventsFilterInputType, $sort: [EventsOrderingInputType!]) {
-  viewer {
-    events(first: $first, after: $after, filter: $eventsFilter, sort: $sort) {
-      nodes {
-        id
-        access_token
-        name
-        description
-        starts_at
-        ends_at
-        public
-        location_type
-        address {
-          name
-          street
-          number
-          city
-          state
-          complement
-        }
-        photo {
-          small_url
-        }
-        share_link
-        viewer_access_policy {
-          user_roles
-        }
-      }
-    }
-  }
-})"_s;
-
-} // namespace
-
-EventsController::EventsController(QObject *parent) : QObject(parent)
-{
-}
+EventsController::EventsController(QObject *parent) : QObject(parent) {}
 
 void EventsController::classBegin()
 {
@@ -70,7 +33,8 @@ QJsonObject EventsController::variablesFor(const QString &filter)
 {
     const bool past = filter == PastFilter;
     QJsonObject eventsFilter;
-    eventsFilter.insert(u"start_state"_s, past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
+    eventsFilter.insert(u"start_state"_s,
+                        past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
     QJsonObject sort;
     sort.insert(u"by"_s, u"STARTS_AT"_s);
     sort.insert(u"dir"_s, past ? u"DESC"_s : u"ASC"_s);
@@ -88,7 +52,7 @@ QCoro::Task<EventsPage> EventsController::fetchEvents(QJsonObject variables)
     } catch (...) {
         throw AppError(u"Erro ao inicializar o cliente GraphQL"_s);
     }
-    const GraphQLResult result = co_await source.query(ViewerEventsDocument, std::move(variables));
+    const GraphQLResult result = co_await source.query(graphqlDocument(u"ViewerEvents"_s), std::move(variables));
     std::optional<EventsPage> page;
     if (!result.hasException()) {
         const QJsonValue events = result.data.value(u"viewer"_s).toObject().value(u"events"_s);

@@ -7,9 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-HomeUserInfo::HomeUserInfo(QObject *parent) : QObject(parent)
-{
-}
+HomeUserInfo::HomeUserInfo(QObject *parent) : QObject(parent) {}
 
 void HomeUserInfo::read()
 {

@@ -13,6 +13,9 @@ list(APPEND orvo_sources
     features/events/homeuserinfo.h features/events/homeuserinfo.cpp
     features/events/eventscontroller.h features/events/eventscontroller.cpp
 )
+list(APPEND orvo_graphql_files
+    features/events/ViewerEvents.graphql
+)
 list(APPEND orvo_qml_files
     features/events/HomePage.qml
     features/events/EventCard.qml

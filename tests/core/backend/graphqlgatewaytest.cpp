@@ -1,13 +1,14 @@
-#include "app/environment.h"
+#include "core/backend/graphqlgateway.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/apperror.h"
-#include "core/backend/graphqlgateway.h"
 #include "core/backend/persistentcookiejar.h"
+#include "core/config/environment.h"
 #include "fakeplatformfacts.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
+#include "testhttpserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QSslKey>
 #include <QSslServer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +57,14 @@ class GraphQLGatewayTest : public QObject
             SignIn, {{u"input"_s, QJsonObject{{u"email"_s, user[u"email"_s]}, {u"password"_s, user[u"password"_s]}}}}));
     }
 
+    GraphQLResult checkUser()
+    {
+        DataSource source(GraphQLGateway::Kind::SignIn);
+        source.init();
+        const QJsonObject variables{{u"email"_s, m_emulator.account(u"demo"_s)[u"email"_s]}};
+        return awaitTask(source.query(CheckUserProvider, variables));
+    }
+
     GraphQLResult validate()
     {
         DataSource source(GraphQLGateway::Kind::SessionValidation);
@@ -90,6 +100,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_facts->documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         loadEnvironment(m_emulator.graphqlUrl().toString());
         QVERIFY(BackendSetup::startClean(m_emulator));
     }
@@ -198,6 +209,72 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, classifyFailure(result, u"x"_s));
     }
 
+    void closedConnectionBeforeTheAnswer_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<bool>("fails");
+        // The backend may have carried out a mutation whose answer was lost: sending it again would
+        // check someone in twice, so the operator sees the failure instead.
+        QTest::newRow("mutation: sent once, fails") << u"signIn"_s << 1 << true;
+        // Queries keep Qt's quiet second try; this row also shows that the fault does provoke it.
+        QTest::newRow("query: sent again, answered") << u"CheckUserProvider"_s << 2 << false;
+    }
+
+    void closedConnectionBeforeTheAnswer()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, received);
+        QFETCH(bool, fails);
+        QVERIFY(m_emulator.injectFault(u"close"_s, 1, {{u"operation"_s, operation}}));
+
+        const GraphQLResult result = operation == u"signIn"_s ? signIn() : checkUser();
+
+        QCOMPARE(bool(result.networkFailure), fails);
+        if (fails) {
+            try {
+                classifyFailure(result, u"desfazer check-in"_s);
+                QFAIL("a closed connection must raise");
+            } catch (const AppError &e) {
+                QCOMPARE(e.message(), u"Falha de conexão. Verifique sua internet."_s);
+            }
+        }
+        // One more round trip first, so a late second copy would have arrived by now.
+        QVERIFY(!validate().hasException());
+        QCOMPARE(m_emulator.requests(operation).size(), received);
+    }
+
+    void redirectsAreNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("301") << 301;
+        QTest::newRow("302") << 302;
+        QTest::newRow("303") << 303;
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(int, status);
+        TestHttpServer elsewhere;
+        elsewhere.setStatus(200);
+        elsewhere.setBody(R"({"data":{"sign_in":{"__typename":"User","id":"1"}}})");
+        TestHttpServer endpoint;
+        endpoint.setStatus(status);
+        endpoint.setHeader("Location", elsewhere.url(u"/graphql"_s).toEncoded());
+        loadEnvironment(endpoint.url(u"/graphql"_s).toString());
+
+        const GraphQLResult result = signIn();
+
+        QVERIFY2(result.networkFailure && result.networkFailure->contains(u"statusCode: %1"_s.arg(status)),
+                 qPrintable(result.exceptionText()));
+        QCOMPARE(endpoint.requests().size(), 1);
+        QVERIFY(endpoint.requests().first().body.contains("\"password\""));
+        // Neither the password nor the cookies went anywhere else.
+        QVERIFY(elsewhere.requests().isEmpty());
+    }
+
     void dataAndErrorsTogetherAreABackendError()
     {
         QVERIFY(!signIn().hasException());
@@ -218,15 +295,55 @@ private Q_SLOTS:
             u"Backend retornou um erro estruturado.\n\nMensagem: Algo deu errado\nDetalhe completo: [GraphQLError(message: Algo deu errado, "_s));
     }
 
-    void errorListText()
+    void errorListTextKeepsWhatTheBackendSent_data()
     {
-        const auto error = GraphQLError::fromJson(QJsonDocument::fromJson(
-            R"({"message":"Falhou","locations":[{"line":2,"column":3}],"path":["node","lists",0],"extensions":{"code":"x"}})")
-                                                      .object());
-        const auto bare = GraphQLError::fromJson(QJsonObject{{u"message"_s, u"Só texto"_s}});
-        QCOMPARE(graphqlErrorListText({error, bare}),
-                 u"[GraphQLError(message: Falhou, locations: [ErrorLocation(line: 2, column: 3)], path: [node, lists, 0], "
-                 "extensions: {code: x}), GraphQLError(message: Só texto, locations: null, path: null, extensions: null)]"_s);
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("member order and numbers as sent")
+            << QByteArray(R"({"errors":[{"message":"Falhou","path":["node","lists",0],)"
+                          R"("locations":[{"line":12,"column":3}],)"
+                          R"("extensions":{"zeta":1234567,"alpha":1.5,"code":"x","whole":2.0,)"
+                          R"("big":98765432109876543210,"nested":{"b":-7,"a":[true,null,"y"]}}}],)"
+                          R"("data":null})")
+            << u"[GraphQLError(message: Falhou, locations: [ErrorLocation(line: 12, column: 3)], "
+               "path: [node, lists, 0], "
+               "extensions: {zeta: 1234567, alpha: 1.5, code: x, whole: 2.0, big: 98765432109876543210, "
+               "nested: {b: -7, a: [true, null, y]}})]"_s;
+        QTest::newRow("absent parts")
+            << QByteArray(R"({"errors":[{"message":"Só texto"},{"message":"Outro","extensions":{}}]})")
+            << u"[GraphQLError(message: Só texto, locations: null, path: null, extensions: null), "
+               "GraphQLError(message: Outro, locations: null, path: null, extensions: {})]"_s;
+        QTest::newRow("errors after data")
+            << QByteArray("{\"data\":{\"x\":{\"deep\":[1,{\"y\":\"} \\\"errors\\\": ]\"}]}}, "
+                          "\"errors\" : [ {\"message\":\"m\",\"extensions\":{\"b\":1,\"a\":2}} ]}")
+            << u"[GraphQLError(message: m, locations: null, path: null, extensions: {b: 1, a: 2})]"_s;
+        QTest::newRow("escaped texts")
+            << QByteArray("{\"errors\":[{\"message\":\"Campo \\\"nome\\\"\\ninv\\u00e1lido "
+                          "\\ud83d\\ude00 \\\\ \\/\",\"extensions\":{\"c\\u00f3digo\":\"\\t\"}}]}")
+            << u"[GraphQLError(message: Campo \"nome\"\ninválido 😀 \\ /, locations: null, path: null, "
+               "extensions: {código: \t})]"_s;
+    }
+
+    void errorListTextKeepsWhatTheBackendSent()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, text);
+        TestHttpServer endpoint;
+        endpoint.setStatus(200);
+        endpoint.setBody(answer);
+        loadEnvironment(endpoint.url(u"/graphql"_s).toString());
+
+        const GraphQLResult result = validate();
+
+        QVERIFY2(!result.networkFailure, qPrintable(result.exceptionText()));
+        QCOMPARE(graphqlErrorListText(result.errors), text);
+    }
+
+    void errorsReadThroughQtJsonStillPrintWholeNumbers()
+    {
+        const auto value = OrderedJson::fromJsonValue(
+            QJsonDocument::fromJson(R"({"n":1234567,"f":1.5,"l":[true,null,"x"],"o":{}})").object());
+        QCOMPARE(value.toString(), u"{f: 1.5, l: [true, null, x], n: 1234567, o: {}}"_s);
     }
 
     void noFailureClassifiesQuietly()
@@ -256,6 +373,36 @@ private Q_SLOTS:
         const GraphQLResult result = validate();
         QVERIFY(!m_emulator.requests(u"ValidateUser"_s).last()[u"headers"_s].toObject().contains(u"cookie"_s));
         QVERIFY(result.data[u"user"_s].isNull());
+    }
+
+    void clearCookiesWithoutADocumentsFolderGoesOn_data()
+    {
+        QTest::addColumn<bool>("gatewayInUse");
+        QTest::newRow("sign-out's own gateway") << false;
+        QTest::newRow("a gateway that already knows its folder") << true;
+    }
+
+    void clearCookiesWithoutADocumentsFolderGoesOn()
+    {
+        QFETCH(bool, gatewayInUse);
+        QVERIFY(!signIn().hasException());
+        const QString folder = GraphQLGateway::cookieFolder();
+        m_facts->documents.clear();
+        MessageCapture capture;
+
+        GraphQLGateway fresh;
+        GraphQLGateway &gateway = gatewayInUse ? GraphQLGateway::forKind(GraphQLGateway::Kind::SignIn) : fresh;
+        // Sign-out calls this just before it shows the start screen.
+        QVERIFY_THROWS_NO_EXCEPTION(gateway.clearCookies());
+
+        QVERIFY2(capture.lines().contains(
+                     u"Erro ao limpar cookies: Exception: Unable to get application documents directory"_s),
+                 qPrintable(capture.joined()));
+        // A gateway that already had its folder still empties it.
+        QCOMPARE(QDir(folder).exists(), !gatewayInUse);
+        // Until the folder has a name again the backend is out of reach, and initialisation says so.
+        DataSource source(GraphQLGateway::Kind::SignIn);
+        QVERIFY_THROWS_EXCEPTION(AppError, source.init());
     }
 
     void emptyEndpointIsANetworkFailure()

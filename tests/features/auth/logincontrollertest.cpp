@@ -1,14 +1,14 @@
-#include "app/environment.h"
+#include "features/auth/logincontroller.h"
 #include "app/navigator.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "features/auth/authrepository.h"
-#include "features/auth/logincontroller.h"
 #include "fakeplatformfacts.h"
+#include "features/auth/authrepository.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
@@ -58,10 +58,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         QTest::newRow("active, blanks around") << u"  ana.ribeiro@example.com "_s << QString() << true << QString();
-        QTest::newRow("unknown e-mail") << u"ninguem@example.com"_s << QString() << false
-                                        << u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s;
-        QTest::newRow("only blanks") << u"   "_s << QString() << false
-                                     << u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s;
+        QTest::newRow("unknown e-mail")
+            << u"ninguem@example.com"_s << QString() << false
+            << u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s;
+        QTest::newRow("only blanks")
+            << u"   "_s << QString() << false
+            << u"Este e-mail não tem autorização para acessar o PDV. Verifique se foi digitado corretamente."_s;
         QTest::newRow("inactive") << u"rita.moraes@example.com"_s << QString() << false
                                   << u"Este e-mail não tem autorização para entrar no aplicativo de PDV"_s;
         QTest::newRow("graphql error") << u"ana.ribeiro@example.com"_s << u"graphqlError"_s << false
@@ -100,10 +102,12 @@ private Q_SLOTS:
 
         QTest::newRow("success") << u"ana.ribeiro@example.com"_s << u"orvo1234"_s << QString();
         QTest::newRow("no avatar") << u"joao@example.com"_s << u"orvo1234"_s << QString();
-        QTest::newRow("wrong password") << u"ana.ribeiro@example.com"_s << u"errada"_s << u"E-mail ou senha inválidos."_s;
+        QTest::newRow("wrong password") << u"ana.ribeiro@example.com"_s << u"errada"_s
+                                        << u"E-mail ou senha inválidos."_s;
         QTest::newRow("inactive: validation errors") << u"rita.moraes@example.com"_s << u"orvo1234"_s << u"*"_s;
-        QTest::newRow("missing last name") << u"pedro@example.com"_s << u"orvo1234"_s
-                                           << u"Dados do usuário inválidos: o campo 'last_name' está ausente ou não é texto."_s;
+        QTest::newRow("missing last name")
+            << u"pedro@example.com"_s << u"orvo1234"_s
+            << u"Dados do usuário inválidos: o campo 'last_name' está ausente ou não é texto."_s;
     }
 
     void signInPaths()
@@ -167,8 +171,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no user") << QByteArray(R"({"data":{"sign_in":null}})") << 200
                                  << u"Dados de login inválidos. Verifique suas credenciais."_s;
-        QTest::newRow("error without message") << QByteArray(R"({"errors":[{"path":["sign_in"]}]})") << 200
-                                               << u"Erro ao realizar login"_s;
+        QTest::newRow("error without message")
+            << QByteArray(R"({"errors":[{"path":["sign_in"]}]})") << 200 << u"Erro ao realizar login"_s;
         QTest::newRow("unreachable") << QByteArray(R"({"errors":[{"message":"boom"}]})") << 502
                                      << u"Falha de conexão ao tentar fazer login."_s;
     }

@@ -23,7 +23,8 @@ private Q_SLOTS:
         QTest::newRow("two columns from 1024") << 1024.0 << 2 << 500.0 << 350 + 10 * (91 / 184.33);
         QTest::newRow("1100") << 1100.0 << 2 << 538.0 << 350 + 10 * (129 / 184.33);
         QTest::newRow("just under three columns") << 1279.0 << 2 << 627.5 << 360.0;
-        QTest::newRow("three columns from 1280") << 1280.0 << 3 << 1232.0 / 3 << 350 + 10 * ((1232.0 / 3 - 409) / 184.33);
+        QTest::newRow("three columns from 1280")
+            << 1280.0 << 3 << 1232.0 / 3 << 350 + 10 * ((1232.0 / 3 - 409) / 184.33);
         // Narrow cards never shrink below the base height.
         QTest::newRow("small window") << 300.0 << 1 << 300.0 << 350.0;
         QTest::newRow("full hd content") << 1876.0 << 3 << 1828.0 / 3 << 360.0;

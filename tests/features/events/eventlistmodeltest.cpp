@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 Event makeEvent(const QString &id, const QJsonValue &name, const QStringList &roles = {u"OWNER"_s},
-            const QJsonObject &extra = {})
+                const QJsonObject &extra = {})
 {
     QJsonObject json = extra;
     json.insert(u"id"_s, id);
@@ -46,10 +46,8 @@ class EventListModelTest : public QObject
     Q_OBJECT
 
     const QList<Event> m_loaded = {
-        makeEvent(u"junina"_s, u"Festa Junina"_s),
-        makeEvent(u"joao"_s, u"Show do João"_s),
-        makeEvent(u"nameless"_s, QJsonValue::Null),
-        makeEvent(u"reveillon"_s, u"Réveillon na Praia"_s),
+        makeEvent(u"junina"_s, u"Festa Junina"_s),          makeEvent(u"joao"_s, u"Show do João"_s),
+        makeEvent(u"nameless"_s, QJsonValue::Null),         makeEvent(u"reveillon"_s, u"Réveillon na Praia"_s),
         makeEvent(u"festival"_s, u"FESTIVAL de Inverno"_s),
     };
 
@@ -108,7 +106,8 @@ private Q_SLOTS:
         QTest::newRow("nothing loaded") << QList<Event>{} << u"Nenhum evento disponível."_s;
         QTest::newRow("none manageable") << QList<Event>{makeEvent(u"b"_s, u"B"_s, {u"VIEWER"_s})}
                                          << u"Nenhum evento disponível para seu perfil."_s;
-        QTest::newRow("one manageable") << QList<Event>{makeEvent(u"b"_s, u"B"_s, {u"VIEWER"_s}), makeEvent(u"a"_s, u"A"_s)}
+        QTest::newRow("one manageable") << QList<Event>{makeEvent(u"b"_s, u"B"_s, {u"VIEWER"_s}),
+                                                        makeEvent(u"a"_s, u"A"_s)}
                                         << QString();
     }
 
@@ -133,14 +132,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("day");
         QTest::addColumn<QString>("weekdayLine");
 
-        QTest::newRow("with start") << QJsonObject{{u"starts_at"_s, u"2024-03-09T22:30:00Z"_s}} << u"Show"_s
-                                    << u"MAR"_s << u"9"_s << u"Sábado, 19:30"_s;
-        QTest::newRow("tuesday") << QJsonObject{{u"starts_at"_s, u"2025-01-01T01:05:00Z"_s}} << u"Show"_s
-                                 << u"DEZ"_s << u"31"_s << u"Terça-feira, 22:05"_s;
-        QTest::newRow("without start") << QJsonObject{} << u"Show"_s << QString() << QString()
-                                       << u", A definir"_s;
-        QTest::newRow("start but no name") << QJsonObject{{u"starts_at"_s, u"2024-07-07T08:05:00"_s}}
-                                           << QString() << u"JUL"_s << u"7"_s << u"Domingo, 08:05"_s;
+        QTest::newRow("with start") << QJsonObject{{u"starts_at"_s, u"2024-03-09T22:30:00Z"_s}} << u"Show"_s << u"MAR"_s
+                                    << u"9"_s << u"Sábado, 19:30"_s;
+        QTest::newRow("tuesday") << QJsonObject{{u"starts_at"_s, u"2025-01-01T01:05:00Z"_s}} << u"Show"_s << u"DEZ"_s
+                                 << u"31"_s << u"Terça-feira, 22:05"_s;
+        QTest::newRow("without start") << QJsonObject{} << u"Show"_s << QString() << QString() << u", A definir"_s;
+        QTest::newRow("start but no name") << QJsonObject{{u"starts_at"_s, u"2024-07-07T08:05:00"_s}} << QString()
+                                           << u"JUL"_s << u"7"_s << u"Domingo, 08:05"_s;
     }
 
     void cardTexts()

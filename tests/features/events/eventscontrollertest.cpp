@@ -1,13 +1,13 @@
-#include "app/environment.h"
+#include "features/events/eventscontroller.h"
 #include "app/navigator.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "features/auth/logincontroller.h"
-#include "features/events/eventscontroller.h"
 #include "fakeplatformfacts.h"
+#include "features/auth/logincontroller.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -46,10 +46,7 @@ private Q_SLOTS:
         QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
     }
 
-    void init()
-    {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-    }
+    void init() { QVERIFY(BackendSetup::startClean(m_emulator)); }
 
     void sendsTheFilterAsVariables_data()
     {

@@ -1,5 +1,5 @@
-#include "core/apperror.h"
 #include "features/events/event.h"
+#include "core/apperror.h"
 #include "features/events/eventspage.h"
 #include "optionaldebug.h"
 #include "saopaulotime.h"
@@ -25,8 +25,13 @@ QJsonObject fullNode()
         {u"ends_at"_s, u"2024-06-16T05:30:00.250Z"_s},
         {u"public"_s, false},
         {u"location_type"_s, u"TO_BE_DEFINED"_s},
-        {u"address"_s, QJsonObject{{u"name"_s, u"Clube"_s}, {u"street"_s, u"Rua A"_s}, {u"number"_s, u"10"_s},
-                                   {u"city"_s, u"Recife"_s}, {u"state"_s, u"PE"_s}, {u"complement"_s, u"Fundos"_s}}},
+        {u"address"_s,
+         QJsonObject{{u"name"_s, u"Clube"_s},
+                     {u"street"_s, u"Rua A"_s},
+                     {u"number"_s, u"10"_s},
+                     {u"city"_s, u"Recife"_s},
+                     {u"state"_s, u"PE"_s},
+                     {u"complement"_s, u"Fundos"_s}}},
         {u"photo"_s, QJsonObject{{u"small_url"_s, u"https://cdn.exemplo.com/e1/small.jpg"_s}}},
         {u"share_link"_s, u"https://orvo.app/e/evt-1"_s},
         {u"viewer_access_policy"_s, QJsonObject{{u"user_roles"_s, QJsonArray{u"DOORMEN"_s, u"VIEWER"_s}}}},
@@ -53,10 +58,9 @@ private Q_SLOTS:
         QTest::newRow("utc past midnight")
             << u"2024-03-10T02:30:00Z"_s << u"23:30"_s << u"9"_s << u"MAR"_s << u"SÁBADO"_s;
         QTest::newRow("year end") << u"2025-01-01T01:05:00Z"_s << u"22:05"_s << u"31"_s << u"DEZ"_s << u"TERÇA"_s;
-        QTest::newRow("offset") << u"2024-01-01T16:00:00+02:00"_s << u"11:00"_s << u"1"_s << u"JAN"_s
-                                << u"SEGUNDA"_s;
-        QTest::newRow("no zone is local") << u"2024-07-07T08:05:00"_s << u"08:05"_s << u"7"_s << u"JUL"_s
-                                          << u"DOMINGO"_s;
+        QTest::newRow("offset") << u"2024-01-01T16:00:00+02:00"_s << u"11:00"_s << u"1"_s << u"JAN"_s << u"SEGUNDA"_s;
+        QTest::newRow("no zone is local")
+            << u"2024-07-07T08:05:00"_s << u"08:05"_s << u"7"_s << u"JUL"_s << u"DOMINGO"_s;
         QTest::newRow("fractions") << u"2024-02-14T15:00:00.123456Z"_s << u"12:00"_s << u"14"_s << u"FEV"_s
                                    << u"QUARTA"_s;
         QTest::newRow("date only") << u"2024-10-31"_s << u"00:00"_s << u"31"_s << u"OUT"_s << u"QUINTA"_s;
@@ -105,8 +109,7 @@ private Q_SLOTS:
         QTest::newRow("name a number") << QJsonObject{{u"name"_s, 42}};
         QTest::newRow("public a text") << QJsonObject{{u"public"_s, u"true"_s}};
         QTest::newRow("address a text") << QJsonObject{{u"address"_s, u"Rua A"_s}};
-        QTest::newRow("address city a number")
-            << QJsonObject{{u"address"_s, QJsonObject{{u"city"_s, 3}}}};
+        QTest::newRow("address city a number") << QJsonObject{{u"address"_s, QJsonObject{{u"city"_s, 3}}}};
         QTest::newRow("photo url a list")
             << QJsonObject{{u"photo"_s, QJsonObject{{u"small_url"_s, QJsonArray{u"a"_s}}}}};
         QTest::newRow("roles not a list")
@@ -154,9 +157,18 @@ private Q_SLOTS:
 
         // Absent members are written as null, nested ones too.
         const QJsonObject written = event.toJson();
-        const QStringList keys = {u"id"_s,       u"access_token"_s,  u"name"_s,      u"description"_s,
-                                  u"starts_at"_s, u"ends_at"_s,      u"public"_s,    u"location_type"_s,
-                                  u"address"_s,   u"photo"_s,        u"share_link"_s, u"local_image_path"_s,
+        const QStringList keys = {u"id"_s,
+                                  u"access_token"_s,
+                                  u"name"_s,
+                                  u"description"_s,
+                                  u"starts_at"_s,
+                                  u"ends_at"_s,
+                                  u"public"_s,
+                                  u"location_type"_s,
+                                  u"address"_s,
+                                  u"photo"_s,
+                                  u"share_link"_s,
+                                  u"local_image_path"_s,
                                   u"viewer_access_policy"_s};
         QCOMPARE(QStringList(written.keys()), [&] {
             QStringList sorted = keys;
@@ -190,8 +202,8 @@ private Q_SLOTS:
                            {u"name"_s, u""_s},
                            {u"public"_s, true},
                            {u"viewer_access_policy"_s, QJsonObject{{u"user_roles"_s, QJsonArray{}}}}};
-        QTest::newRow("offset start")
-            << QJsonObject{{u"starts_at"_s, u"2024-01-01T16:00:00+02:00"_s}, {u"ends_at"_s, QJsonValue::Null}};
+        QTest::newRow("offset start") << QJsonObject{{u"starts_at"_s, u"2024-01-01T16:00:00+02:00"_s},
+                                                     {u"ends_at"_s, QJsonValue::Null}};
     }
 
     void roundTripLosesNothing()
@@ -226,9 +238,9 @@ private Q_SLOTS:
 
     void rolesAreReadAsTexts()
     {
-        const Event event = Event::fromJson(
-            {{u"viewer_access_policy"_s,
-              QJsonObject{{u"user_roles"_s, QJsonArray{u"OWNER"_s, 7, true, QJsonValue::Null}}}}});
+        const Event event =
+            Event::fromJson({{u"viewer_access_policy"_s,
+                              QJsonObject{{u"user_roles"_s, QJsonArray{u"OWNER"_s, 7, true, QJsonValue::Null}}}}});
         QCOMPARE(event.userRoles(), QStringList({u"OWNER"_s, u"7"_s, u"true"_s, u"null"_s}));
     }
 
@@ -272,8 +284,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, EventsPage::fromJson({{u"nodes"_s, QJsonValue::Null}}));
         QVERIFY_THROWS_EXCEPTION(AppError, EventsPage::fromJson({{u"nodes"_s, QJsonArray{u"evt"_s}}}));
         QVERIFY_THROWS_EXCEPTION(
-            AppError, EventsPage::fromJson({{u"nodes"_s, QJsonArray{QJsonObject{{u"id"_s, u"ok"_s}},
-                                                                    QJsonObject{{u"starts_at"_s, u"x"_s}}}}}));
+            AppError,
+            EventsPage::fromJson(
+                {{u"nodes"_s, QJsonArray{QJsonObject{{u"id"_s, u"ok"_s}}, QJsonObject{{u"starts_at"_s, u"x"_s}}}}}));
     }
 };
 

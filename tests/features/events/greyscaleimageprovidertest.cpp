@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Serves fixed answers by path (query included, exactly as sent, escapes and all) over loopback HTTP and remembers what was asked.
-// A path with no answer is held open and never answered.
+// Serves fixed answers by path (query included, exactly as sent, escapes and all) over loopback HTTP and remembers what
+// was asked. A path with no answer is held open and never answered.
 class PictureServer : public QObject
 {
 public:
@@ -58,8 +58,9 @@ private:
         if (!m_answers.contains(path))
             return;
         const auto [status, body] = m_answers.value(path);
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: image/png\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->write("HTTP/1.1 " + QByteArray::number(status)
+                      + " Status\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -110,8 +111,7 @@ Finished request(GreyscaleImageProvider &provider, const QString &pictureUrl, bo
         return {u"finished %1 times"_s.arg(finished.size()), {}};
     std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
     // The texture keeps its picture premultiplied; compare plain colours.
-    return {response->errorString(),
-            texture ? texture->image().convertToFormat(QImage::Format_ARGB32) : QImage()};
+    return {response->errorString(), texture ? texture->image().convertToFormat(QImage::Format_ARGB32) : QImage()};
 }
 
 } // namespace
@@ -196,7 +196,8 @@ private Q_SLOTS:
         std::unique_ptr<QObject> image(component.create());
         QVERIFY2(image, qPrintable(component.errorString()));
 
-        image->setProperty("source", GreyscaleImageProvider::sourceFor(m_server.url(u"/e1/small.png?v=2&sig=a%2Bb%2F%3D"_s)));
+        image->setProperty("source",
+                           GreyscaleImageProvider::sourceFor(m_server.url(u"/e1/small.png?v=2&sig=a%2Bb%2F%3D"_s)));
         QTRY_COMPARE(image->property("status").toInt(), QuickTesting::enumValue(image.get(), "Status", "Ready"));
         QCOMPARE(image->property("implicitWidth").toReal(), 2.0);
         QCOMPARE(m_server.requested().last(), QByteArray("/e1/small.png?v=2&sig=a%2Bb%2F%3D"));

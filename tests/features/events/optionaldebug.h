@@ -6,7 +6,10 @@
 
 // Lets QCOMPARE print both sides when it compares optional values.
 template<typename T>
-    requires requires(QDebug debug, const T &value) { debug << value; }
+requires requires(QDebug debug, const T &value)
+{
+    debug << value;
+}
 QDebug operator<<(QDebug debug, const std::optional<T> &value)
 {
     QDebugStateSaver saver(debug);

@@ -1,63 +1,20 @@
 'use strict';
-// The documents the desktop client sends, written the way the client writes them, so the tests prove
-// that the schema accepts every one of them and answers the shape the client reads.
+// The documents the desktop client sends, so the tests prove that the schema accepts every one of them
+// and answers the shape the client reads. Those the client already sends are read from its own
+// .graphql files; the rest are written here the way the client will write them.
 
-const CheckUserProvider = `
-query CheckUserProvider($email: String!) {
-  user_email_check(email: $email) {
-    email
-    first_name
-    provider
-    account_status
-  }
-}`;
+const fs = require('node:fs');
+const path = require('node:path');
 
-const signIn = `
-mutation signIn($input: SessionSignInInput!) {
-  sign_in(input: $input) {
-    ... on User {
-      id
-      email
-      first_name
-      last_name
-      cpf
-      identity_document_number
-      phone_number
-      company
-      avatar {
-        original_url
-      }
-      addresses {
-        nodes {
-          name
-          zip_code
-          street
-          number
-          complement
-          city
-          state
-          country
-        }
-      }
-    }
-    ... on ValidationErrors {
-      errors
-    }
-  }
-}`;
+const features = path.join(__dirname, '..', '..', '..', 'src', 'features');
+const clientDocument = (feature, operation) =>
+  fs.readFileSync(path.join(features, feature, `${operation}.graphql`), 'utf8');
 
-const ValidateUser = `
-query ValidateUser($userID: String!) {
-  user(id: $userID) {
-    id
-    __typename
-  }
-}`;
-
-const signOut = `
-mutation sign_out {
-  sign_out
-}`;
+const CheckUserProvider = clientDocument('auth', 'CheckUserProvider');
+const signIn = clientDocument('auth', 'signIn');
+const ValidateUser = clientDocument('auth', 'ValidateUser');
+const signOut = clientDocument('auth', 'sign_out');
+const ViewerEvents = clientDocument('events', 'ViewerEvents');
 
 const oauthSignInMutation = `
 mutation oauthSignInMutation($provider: SessionOauthProviderEnum!, $auth_code: String!, $redirect_uri: String) {
@@ -110,39 +67,6 @@ mutation userPasswordUpdateMutation($input: UserPasswordUpdateInput!) {
       __typename
     }
     __typename
-  }
-}`;
-
-const ViewerEvents = `
-query ViewerEvents($first: Int, $after: String, $eventsFilter: EventsFilterInputType, $sort: [EventsOrderingInputType!]) {
-  viewer {
-    events(first: $first, after: $after, filter: $eventsFilter, sort: $sort) {
-      nodes {
-        id
-        access_token
-        name
-        description
-        starts_at
-        ends_at
-        public
-        location_type
-        address {
-          name
-          street
-          number
-          city
-          state
-          complement
-        }
-        photo {
-          small_url
-        }
-        share_link
-        viewer_access_policy {
-          user_roles
-        }
-      }
-    }
   }
 }`;
 

@@ -1,4 +1,4 @@
-#include "app/environment.h"
+#include "core/config/environment.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -32,8 +32,7 @@ private Q_SLOTS:
         QTest::newRow("double quotes removed") << u"KEY=\"com espaço\""_s << u"KEY"_s << u"com espaço"_s;
         QTest::newRow("single quotes removed") << u"KEY='com espaço'"_s << u"KEY"_s << u"com espaço"_s;
         QTest::newRow("double quoted newline") << u"KEY=\"linha1\\nlinha2\""_s << u"KEY"_s << u"linha1\nlinha2"_s;
-        QTest::newRow("single quoted newline stays") << u"KEY='linha1\\nlinha2'"_s << u"KEY"_s
-                                                    << u"linha1\\nlinha2"_s;
+        QTest::newRow("single quoted newline stays") << u"KEY='linha1\\nlinha2'"_s << u"KEY"_s << u"linha1\\nlinha2"_s;
         QTest::newRow("escaped double quote") << u"KEY=\"diz \\\"oi\\\"\""_s << u"KEY"_s << u"diz \"oi\""_s;
         QTest::newRow("escaped single quote") << u"KEY='it\\'s'"_s << u"KEY"_s << u"it's"_s;
         QTest::newRow("expansion") << u"HOST=api.exemplo.com\nURL=https://$HOST/graphql"_s << u"URL"_s
