@@ -1,0 +1,155 @@
+// A private X server for the walks: Xvfb on a display number it picks itself, with openbox as the
+// window manager so that maximising and focus behave as on a desktop. Input goes through xdotool.
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { hasEnded, poll, spawnTracked, stopChild } from './processes.mjs';
+
+const execFileAsync = promisify(execFile);
+
+export const SCREEN = Object.freeze({ width: 1366, height: 768 });
+
+// Tool → Debian package that brings it (scripts/setup installs them all).
+const TOOLS = {
+  Xvfb: 'xvfb',
+  openbox: 'openbox',
+  xdotool: 'xdotool',
+  import: 'imagemagick',
+  xprop: 'x11-utils',
+};
+
+function onPath(name) {
+  return (process.env.PATH || '')
+    .split(path.delimiter)
+    .some((dir) => dir && fs.existsSync(path.join(dir, name)));
+}
+
+export function missingTools() {
+  return Object.entries(TOOLS)
+    .filter(([tool]) => !onPath(tool))
+    .map(([tool, pkg]) => `${tool} (${pkg})`);
+}
+
+// Starts Xvfb (1366x768, 24 bits) and openbox; resolves once the window manager has announced itself.
+export async function startDisplay() {
+  const missing = missingTools();
+  if (missing.length) {
+    throw new Error(
+      `the end-to-end walks need ${missing.join(', ')}; run scripts/setup to install them`,
+    );
+  }
+  const xvfb = spawnTracked(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
+  let xvfbErrors = '';
+  xvfb.stderr.on('data', (chunk) => (xvfbErrors += chunk));
+  const displayNumber = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not report a display: ${xvfbErrors}`)), 10000);
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(text.trim());
+      }
+    });
+    xvfb.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb ended (${code}) before reporting a display: ${xvfbErrors}`));
+    });
+  });
+  const display = `:${displayNumber}`;
+  const env = { ...process.env, DISPLAY: display };
+  delete env.QT_QPA_PLATFORM;
+
+  const openbox = spawnTracked('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let openboxErrors = '';
+  openbox.stderr.on('data', (chunk) => (openboxErrors += chunk));
+  const x = new X11(display, env, [xvfb, openbox]);
+  try {
+    await poll(
+      async () => {
+        if (hasEnded(openbox) || hasEnded(xvfb)) return true;
+        const { stdout } = await x.run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { allowFailure: true });
+        return /window id/.test(stdout);
+      },
+      { timeout: 10000, what: `openbox to take over display ${display}` },
+    );
+    if (hasEnded(openbox) || hasEnded(xvfb)) {
+      throw new Error(`${hasEnded(xvfb) ? 'Xvfb' : 'openbox'} ended on display ${display}: ${xvfbErrors}${openboxErrors}`);
+    }
+  } catch (error) {
+    await x.stop();
+    if (!/ended on display/.test(error.message)) error.message += ` (Xvfb: ${xvfbErrors.trim()}; openbox: ${openboxErrors.trim()})`;
+    throw error;
+  }
+  return x;
+}
+
+export class X11 {
+  constructor(display, env, children) {
+    this.display = display;
+    this.env = env;
+    this.children = children;
+  }
+
+  async run(tool, args, { allowFailure = false, encoding = 'utf8' } = {}) {
+    try {
+      return await execFileAsync(tool, args, {
+        env: this.env,
+        encoding,
+        maxBuffer: 64 * 1024 * 1024,
+        timeout: 15000,
+      });
+    } catch (error) {
+      if (allowFailure) return { stdout: encoding === 'buffer' ? Buffer.alloc(0) : '', stderr: String(error.stderr || '') };
+      throw new Error(`${tool} ${args.join(' ')} failed: ${error.stderr || error.message}`);
+    }
+  }
+
+  // The visible top-level window with this title, once it exists: {id, x, y, width, height}.
+  async window(title, timeout = 15000) {
+    const id = await poll(
+      async () => {
+        const { stdout } = await this.run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], {
+          allowFailure: true,
+        });
+        return stdout.trim().split('\n').filter(Boolean)[0];
+      },
+      { timeout, what: `a window titled "${title}"` },
+    );
+    const { stdout } = await this.run('xdotool', ['getwindowgeometry', '--shell', id]);
+    const value = (key) => Number(new RegExp(`^${key}=(-?\\d+)`, 'm').exec(stdout)?.[1]);
+    return { id, x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
+  }
+
+  async activate(windowId) {
+    await this.run('xdotool', ['windowactivate', '--sync', windowId]);
+  }
+
+  async click(x, y) {
+    await this.run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', '1']);
+  }
+
+  async type(text) {
+    await this.run('xdotool', ['type', '--delay', '25', '--', text]);
+  }
+
+  // Key names as xdotool knows them: Return, BackSpace, ctrl+a, F5 ...
+  async key(...keys) {
+    await this.run('xdotool', ['key', '--delay', '25', ...keys]);
+  }
+
+  // The whole screen as a binary PPM (header with the size, then RGB bytes).
+  async grabPpm() {
+    const { stdout } = await this.run('import', ['-window', 'root', '-depth', '8', 'ppm:-'], { encoding: 'buffer' });
+    return stdout;
+  }
+
+  async stop() {
+    for (const child of [...this.children].reverse()) await stopChild(child);
+  }
+}
