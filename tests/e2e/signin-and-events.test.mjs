@@ -111,7 +111,7 @@ describe('start and password sign-in', () => {
     let login = loginScreen(await w.see('login', emailStep));
 
     await w.focusWindow();
-    await w.click(centre(login.email).x, centre(login.email).y);
+    // The e-mail field has the keyboard focus from the start: type without clicking.
     await w.type(EMAIL);
     await w.see('login-email-typed', (s) => {
       const l = loginScreen(s);

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void emailThenPasswordThenHome()
     {
         QCOMPARE(item(u"loginCard"_s)->height(), 518.0);
+        // Typing goes to the e-mail field from the start.
+        QTRY_VERIFY(item(u"emailField"_s)->hasActiveFocus());
         QVERIFY(!item(u"passwordField"_s)->isVisible());
         QVERIFY(!item(u"continueButton"_s)->isEnabled());
 

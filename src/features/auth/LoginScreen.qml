@@ -28,6 +28,9 @@ WindowFrame {
         controller.signIn(emailInput.text, passwordInput.text)
     }
 
+    // The operator types the e-mail straight away, without reaching for the mouse.
+    StackView.onActivated: emailInput.forceActiveFocus()
+
     Connections {
         target: controller
         function onStateChanged() {
