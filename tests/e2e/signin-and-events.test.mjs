@@ -8,7 +8,7 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
 import { runsDir } from './lib/paths.mjs';
 import { copyHome } from './lib/program.mjs';
-import { dark, difference, rect, share } from './lib/screen.mjs';
+import { dark, difference, near, rect, share } from './lib/screen.mjs';
 import {
   centre,
   describeCards,
@@ -17,6 +17,7 @@ import {
   homeScreen,
   isFilledWithPrimary,
   loginScreen,
+  PRIMARY,
   selectedFilter,
   startScreen,
 } from './lib/screens.mjs';
@@ -283,3 +284,62 @@ describe('events home screen', () => {
     );
   });
 });
+
+describe('the frameless window', () => {
+  it('leaves and regains the maximised state from its own button and resizes from its edges, never below 800 x 600', async () => {
+    const w = await newWalk('window');
+    w.start();
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('login', (s) => loginScreen(s).problem);
+    let window = await w.focusWindow();
+    assert.deepEqual([window.width, window.height], [SCREEN.width, SCREEN.height], 'the window starts maximised');
+
+    // The title bar's buttons are 36 wide: close at the right end, maximise/restore left of it.
+    const restore = { x: window.x + window.width - 36 - 18, y: window.y + 10 };
+    await w.click(restore.x, restore.y);
+    window = await settledWindow(w, (g) => g.width < SCREEN.width, 'the window left the maximised state');
+    assert.deepEqual([window.width, window.height], [800, 600], 'restored to its normal size');
+    await w.see('restored', (s) => framedAt(s, window));
+
+    // The right edge, dragged 200 pixels outwards, makes the window wider by as much.
+    await w.drag(window.x + window.width - 2, window.y + window.height / 2,
+      window.x + window.width + 198, window.y + window.height / 2);
+    const wider = await settledWindow(w, (g) => g.width > 900, 'the window grew after its right edge was dragged');
+    assert.ok(Math.abs(wider.width - 1000) <= 12, `dragging the right edge by 200 made the window ${wider.width} wide`);
+    assert.equal(wider.height, 600);
+    await w.see('wider', (s) => framedAt(s, wider));
+
+    // The lower right corner, dragged far up and to the left, stops at the minimum size.
+    await w.drag(wider.x + wider.width - 2, wider.y + wider.height - 2, wider.x + 100, wider.y + 100);
+    const smallest = await settledWindow(w, (g) => g.width < wider.width, 'the window shrank after its corner was dragged');
+    assert.deepEqual([smallest.width, smallest.height], [800, 600], 'never smaller than 800 x 600');
+    await w.see('smallest', (s) => framedAt(s, smallest));
+
+    // Maximise again from the same button.
+    await w.click(smallest.x + smallest.width - 36 - 18, smallest.y + 10);
+    await settledWindow(w, (g) => g.width === SCREEN.width && g.height === SCREEN.height, 'the window is maximised again');
+  });
+});
+
+// The window is drawn where the window manager placed it: its blue title bar runs along its top
+// edge, and the page below is drawn (not blank), right up to its lower right corner.
+function framedAt(shot, g) {
+  const bar = share(shot, rect(g.x + 4, g.y + 2, g.x + g.width - 120, g.y + 18), near(PRIMARY, 24));
+  if (bar < 0.9) return `the title bar is not along the window's top (${Math.round(bar * 100)} % blue)`;
+  const page = share(shot, rect(g.x + 4, g.y + 24, g.x + g.width - 4, g.y + g.height - 4), (r, gr, b) => r > 200 && gr > 200 && b > 200);
+  if (page < 0.9) return `the page is not drawn across the window (${Math.round(page * 100)} % light)`;
+  return '';
+}
+
+// The program's window once `ready(geometry)` holds and its geometry stops changing.
+async function settledWindow(w, ready, what) {
+  const deadline = Date.now() + 10000;
+  let last = null;
+  for (;;) {
+    const geometry = await w.x11.window(WINDOW_TITLE);
+    if (ready(geometry) && last && JSON.stringify(last) === JSON.stringify(geometry)) return geometry;
+    last = ready(geometry) ? geometry : null;
+    if (Date.now() > deadline) throw new Error(`${what}: not so after 10 s (${JSON.stringify(geometry)})`);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+}

@@ -88,6 +88,10 @@ export class Walk {
     return this.x11.type(text);
   }
 
+  drag(x0, y0, x1, y1) {
+    return this.x11.drag(x0, y0, x1, y1);
+  }
+
   key(...keys) {
     return this.x11.key(...keys);
   }

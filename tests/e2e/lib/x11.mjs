@@ -134,6 +134,18 @@ export class X11 {
     await this.run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', '1']);
   }
 
+  // Presses the left button at one point, moves in small steps to another and lets go there.
+  async drag(x0, y0, x1, y1, steps = 12) {
+    const args = ['mousemove', String(Math.round(x0)), String(Math.round(y0)), 'mousedown', '1'];
+    for (let i = 1; i <= steps; i += 1) {
+      const x = x0 + ((x1 - x0) * i) / steps;
+      const y = y0 + ((y1 - y0) * i) / steps;
+      args.push('sleep', '0.02', 'mousemove', String(Math.round(x)), String(Math.round(y)));
+    }
+    args.push('sleep', '0.05', 'mouseup', '1');
+    await this.run('xdotool', args);
+  }
+
   async type(text) {
     await this.run('xdotool', ['type', '--delay', '25', '--', text]);
   }
