@@ -114,6 +114,22 @@ private Q_SLOTS:
 
         auto *button = QuickTesting::find<QQuickItem>(m_window, u"twoButtonFirst"_s);
         QTRY_VERIFY(button && button->width() > 0);
+        QTRY_VERIFY(!dialog->property("enter").value<QObject *>()
+                    || !dialog->property("enter").value<QObject *>()->property("running").toBool());
+
+        // The coloured first button fills its half but leaves the dialog's rounded lower-left corner
+        // to whatever lies behind the dialog.
+        const QImage drawn = m_window->grabWindow();
+        const QPointF lowerLeft = button->mapToScene(QPointF(0, button->height()));
+        const QColor blue(u"#004ED2"_s);
+        const auto isBlue = [&](QPointF at) {
+            const QColor pixel = drawn.pixelColor(at.toPoint());
+            return qAbs(pixel.red() - blue.red()) < 12 && qAbs(pixel.green() - blue.green()) < 12
+                && qAbs(pixel.blue() - blue.blue()) < 12;
+        };
+        QVERIFY(isBlue(lowerLeft + QPointF(20, -24)));
+        QVERIFY(!isBlue(lowerLeft + QPointF(1, -2)));
+
         QuickTesting::click(button);
         QTRY_COMPARE(first, 1);
         QCOMPARE(second, 0);
