@@ -6,6 +6,7 @@ QtObject {
     readonly property color primary: "#004ED2"
     readonly property color hairline: Qt.rgba(0, 0, 0, 0.12)
     readonly property color darkGrey: "#424242"
+    readonly property color pageBackground: "#F5F6FA"
     readonly property color successGreen: "#24AE5B"
     readonly property color warningAmber: "#E0AC08"
     readonly property color errorRed: "#CF3C4F"

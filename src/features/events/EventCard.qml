@@ -27,6 +27,26 @@ AbstractButton {
         border.color: Theme.hairline
     }
 
+    // The picture is cut square. A ring in the page's colour, whose inner edge is the card's rounded
+    // outline, covers the picture's corners outside that outline; the outline is drawn over it.
+    Rectangle {
+        readonly property real ring: 6
+        anchors.fill: parent
+        anchors.margins: -ring
+        radius: 12 + ring
+        color: "transparent"
+        border.width: ring
+        border.color: Theme.pageBackground
+        z: 1
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 12
+        color: "transparent"
+        border.color: Theme.hairline
+        z: 1
+    }
+
     contentItem: ColumnLayout {
         spacing: 0
 

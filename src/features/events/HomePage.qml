@@ -40,7 +40,7 @@ WindowFrame {
 
     Rectangle {
         anchors.fill: parent
-        color: "#F5F6FA"
+        color: Theme.pageBackground
 
         Rectangle {
             id: topBar
