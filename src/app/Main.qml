@@ -26,6 +26,7 @@ ApplicationWindow {
         case Navigator.StartScreen: return Qt.resolvedUrl("StartScreen.qml")
         case Navigator.LoginScreen: return Qt.resolvedUrl("LoginScreen.qml")
         case Navigator.HomePage: return Qt.resolvedUrl("HomePage.qml")
+        case Navigator.ChangePasswordScreen: return Qt.resolvedUrl("ChangePasswordScreen.qml")
         }
         console.error("Tela desconhecida: " + screen)
         return ""
@@ -97,8 +98,12 @@ ApplicationWindow {
                 stack.pop()
         }
         function onResetRequested() {
+            accountMenu.close()
             stack.clear()
             stack.push(startScreen)
+        }
+        function onAccountMenuRequested(anchorTop) {
+            accountMenu.openBelow(anchorTop)
         }
     }
 
@@ -119,6 +124,8 @@ ApplicationWindow {
     }
 
     Component { id: startScreen; StartScreen {} }
+
+    AccountMenu { id: accountMenu }
     Component { id: resultAlertComponent; ResultAlert {} }
     Component { id: twoButtonComponent; TwoButtonDialog {} }
     Component { id: successNoticeComponent; SuccessNotice {} }

@@ -33,6 +33,11 @@ void Navigator::resetToStart()
     Q_EMIT resetRequested();
 }
 
+void Navigator::openAccountMenu(qreal anchorTop)
+{
+    Q_EMIT accountMenuRequested(anchorTop);
+}
+
 void Navigator::setCurrentScreen(Screen screen)
 {
     if (m_currentScreen == screen)

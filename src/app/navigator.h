@@ -22,6 +22,7 @@ public:
         StartScreen,
         LoginScreen,
         HomePage,
+        ChangePasswordScreen,
     };
     Q_ENUM(Screen)
 
@@ -40,6 +41,9 @@ public:
     Q_INVOKABLE void pop();
     // Clears the stack and shows the start screen again (every sign-out ends here).
     Q_INVOKABLE void resetToStart();
+    // The account menu floats over whatever screen is shown, so the root owns it; `anchorTop` is the
+    // top edge, in window coordinates, of the account chip that opened it.
+    Q_INVOKABLE void openAccountMenu(qreal anchorTop);
 
     Screen currentScreen() const { return m_currentScreen; }
     void setCurrentScreen(Screen screen);
@@ -49,6 +53,7 @@ Q_SIGNALS:
     void pushRequested(Navigator::Screen screen, const QVariantMap &properties);
     void popRequested();
     void resetRequested();
+    void accountMenuRequested(qreal anchorTop);
     void currentScreenChanged();
 
 private:

@@ -19,7 +19,7 @@ WindowFrame {
         screen: screen
     }
 
-    HomeUserInfo {
+    StoredUser {
         id: userInfo
         Component.onCompleted: read()
     }
@@ -72,6 +72,7 @@ WindowFrame {
                 implicitWidth: chipRow.implicitWidth
                 implicitHeight: 40
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onClicked: Navigator.openAccountMenu(mapToItem(null, 0, 0).y)
 
                 contentItem: Row {
                     id: chipRow

@@ -1,1 +1,2 @@
 orvo_add_test(logincontrollertest features/auth/logincontrollertest.cpp)
+orvo_add_test(passwordrepositorytest features/auth/passwordrepositorytest.cpp)

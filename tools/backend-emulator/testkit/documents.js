@@ -14,6 +14,7 @@ const CheckUserProvider = clientDocument('auth', 'CheckUserProvider');
 const signIn = clientDocument('auth', 'signIn');
 const ValidateUser = clientDocument('auth', 'ValidateUser');
 const signOut = clientDocument('auth', 'sign_out');
+const userPasswordUpdateMutation = clientDocument('auth', 'userPasswordUpdateMutation');
 const ViewerEvents = clientDocument('events', 'ViewerEvents');
 
 const oauthSignInMutation = `
@@ -49,24 +50,6 @@ mutation oauthSignInMutation($provider: SessionOauthProviderEnum!, $auth_code: S
     ... on Node {
       id
     }
-  }
-}`;
-
-const userPasswordUpdateMutation = `
-mutation userPasswordUpdateMutation($input: UserPasswordUpdateInput!) {
-  user_password_update(input: $input) {
-    ... on User {
-      id
-      email
-      first_name
-      last_name
-      __typename
-    }
-    ... on ValidationErrors {
-      errors
-      __typename
-    }
-    __typename
   }
 }`;
 

@@ -1,4 +1,4 @@
-#include "homeuserinfo.h"
+#include "storeduser.h"
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
@@ -7,9 +7,9 @@
 
 using namespace Qt::StringLiterals;
 
-HomeUserInfo::HomeUserInfo(QObject *parent) : QObject(parent) {}
+StoredUser::StoredUser(QObject *parent) : QObject(parent) {}
 
-void HomeUserInfo::read()
+void StoredUser::read()
 {
     try {
         const PreferencesStore &store = PreferencesStore::instance();
@@ -24,12 +24,12 @@ void HomeUserInfo::read()
     Q_EMIT changed();
 }
 
-QString HomeUserInfo::displayName() const
+QString StoredUser::displayName() const
 {
     return m_firstName.isEmpty() ? u"Usuário"_s : m_firstName;
 }
 
-QString HomeUserInfo::initialsOf(const QString &fullName)
+QString StoredUser::initialsOf(const QString &fullName)
 {
     const QStringList words = fullName.trimmed().split(u' ', Qt::SkipEmptyParts);
     QString initials;

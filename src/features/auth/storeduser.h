@@ -3,8 +3,9 @@
 #include <QObject>
 #include <QQmlEngine>
 
-// The signed-in user as the home screen's account chip shows it, read from the stored user once.
-class HomeUserInfo : public QObject
+// The signed-in user as the account chip and the account menu show it, read from the preferences
+// once per read().
+class StoredUser : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -16,9 +17,11 @@ class HomeUserInfo : public QObject
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    // First name, a blank and last name, as typed (a missing last name leaves the blank).
+    Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
 
 public:
-    explicit HomeUserInfo(QObject *parent = nullptr);
+    explicit StoredUser(QObject *parent = nullptr);
 
     Q_INVOKABLE void read();
 
@@ -30,6 +33,7 @@ public:
     QString initials() const { return initialsOf(m_firstName + u' ' + m_lastName); }
     // The first name, or "Usuário" when there is none.
     QString displayName() const;
+    QString fullName() const { return m_firstName + u' ' + m_lastName; }
 
     // First letters of the first two words of the trimmed name, upper-cased.
     static QString initialsOf(const QString &fullName);

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Orvo
+
+// A masked text field with an eye button at its end that shows or hides what was typed: a crossed-out
+// eye while the text is masked, an open eye while it is shown.
+TextField {
+    id: field
+    property bool hidden: true
+
+    implicitHeight: 44
+    rightPadding: 44
+    echoMode: hidden ? TextInput.Password : TextInput.Normal
+    font.family: Theme.fontFamily
+    font.pixelSize: 15
+
+    AbstractButton {
+        objectName: field.objectName + "Eye"
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
+        width: 32
+        height: 32
+        focusPolicy: Qt.NoFocus
+        onClicked: field.hidden = !field.hidden
+        contentItem: Text {
+            text: field.hidden ? "\uf070" : "\uf06e"
+            font.family: Theme.iconFamily
+            font.pixelSize: 16
+            color: "#757575"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

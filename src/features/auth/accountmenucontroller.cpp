@@ -1,0 +1,80 @@
+#include "accountmenucontroller.h"
+
+#include "app/navigator.h"
+#include "app/urlopener.h"
+#include "authrepository.h"
+#include "core/apperror.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+
+using namespace Qt::StringLiterals;
+
+AccountMenuController::AccountMenuController(QObject *parent) : QObject(parent) {}
+
+void AccountMenuController::setScreen(QObject *screen)
+{
+    if (m_screen.setScreen(screen))
+        Q_EMIT screenChanged();
+}
+
+QString AccountMenuController::privacyPage()
+{
+    return UrlOpener::makerPage(u"/l/politica-de-privacidade"_s);
+}
+
+QString AccountMenuController::termsPage()
+{
+    return UrlOpener::makerPage(u"/l/politica-de-privacidade-termos-de-uso-e-servicos/"_s);
+}
+
+QString AccountMenuController::closeAccountPage()
+{
+    return UrlOpener::makerPage(u"/l/exclusao-de-contas"_s);
+}
+
+QString AccountMenuController::supportChat()
+{
+    return QStringLiteral(ORVO_SUPPORT_CHAT);
+}
+
+void AccountMenuController::setSignOutState(SignOutState state, const QString &message)
+{
+    m_signOutState = state;
+    m_signOutMessage = message;
+    Q_EMIT signOutChanged();
+}
+
+void AccountMenuController::signOut()
+{
+    Zone::detach(signOutAsync());
+}
+
+QCoro::Task<> AccountMenuController::signOutAsync()
+{
+    QPointer<AccountMenuController> self(this);
+    setSignOutState(SignOutBusy);
+    QString failure;
+    try {
+        // A gateway of its own clears the cookies, so the cookie folder goes whatever the others hold.
+        GraphQLGateway fresh;
+        co_await AuthRepository::requestSignOut();
+        PreferencesStore::instance().clear();
+        // This platform has no secure key store of ours to erase.
+        fresh.clearCookies();
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        DevLog::write(failure);
+        setSignOutState(SignOutFailed, u"Erro ao realizar logout: "_s + failure);
+        co_return;
+    }
+    setSignOutState(SignedOut);
+    Q_EMIT closeRequested();
+    if (m_screen.shown())
+        Navigator::appNavigatorKey()->resetToStart();
+}

@@ -1,0 +1,58 @@
+#include "changepasswordcontroller.h"
+
+#include "app/dialogs.h"
+#include "app/navigator.h"
+#include "authrepository.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "logincontroller.h"
+#include "passwordrepository.h"
+
+using namespace Qt::StringLiterals;
+
+ChangePasswordController::ChangePasswordController(QObject *parent) : QObject(parent) {}
+
+void ChangePasswordController::setScreen(QObject *screen)
+{
+    if (m_screen.setScreen(screen))
+        Q_EMIT screenChanged();
+}
+
+void ChangePasswordController::save()
+{
+    Zone::detach(saveAsync());
+}
+
+QCoro::Task<> ChangePasswordController::saveAsync()
+{
+    QPointer<ChangePasswordController> self(this);
+    m_busy = true;
+    m_errorMessage.clear();
+    Q_EMIT stateChanged();
+
+    const std::optional<QString> failure =
+        co_await PasswordRepository::updatePassword(m_currentPassword, m_newPassword, m_confirmation);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (failure) {
+        // The operator stays signed in with the fields as typed.
+        m_errorMessage = LoginController::operatorMessage(*failure);
+        Q_EMIT stateChanged();
+        co_return;
+    }
+    Q_EMIT stateChanged();
+    if (!m_screen.shown())
+        co_return;
+    Dialogs::instance()->showSuccessNotice(u"Senha alterada com sucesso!"_s);
+    Q_EMIT clearFields();
+    if (!m_screen.shown())
+        co_return;
+
+    // The next sign-in must use the new password. The cookies stay; a refused sign-out reaches the
+    // last-resort handler through the zone and clears nothing.
+    co_await AuthRepository::requestSignOut();
+    PreferencesStore::instance().clear();
+    if (self && m_screen.shown())
+        Navigator::appNavigatorKey()->resetToStart();
+}
