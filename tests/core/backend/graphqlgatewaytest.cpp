@@ -11,6 +11,7 @@
 #include "testhttpserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,8 @@ private Q_SLOTS:
         m_facts = std::make_unique<FakePlatformFacts>();
         m_facts->exeDir = m_dir.path();
     }
+
+    void cleanup() { GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits()); }
 
     void init()
     {
@@ -617,6 +620,55 @@ private Q_SLOTS:
         QCOMPARE(theirs.readAll(), QByteArray("não é nosso"));
         // Owner, group and others as they were (the "user" bits only repeat the owner's for us).
         QCOMPARE(QFileInfo(elsewhere.path()).permissions() & ~QFileDevice::Permissions(0x0700), theirPermissions);
+    }
+
+    // Each request ends within its deadline counted from the start, and an answer stops at the size
+    // limit; both end as network failures (short limits here, 180 s and 64 MB in the program).
+    void transportLimitsHold_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a body that never ends")
+            << u"endless"_s << 20'000 << u"ServerException(Resposta maior que 1048576 bytes)"_s;
+        // Bytes keep coming, so no idle time-out ever fires: only the deadline ends it.
+        QTest::newRow("a byte now and then")
+            << u"trickle"_s << 500 << u"TimeoutException(a resposta não terminou em 500 ms)"_s;
+        QTest::newRow("no answer at all")
+            << u"silent"_s << 500 << u"TimeoutException(a resposta não terminou em 500 ms)"_s;
+    }
+
+    void transportLimitsHold()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, deadlineMs);
+        QFETCH(QString, failure);
+        GraphQLGateway::Limits limits;
+        limits.deadline = std::chrono::milliseconds(deadlineMs);
+        limits.maxAnswerSize = 1024 * 1024;
+        GraphQLGateway::setLimitsForTesting(limits);
+        TestHttpServer endpoint;
+        if (server == u"endless"_s)
+            endpoint.setEndlessBody(true);
+        else if (server == u"trickle"_s)
+            endpoint.setTrickle(50);
+        else
+            endpoint.setSilent(true);
+        loadEnvironment(endpoint.url(u"/graphql"_s).toString());
+
+        QElapsedTimer clock;
+        clock.start();
+        const GraphQLResult result = validate();
+
+        QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(result.networkFailure.value_or(QString()), failure);
+        QCOMPARE(endpoint.requests().size(), 1);
+        try {
+            classifyFailure(result, u"Carregar Evento"_s);
+            QFAIL("a breached limit must raise");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), u"Falha de conexão. Verifique sua internet."_s);
+        }
     }
 
     void emptyEndpointIsANetworkFailure()

@@ -50,6 +50,8 @@ private Q_SLOTS:
         QVERIFY(BackendSetup::startClean(m_emulator));
     }
 
+    void cleanup() { GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits()); }
+
     void emailCheck_data()
     {
         QTest::addColumn<QString>("typed");
@@ -232,6 +234,27 @@ private Q_SLOTS:
         const QString id = m_emulator.account(u"demo"_s)[u"id"_s].toString();
         QVERIFY(!awaitTask(AuthRepository::validateSession(id)));
         QVERIFY(!m_emulator.requests(u"ValidateUser"_s).last()[u"headers"_s].toObject().contains(u"cookie"_s));
+    }
+
+    // A server that sends a byte now and then must not hold the busy cover (and the window's close
+    // button under it) for ever: the sign-in ends at the request's deadline with the usual message.
+    void tricklingServerEndsTheSignIn()
+    {
+        GraphQLGateway::Limits limits;
+        limits.deadline = std::chrono::milliseconds(300);
+        GraphQLGateway::setLimitsForTesting(limits);
+        TestHttpServer endpoint;
+        endpoint.setTrickle(50);
+        pointAt(endpoint.url(u"/graphql"_s).toString());
+        LoginController controller;
+
+        controller.signIn(u"ana.ribeiro@example.com"_s, u"orvo1234"_s); // as the screen's button does
+        QCOMPARE(controller.state(), LoginController::LoginBusy);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.state(), LoginController::LoginFailed, 10'000);
+
+        QCOMPARE(controller.errorMessage(), u"Falha de conexão ao tentar fazer login."_s);
+        QCOMPARE(endpoint.requests().size(), 1);
+        QCOMPARE(stored(u"email"_s), u"<absent>"_s);
     }
 
     void failedSignOutKeepsTheUser()
