@@ -4,6 +4,7 @@
 #include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
+#include "core/diagnostics/redaction.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/jsontext.h"
 #include "core/platform/platformfacts.h"
@@ -165,6 +166,8 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     GraphQLResult result;
     if (!m_network)
         init();
+    // A password or an authorisation code sent here may come back quoted in an error.
+    Redaction::rememberSecrets(variables);
 
     QNetworkRequest request(m_endpoint);
     request.setRawHeader("accept", "*/*");
