@@ -1,5 +1,9 @@
 #include "apperror.h"
 
+#include "diagnostics/redaction.h"
+
+AppError::AppError(const QString &message) : m_message(Redaction::redact(message)), m_utf8(m_message.toUtf8()) {}
+
 QString describeException(const std::exception_ptr &error)
 {
     if (!error)

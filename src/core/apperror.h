@@ -9,7 +9,9 @@
 class AppError : public std::exception
 {
 public:
-    explicit AppError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    // A secret quoted in the message (a backend error about a bad variable, say) is masked here, so
+    // no screen, log or report that shows the message can show it.
+    explicit AppError(const QString &message);
 
     const QString &message() const { return m_message; }
     QString toString() const { return QStringLiteral("Exception: ") + m_message; }

@@ -40,7 +40,17 @@ void TestHttpServer::onConnection()
             request.body = buffer->mid(headerEnd + 4, length);
             buffer->clear();
             m_requests.append(request);
-            if (m_trickleMs > 0) {
+            if (m_endless) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+                // Keeps a few chunks queued at all times, refilled as the connection drains them.
+                const auto refill = [socket] {
+                    static const QByteArray chunk(64 * 1024, ' ');
+                    while (socket->bytesToWrite() < 4 * chunk.size())
+                        socket->write(chunk);
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+                refill();
+            } else if (m_trickleMs > 0) {
                 socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
                               "Content-Length: 1000000\r\n\r\n");
                 auto *drip = new QTimer(socket);
@@ -50,6 +60,10 @@ void TestHttpServer::onConnection()
                 QByteArray answer = "HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\n";
                 for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
                     answer += it.key() + ": " + it.value() + "\r\n";
+                if (m_cookieSource) {
+                    for (const QByteArray &cookie : m_cookieSource())
+                        answer += "Set-Cookie: " + cookie + "\r\n";
+                }
                 answer += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(m_body.size())
                     + "\r\nConnection: close\r\n\r\n" + m_body;
                 const auto send = [socket, answer] {

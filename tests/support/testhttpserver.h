@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <functional>
+
 // A tiny HTTP/1.1 server on 127.0.0.1 that records each request and answers with a fixed status.
 // Enough for the webhook posts; the GraphQL backend has its own emulator.
 class TestHttpServer : public QObject
@@ -37,6 +39,11 @@ public:
     // Answer 200 with headers that promise a long body, then send it one byte per interval and never
     // finish, as a stuck server does.
     void setTrickle(int intervalMs) { m_trickleMs = intervalMs; }
+    // Answer 200 and send body bytes as fast as the connection takes them, never ending.
+    void setEndlessBody(bool endless) { m_endless = endless; }
+    // Set-Cookie values added to each answer, asked for anew every time (a server that adds cookies on
+    // every answer, say). The values go out as given, control characters included.
+    void setCookieSource(std::function<QList<QByteArray>()> source) { m_cookieSource = std::move(source); }
 
     const QList<Request> &requests() const { return m_requests; }
 
@@ -54,4 +61,6 @@ private:
     bool m_silent = false;
     int m_answerDelayMs = 0;
     int m_trickleMs = 0;
+    bool m_endless = false;
+    std::function<QList<QByteArray>()> m_cookieSource;
 };

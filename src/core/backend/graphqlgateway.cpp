@@ -4,6 +4,7 @@
 #include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
+#include "core/diagnostics/redaction.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/jsontext.h"
 #include "core/platform/platformfacts.h"
@@ -17,6 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <cstring>
 
@@ -30,6 +32,24 @@ std::map<GraphQLGateway::Kind, std::unique_ptr<GraphQLGateway>> &gateways()
     static auto *map = new std::map<GraphQLGateway::Kind, std::unique_ptr<GraphQLGateway>>;
     return *map;
 }
+
+GraphQLGateway::Limits &limitsSlot()
+{
+    static GraphQLGateway::Limits limits;
+    return limits;
+}
+
+// How much of an answer Qt may hold before we take it: the network thread stops reading when this is
+// full, so the answer is only ever as big in memory as we let it grow.
+constexpr qint64 ReadBufferSize = 1024 * 1024;
+
+// An answer as it arrives, taken from the reply on the UI thread, and why it was cut short, if it was.
+struct Transfer
+{
+    QByteArray body;
+    bool tooLarge = false;
+    bool timedOut = false;
+};
 
 QString bodySnippet(const QByteArray &body)
 {
@@ -89,6 +109,16 @@ void GraphQLGateway::resetAllForTesting()
     gateways().clear();
 }
 
+GraphQLGateway::Limits GraphQLGateway::limits()
+{
+    return limitsSlot();
+}
+
+void GraphQLGateway::setLimitsForTesting(Limits limits)
+{
+    limitsSlot() = limits;
+}
+
 GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl()) {}
 
 GraphQLGateway::~GraphQLGateway() = default;
@@ -136,6 +166,8 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     GraphQLResult result;
     if (!m_network)
         init();
+    // A password or an authorisation code sent here may come back quoted in an error.
+    Redaction::rememberSecrets(variables);
 
     QNetworkRequest request(m_endpoint);
     request.setRawHeader("accept", "*/*");
@@ -175,7 +207,44 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     } else {
         reply.reset(network->post(request, body));
     }
+
+    // The answer is taken as it arrives and checked against the size limit, and the whole request
+    // against its deadline: a body that never ends or a server that sends a byte now and then would
+    // otherwise fill the memory or hold the operation (and the screen waiting for it) for ever. The
+    // abort resumes this coroutine from inside a signal of the reply, so the handlers and the timer
+    // belong to the reply (deleted later) rather than to this frame.
+    const Limits bounds = limits();
+    const auto transfer = std::make_shared<Transfer>();
+    QNetworkReply *sending = reply.get();
+    sending->setReadBufferSize(ReadBufferSize);
+    QObject::connect(sending, &QNetworkReply::metaDataChanged, sending, [transfer, sending, bounds] {
+        const QVariant length = sending->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > bounds.maxAnswerSize) {
+            transfer->tooLarge = true;
+            sending->abort();
+        } else if (length.isValid()) {
+            transfer->body.reserve(length.toLongLong());
+        }
+    });
+    QObject::connect(sending, &QNetworkReply::readyRead, sending, [transfer, sending, bounds] {
+        if (transfer->tooLarge || transfer->timedOut)
+            return;
+        if (transfer->body.size() + sending->bytesAvailable() > bounds.maxAnswerSize) {
+            transfer->tooLarge = true;
+            sending->abort();
+            return;
+        }
+        transfer->body += sending->readAll();
+    });
+    auto *deadline = new QTimer(sending);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, sending, [transfer, sending] {
+        transfer->timedOut = true;
+        sending->abort();
+    });
+    deadline->start(bounds.deadline);
     co_await reply.get();
+    deadline->stop();
 
     const QByteArray setCookie = reply->rawHeader("set-cookie");
     if (!setCookie.isEmpty()) {
@@ -191,8 +260,20 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
         }
     }
 
+    if (transfer->timedOut) {
+        result.networkFailure =
+            u"TimeoutException(a resposta não terminou em %1 ms)"_s.arg(qint64(bounds.deadline.count()));
+        co_return result;
+    }
+    if (!transfer->tooLarge && transfer->body.size() + reply->bytesAvailable() > bounds.maxAnswerSize)
+        transfer->tooLarge = true;
+    if (transfer->tooLarge) {
+        result.networkFailure = u"ServerException(Resposta maior que %1 bytes)"_s.arg(bounds.maxAnswerSize);
+        co_return result;
+    }
+    QByteArray answerBody = std::move(transfer->body);
+    answerBody += reply->readAll();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray answerBody = reply->readAll();
     if (!status.isValid()) {
         result.networkFailure = u"ServerException(%1)"_s.arg(reply->errorString());
         co_return result;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -32,6 +33,19 @@ public:
     };
 
     static constexpr int TimeoutMs = 180'000;
+    // Well above the largest answer we expect (the lists of a 100 000-person event).
+    static constexpr qint64 MaxAnswerSize = 64 * 1024 * 1024;
+
+    // Each request must be over within `deadline` from its start, however steadily bytes arrive, and its
+    // answer may not pass `maxAnswerSize` bytes; a breach is a network failure.
+    struct Limits
+    {
+        std::chrono::milliseconds deadline{TimeoutMs};
+        qint64 maxAnswerSize = MaxAnswerSize;
+    };
+    static Limits limits();
+    // For tests: shorter limits (pass Limits{} to go back).
+    static void setLimitsForTesting(Limits limits);
 
     // The process-wide gateway of one data-source kind, created on first use.
     static GraphQLGateway &forKind(Kind kind);

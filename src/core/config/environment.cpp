@@ -19,29 +19,40 @@ bool isNameChar(QChar c)
     return isNameStart(c) || (c >= u'0' && c <= u'9');
 }
 
-// A "#" starts a comment only when no quote character follows it on the line.
+// A "#" starts a comment only when no quote character follows it on the line, so the comment starts at
+// the first "#" after the line's last quote. Found in one pass: a long line of "#" must not take
+// quadratic time.
 QString stripComment(const QString &line)
 {
-    for (qsizetype i = line.indexOf(u'#'); i >= 0; i = line.indexOf(u'#', i + 1)) {
-        const QStringView rest = QStringView(line).mid(i);
-        if (!rest.contains(u'\'') && !rest.contains(u'"'))
-            return line.left(i);
-    }
-    return line;
+    const qsizetype lastQuote = qMax(line.lastIndexOf(u'\''), line.lastIndexOf(u'"'));
+    const qsizetype hash = line.indexOf(u'#', lastQuote + 1);
+    return hash < 0 ? line : line.left(hash);
 }
 
-QString expand(const QString &value, const QHash<QString, QString> &earlier)
+[[noreturn]] void tooLong(const QString &key, qsizetype limit)
+{
+    throw EnvironmentError(
+        u"InvalidEnvFileError: .env (o valor de %1 passaria de %2 caracteres)"_s.arg(key).arg(limit).toStdString());
+}
+
+// Each piece is checked against the limit before it is added, so a value that doubles on every line
+// stops at the limit instead of growing to gigabytes.
+QString expand(const QString &key, const QString &value, const QHash<QString, QString> &earlier, qsizetype limit)
 {
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
         if (c == u'\\' && i + 1 < value.size() && value.at(i + 1) == u'$') {
+            if (out.size() >= limit)
+                tooLong(key, limit);
             out += u'$';
             ++i;
             continue;
         }
         if (c != u'$') {
+            if (out.size() >= limit)
+                tooLong(key, limit);
             out += c;
             continue;
         }
@@ -53,10 +64,15 @@ QString expand(const QString &value, const QHash<QString, QString> &earlier)
                 ++end;
         }
         if (end == start || (braced && (end >= value.size() || value.at(end) != u'}'))) {
+            if (out.size() >= limit)
+                tooLong(key, limit);
             out += c; // not a reference: keep the dollar sign as typed
             continue;
         }
-        out += earlier.value(value.mid(start, end - start));
+        const QString referenced = earlier.value(value.mid(start, end - start));
+        if (referenced.size() > limit - out.size())
+            tooLong(key, limit);
+        out += referenced;
         i = braced ? end : end - 1;
     }
     return out;
@@ -67,6 +83,17 @@ QString expand(const QString &value, const QHash<QString, QString> &earlier)
 QHash<QString, QString> EnvParser::parse(const QString &text)
 {
     QHash<QString, QString> values;
+    // Characters held by all values together; every value also has its own limit.
+    qsizetype total = 0;
+    const auto store = [&](const QString &key, const QString &value) {
+        total += value.size() - values.value(key).size();
+        if (total > MaxTotalLength)
+            throw EnvironmentError(
+                u"InvalidEnvFileError: .env (os valores passariam de %1 caracteres em %2)"_s.arg(MaxTotalLength)
+                    .arg(key)
+                    .toStdString());
+        values.insert(key, value);
+    };
     const QStringList lines = text.split(u'\n');
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
@@ -88,12 +115,12 @@ QHash<QString, QString> EnvParser::parse(const QString &text)
             value = value.mid(1, value.size() - 2);
         }
         if (quote == u'\'') {
-            values.insert(key, value.replace("\\'"_L1, "'"_L1));
+            store(key, value.replace("\\'"_L1, "'"_L1));
             continue;
         }
         if (quote == u'"')
             value.replace("\\\""_L1, "\""_L1).replace("\\n"_L1, "\n"_L1);
-        values.insert(key, expand(value, values));
+        store(key, expand(key, value, values, qMax(MaxValueLength, value.size())));
     }
     return values;
 }
@@ -107,10 +134,20 @@ Environment &Environment::instance()
 void Environment::load(const QString &assetsDir)
 {
     const QString path = assetsDir + "/.env"_L1;
-    QFile file(path);
-    if (!QFileInfo::exists(path) || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists())
         throw EnvironmentError("FileNotFoundError: .env");
-    const QByteArray content = file.readAll();
+    // A link to a device or a pipe would be read for ever (or block on opening): only a regular file
+    // is a settings file.
+    if (!info.isFile())
+        throw EnvironmentError("InvalidEnvFileError: .env (não é um arquivo comum)");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EnvironmentError("FileNotFoundError: .env");
+    // One byte more than allowed tells a file that is too big, whatever its size said a moment ago.
+    const QByteArray content = file.read(MaxFileSize + 1);
+    if (content.size() > MaxFileSize)
+        throw EnvironmentError(u"InvalidEnvFileError: .env (maior que %1 bytes)"_s.arg(MaxFileSize).toStdString());
     if (content.trimmed().isEmpty())
         throw EnvironmentError("EmptyEnvFileError: .env");
     m_values = EnvParser::parse(QString::fromUtf8(content));

@@ -15,8 +15,14 @@ public:
 };
 
 namespace EnvParser {
+// A value that references earlier keys may grow to this many characters (a literal value may be as
+// long as it was typed), and all values together to MaxTotalLength.
+inline constexpr qsizetype MaxValueLength = 64 * 1024;
+inline constexpr qsizetype MaxTotalLength = 4 * 1024 * 1024;
+
 // Parses ".env" text: KEY=value lines, optional "export", "#" comments, single and double quotes,
-// $KEY / ${KEY} expansion of earlier keys and \$ for a literal dollar. Later lines win.
+// $KEY / ${KEY} expansion of earlier keys and \$ for a literal dollar. Later lines win. Throws
+// EnvironmentError naming the key whose value would pass a limit.
 QHash<QString, QString> parse(const QString &text);
 } // namespace EnvParser
 
@@ -25,7 +31,11 @@ class Environment
 public:
     static Environment &instance();
 
-    // Reads "<assetsDir>/.env". Throws EnvironmentError when the file is missing or empty.
+    // Larger files are refused.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
+    // Reads "<assetsDir>/.env". Throws EnvironmentError when the file is missing, empty, not a regular
+    // file, larger than MaxFileSize, or when a value passes the parser's limits.
     void load(const QString &assetsDir);
     bool isInitialized() const { return m_initialized; }
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/platformfacts.h"
 #include "devlog.h"
+#include "redaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,10 @@ void LocalLog::write(const QString &message, const QString &level)
             return;
         }
         QFile file(dir.filePath(u"orvo_erro_log.txt"_s));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        // Created readable by its owner only: the entries tell about the operator's work and the backend.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw std::runtime_error(file.errorString().toStdString());
-        const QByteArray entry = formatEntry(QDateTime::currentDateTime(), level, message).toUtf8();
+        const QByteArray entry = formatEntry(QDateTime::currentDateTime(), level, Redaction::redact(message)).toUtf8();
         if (file.write(entry) != entry.size())
             throw std::runtime_error(file.errorString().toStdString());
         DevLog::write(u"Log local ["_s + level + u"] gravado pois arquivo de gatilho foi encontrado."_s);

@@ -10,7 +10,8 @@ namespace LocalLog {
 
 bool isEnabled();
 
-// Appends one entry when enabled; never fails towards the caller.
+// Appends one entry when enabled, secrets masked; never fails towards the caller. The file is created
+// readable by its owner only.
 void write(const QString &message, const QString &level = QStringLiteral("ERRO"));
 
 QString formatEntry(const QDateTime &localTime, const QString &level, const QString &message);

@@ -1,4 +1,5 @@
 list(APPEND orvo_sources
+    core/diagnostics/redaction.h core/diagnostics/redaction.cpp
     core/diagnostics/devlog.h core/diagnostics/devlog.cpp
     core/diagnostics/logtype.h
     core/diagnostics/activitytrail.h core/diagnostics/activitytrail.cpp

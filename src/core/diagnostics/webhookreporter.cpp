@@ -7,6 +7,7 @@
 #include "core/platform/platformfacts.h"
 #include "devlog.h"
 #include "locallog.h"
+#include "redaction.h"
 
 #include <QCoroNetworkReply>
 #include <QEventLoop>
@@ -120,7 +121,10 @@ void WebhookReporter::setTimeoutForTesting(std::chrono::milliseconds limit)
 QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType kind)
 {
     const InFlight inFlight;
-    const QString trail = ActivityTrail::current();
+    // Nothing secret leaves for the chat or the local log, whatever a caller quoted.
+    title = Redaction::redact(title);
+    message = Redaction::redact(message);
+    const QString trail = Redaction::redact(ActivityTrail::current());
     LocalLog::write(u"Título: "_s + title + u"\nÚltima Ação: "_s + trail + u"\nMensagem: "_s + message,
                     logTypeLevel(kind));
 

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +38,60 @@ void restrictToOwner(const QString &path)
     }
 }
 
+std::chrono::milliseconds &busyTimeoutSlot()
+{
+    static std::chrono::milliseconds limit = PreferencesStore::BusyTimeout;
+    return limit;
+}
+
 struct OpenFailure
 {
     QString text;
+    // The file itself is unusable (damaged, or not our store): it is moved aside and the store starts
+    // empty. Otherwise the file is fine but out of reach for now (locked by another process, no room,
+    // no permission) and is left where it is.
     bool damaged;
 };
+
+// SQLite's primary result codes (the low byte of an extended one) that say the file is out of reach
+// rather than broken: busy, locked, out of memory, read-only, cannot open, no room, no permission,
+// interrupted, refused.
+bool outOfReach(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return false;
+    switch (code) {
+    case 3:  // SQLITE_PERM
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+    case 7:  // SQLITE_NOMEM
+    case 8:  // SQLITE_READONLY
+    case 9:  // SQLITE_INTERRUPT
+    case 13: // SQLITE_FULL
+    case 14: // SQLITE_CANTOPEN
+    case 23: // SQLITE_AUTH
+        return true;
+    default:
+        return false;
+    }
+}
+
+OpenFailure failureOf(const QSqlError &error)
+{
+    return OpenFailure{error.text(), !outOfReach(error)};
+}
+
+// The name a damaged file is moved to; a second damaged file in the same second gets a number.
+QString asideName(const QString &path)
+{
+    const QString base = path + u".damaged-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + u"-wal"_s); ++n)
+        name = base + u'-' + QString::number(n);
+    return name;
+}
 
 } // namespace
 
@@ -67,6 +117,11 @@ void PreferencesStore::resetForTesting()
     sharedSlot().reset();
 }
 
+void PreferencesStore::setBusyTimeoutForTesting(std::chrono::milliseconds limit)
+{
+    busyTimeoutSlot() = limit;
+}
+
 PreferencesStore::PreferencesStore(QString path)
     : m_path(std::move(path)), m_connection(u"orvo-preferences-"_s + QString::number(reinterpret_cast<quintptr>(this)))
 {}
@@ -88,36 +143,63 @@ void PreferencesStore::open()
         QSqlDatabase db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
                                                                : QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connection);
         db.setDatabaseName(m_path);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(busyTimeoutSlot().count()));
         if (!db.open())
-            return OpenFailure{db.lastError().text(), false};
+            return failureOf(db.lastError());
         QSqlQuery query(db);
+        const auto fail = [&](const OpenFailure &failure) {
+            query.finish();
+            db.close();
+            return failure;
+        };
+        // Every page is read once before any row is trusted: a damaged page anywhere (an index page
+        // included, which the rows below never touch) would otherwise surface later as a half-loaded
+        // store or a write that fails at every sign-in.
+        if (!query.exec(u"PRAGMA quick_check"_s))
+            return fail(failureOf(query.lastError()));
+        QStringList problems;
+        while (query.next())
+            problems.append(query.value(0).toString());
+        if (query.lastError().isValid())
+            return fail(failureOf(query.lastError()));
+        if (problems != QStringList{u"ok"_s})
+            return fail(OpenFailure{problems.mid(0, 3).join(u"; "_s), true});
+
+        // Another program's table of the same name is not ours to read or write. Checked before the
+        // first write, so a file set aside is kept exactly as it was found.
+        if (!query.exec(u"SELECT name, type, pk FROM pragma_table_info('preferences')"_s))
+            return fail(failureOf(query.lastError()));
+        QStringList shape;
+        while (query.next())
+            shape.append(query.value(0).toString() + u' ' + query.value(1).toString() + u' '
+                         + query.value(2).toString());
+        if (query.lastError().isValid())
+            return fail(failureOf(query.lastError()));
+        if (!shape.isEmpty() && shape != QStringList{u"key TEXT 1"_s, u"value TEXT 0"_s})
+            return fail(
+                OpenFailure{u"tabela preferences com formato desconhecido ("_s + shape.join(u", "_s) + u')', true});
+
         const QStringList setup = {u"PRAGMA journal_mode=WAL"_s,
                                    u"CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, value TEXT)"_s};
         for (const QString &sql : setup) {
-            if (!query.exec(sql)) {
-                const QSqlError error = query.lastError();
-                db.close();
-                // SQLITE_NOTADB (26) and SQLITE_CORRUPT (11) mean the file is not a usable store.
-                const QString code = error.nativeErrorCode();
-                return OpenFailure{error.text(), code == u"26"_s || code == u"11"_s};
-            }
+            if (!query.exec(sql))
+                return fail(failureOf(query.lastError()));
         }
         QHash<QString, QString> values;
-        if (!query.exec(u"SELECT key, value FROM preferences"_s)) {
-            const QString code = query.lastError().nativeErrorCode();
-            const QString text = query.lastError().text();
-            db.close();
-            return OpenFailure{text, code == u"26"_s || code == u"11"_s};
-        }
+        if (!query.exec(u"SELECT key, value FROM preferences"_s))
+            return fail(failureOf(query.lastError()));
         while (query.next())
             values.insert(query.value(0).toString(), query.value(1).toString());
+        // next() also ends on a read error: the rows read so far are not the store.
+        if (query.lastError().isValid())
+            return fail(failureOf(query.lastError()));
         m_values = std::move(values);
         return std::nullopt;
     };
 
     auto failure = tryLoad();
     if (failure && failure->damaged) {
-        const QString aside = m_path + u".damaged-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+        const QString aside = asideName(m_path);
         const QString message = u"Arquivo de preferências danificado ("_s + failure->text + u"); movido para "_s + aside
             + u" e iniciado vazio."_s;
         DevLog::write(u"[Preferences] "_s + message);
@@ -130,6 +212,10 @@ void PreferencesStore::open()
     }
     if (failure) {
         DevLog::write(u"[Preferences] Falha ao abrir as preferências: "_s + failure->text);
+        // Reported, so that a store out of reach (say, locked by another process) is not mistaken
+        // for a signed-out operator.
+        WebhookReporter::reportDetached(u"🔴 Preferências indisponíveis"_s,
+                                        u"Falha ao abrir as preferências: "_s + failure->text, LogType::Error);
         throw AppError(u"Falha ao abrir as preferências: "_s + failure->text);
     }
     restrictToOwner(m_path);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The process-wide key/value store of the signed-in user, the print settings and the participant
@@ -11,8 +12,13 @@
 class PreferencesStore
 {
 public:
-    // The shared instance, loaded on first use. Throws AppError when the file cannot be opened;
-    // the next call tries again. A damaged file is moved aside and the store starts empty.
+    // How long opening waits for another process that holds the file locked.
+    static constexpr std::chrono::milliseconds BusyTimeout{5000};
+
+    // The shared instance, loaded on first use. Throws AppError (and reports it) when the file cannot
+    // be opened, say while another process keeps it locked; the next call tries again. A file that
+    // cannot be read whole, or whose table is not ours, is moved aside as "<file>.damaged-<time>",
+    // reported, and the store starts empty.
     static PreferencesStore &instance();
 
     std::optional<QString> value(const QString &key) const;
@@ -30,6 +36,8 @@ public:
     static QString defaultFilePath();
     // For tests: forget the shared instance so the next instance() loads the file again.
     static void resetForTesting();
+    // For tests: a shorter wait for a locked file (pass BusyTimeout to go back).
+    static void setBusyTimeoutForTesting(std::chrono::milliseconds limit);
 
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore &) = delete;

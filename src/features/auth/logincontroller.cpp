@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
+#include "core/diagnostics/redaction.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -54,7 +55,7 @@ void LoginController::setEmailVerified(bool verified)
 void LoginController::setState(LoginState state, const QString &message)
 {
     m_state = state;
-    m_errorMessage = message;
+    m_errorMessage = Redaction::redact(message);
     Q_EMIT stateChanged();
 }
 

@@ -1,5 +1,6 @@
 #include "eventscontroller.h"
 
+#include "app/navigator.h"
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
@@ -85,7 +86,7 @@ QCoro::Task<> EventsController::load(QString filter)
         co_return;
     if (userId.isEmpty()) {
         DevLog::write(u"esta caindo aqui"_s);
-        co_await AuthRepository::endSession(m_screen.asking(this));
+        co_await endSession();
         co_return;
     }
 
@@ -94,7 +95,7 @@ QCoro::Task<> EventsController::load(QString filter)
         co_return;
     if (!valid) {
         DevLog::write(u"Sessão inválida. Realizando logout..."_s);
-        co_await AuthRepository::endSession(m_screen.asking(this));
+        co_await endSession();
         co_return;
     }
 
@@ -115,6 +116,25 @@ QCoro::Task<> EventsController::load(QString filter)
         m_loadedEvents = page;
         queueState(EventsLoaded, std::move(page));
     }
+}
+
+QCoro::Task<> EventsController::endSession()
+{
+    const QPointer<QObject> asking = m_screen.asking(this);
+    std::exception_ptr failure;
+    try {
+        co_await AuthRepository::endSession(asking);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The backend did not confirm the sign-out (unreachable, or refusing every request): nothing is
+    // cleared and the stored user stays, but the operator must not be left before a spinner for good.
+    // The failure takes the road of any escaped error (log and report), and the login screen opens,
+    // from where a new sign-in starts over.
+    Zone::handle(failure);
+    if (asking)
+        Navigator::appNavigatorKey()->replaceWith(Navigator::LoginScreen);
 }
 
 void EventsController::open()

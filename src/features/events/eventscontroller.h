@@ -79,6 +79,9 @@ Q_SIGNALS:
     void filterChanged();
 
 private:
+    // Signs out for a missing or rejected session. When the backend does not confirm the sign-out, the
+    // failure is reported and the login screen shown instead.
+    QCoro::Task<> endSession();
     // State changes are applied after the current frame, in the order they were made.
     void queueState(State state, std::optional<EventsPage> page = {}, const QString &message = {});
     void applyState(State state, const std::optional<EventsPage> &page, const QString &message);

@@ -11,18 +11,58 @@
 #include "testhttpserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkCookie>
 #include <QSslKey>
 #include <QSslServer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Files of this process may grow to a few bytes only while it lives, as on a full disk: a write past
+// the limit fails (EFBIG) instead of raising a signal.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+// One cookie as the jar writes it to its file.
+QByteArray storedCookie(const QByteArray &name, const QByteArray &value)
+{
+    QNetworkCookie cookie(name, value);
+    cookie.setDomain(u"127.0.0.1"_s);
+    cookie.setPath(u"/"_s);
+    return cookie.toRawForm(QNetworkCookie::Full) + '\n';
+}
 
 const QString CheckUserProvider = u"query CheckUserProvider($email: String!) {\n"
                                   "  user_email_check(email: $email) {\n    email\n    first_name\n    provider\n"
@@ -97,6 +137,8 @@ private Q_SLOTS:
         m_facts = std::make_unique<FakePlatformFacts>();
         m_facts->exeDir = m_dir.path();
     }
+
+    void cleanup() { GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits()); }
 
     void init()
     {
@@ -403,6 +445,230 @@ private Q_SLOTS:
         // Until the folder has a name again the backend is out of reach, and initialisation says so.
         DataSource source(GraphQLGateway::Kind::SignIn);
         QVERIFY_THROWS_EXCEPTION(AppError, source.init());
+    }
+
+    // A server that fills the jar, or a cookie with a control character, must not make every later
+    // request one the backend refuses (431, or 400), the session check and the sign-out included.
+    void cookiesCannotLockTheOperatorOut_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("stillSignedIn");
+        // The session cookie is the oldest and gives way to the flood; the operator signs in again.
+        QTest::newRow("three new cookies on every answer") << u"flood"_s << false;
+        QTest::newRow("a file grown to 271 cookies before the bounds") << u"floodedFile"_s << false;
+        QTest::newRow("a cookie with a carriage return") << u"carriageReturn"_s << true;
+        QTest::newRow("a file line with a carriage return") << u"carriageReturnFile"_s << true;
+    }
+
+    void cookiesCannotLockTheOperatorOut()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, stillSignedIn);
+        QVERIFY(!signIn().hasException());
+        const bool flood = source.startsWith(u"flood"_s);
+        if (source.endsWith(u"File"_s)) {
+            QFile file(cookieFile());
+            QVERIFY(file.open(QIODevice::Append));
+            for (int i = 0; i < (flood ? 271 : 1); ++i)
+                file.write(flood ? storedCookie("pref" + QByteArray::number(i), QByteArray(60, 'v'))
+                                 : storedCookie("broken", "a\rb"));
+            file.close();
+            GraphQLGateway::resetAllForTesting();
+        } else {
+            // Another server on the same host: cookies do not tell ports apart.
+            TestHttpServer misbehaving;
+            misbehaving.setStatus(200);
+            misbehaving.setBody(R"({"data":{"user":null}})");
+            int next = 0;
+            misbehaving.setCookieSource([&next, flood] {
+                QList<QByteArray> cookies;
+                if (!flood)
+                    return QList<QByteArray>{"broken=a\rb; Path=/"};
+                for (int i = 0; i < 3; ++i)
+                    cookies.append("pref" + QByteArray::number(next++) + '=' + QByteArray(60, 'v') + "; Path=/");
+                return cookies;
+            });
+            loadEnvironment(misbehaving.url(u"/graphql"_s).toString());
+            for (int i = 0; i < (flood ? 90 : 1); ++i)
+                validate();
+            QCOMPARE(misbehaving.requests().size(), flood ? 90 : 1);
+            loadEnvironment(m_emulator.graphqlUrl().toString());
+        }
+
+        const GraphQLResult result = validate();
+
+        QVERIFY2(!result.hasException(), qPrintable(result.exceptionText()));
+        QCOMPARE(result.data[u"user"_s].isObject(), stillSignedIn);
+        const QString header = lastCookieHeader(u"ValidateUser"_s);
+        QVERIFY2(header.size() <= PersistentCookieJar::MaxBytesPerDomain, qPrintable(QString::number(header.size())));
+        QVERIFY(!header.contains(u"broken"_s));
+        if (flood)
+            QVERIFY(header.contains(u"pref"_s)); // the newest are kept
+        // A sign-in goes through as well, and the file stays within the bounds.
+        QVERIFY(!signIn().hasException());
+        QFile file(cookieFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QVERIFY(stored.count('\n') <= PersistentCookieJar::MaxCookiesPerDomain);
+        QVERIFY(!stored.contains('\r'));
+    }
+
+    void cookieBoundsKeepTheNewest_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("valueSize");
+        QTest::addColumn<QStringList>("kept"); // first and last kept name
+        QTest::newRow("60 small cookies: 50 kept") << 60 << 10 << QStringList{u"c10"_s, u"c59"_s};
+        QTest::newRow("10 cookies of 2 KB: the size bound") << 10 << 2000 << QStringList{u"c7"_s, u"c9"_s};
+        QTest::newRow("a cookie over 4 KB is refused") << 1 << 4100 << QStringList{};
+    }
+
+    void cookieBoundsKeepTheNewest()
+    {
+        QFETCH(int, count);
+        QFETCH(int, valueSize);
+        QFETCH(QStringList, kept);
+        QTemporaryDir dir;
+        PersistentCookieJar jar(dir.path() + u"/.cookies/"_s);
+        const QUrl url(u"https://api.exemplo.com/graphql"_s);
+        for (int i = 0; i < count; ++i)
+            jar.setCookiesFromUrl({QNetworkCookie("c" + QByteArray::number(i), QByteArray(valueSize, 'v'))}, url);
+        const QList<QNetworkCookie> sent = jar.cookiesForUrl(url);
+        QStringList names;
+        for (const QNetworkCookie &cookie : sent)
+            names.append(QString::fromLatin1(cookie.name()));
+        const QStringList ends = names.isEmpty() ? QStringList() : QStringList{names.first(), names.last()};
+        QCOMPARE(ends, kept);
+        QVERIFY(names.size() <= PersistentCookieJar::MaxCookiesPerDomain);
+    }
+
+    void savingOntoAFullDiskKeepsTheOldFile()
+    {
+        QVERIFY(!signIn().hasException());
+        QFile stored(cookieFile());
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray before = stored.readAll();
+        stored.close();
+        QVERIFY(before.contains("_orvo_session="));
+
+        TestHttpServer endpoint;
+        endpoint.setStatus(200);
+        endpoint.setBody(R"({"data":{"user":null}})");
+        endpoint.setCookieSource([] { return QList<QByteArray>{"extra=" + QByteArray(200, 'x') + "; Path=/"}; });
+        loadEnvironment(endpoint.url(u"/graphql"_s).toString());
+        MessageCapture capture;
+        {
+            const FileSizeLimit full(64);
+            validate();
+        }
+        QCOMPARE(endpoint.requests().size(), 1);
+
+        QVERIFY2(capture.contains(u"[Gateway] Não foi possível gravar os cookies: "_s), qPrintable(capture.joined()));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), before);
+        stored.close();
+        // No temporary copy is left behind either.
+        QCOMPARE(QDir(GraphQLGateway::cookieFolder()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"cookies.txt"_s});
+        // The next start still carries the session.
+        loadEnvironment(m_emulator.graphqlUrl().toString());
+        QVERIFY(validate().data[u"user"_s].isObject());
+    }
+
+    void cookiesAreNeverHandledThroughALink_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("sign-out clears the cookies") << u"clear"_s;
+        QTest::newRow("sign-in stores a cookie") << u"signIn"_s;
+    }
+
+    void cookiesAreNeverHandledThroughALink()
+    {
+        QFETCH(QString, action);
+        // Someone else's folder, with a file of theirs.
+        QTemporaryDir elsewhere;
+        {
+            QFile theirs(elsewhere.filePath(u"planilha.txt"_s));
+            QVERIFY(theirs.open(QIODevice::WriteOnly));
+            theirs.write("não é nosso");
+        }
+        const QFileDevice::Permissions theirPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+            | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(elsewhere.path(), theirPermissions));
+        const QString folder = QDir::cleanPath(GraphQLGateway::cookieFolder());
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(QFile::link(elsewhere.path(), folder));
+
+        if (action == u"clear"_s) {
+            GraphQLGateway fresh;
+            fresh.clearCookies();
+            QVERIFY(!QFileInfo(folder).isSymLink());
+            QVERIFY(!QFileInfo::exists(folder));
+        } else {
+            QVERIFY(!signIn().hasException());
+            // Our own folder took the link's place, and the session lives there.
+            QVERIFY(!QFileInfo(folder).isSymLink());
+            QVERIFY(QFileInfo(folder).isDir());
+            QVERIFY(QFile::exists(cookieFile()));
+        }
+
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"planilha.txt"_s});
+        QFile theirs(elsewhere.filePath(u"planilha.txt"_s));
+        QVERIFY(theirs.open(QIODevice::ReadOnly));
+        QCOMPARE(theirs.readAll(), QByteArray("não é nosso"));
+        // Owner, group and others as they were (the "user" bits only repeat the owner's for us).
+        QCOMPARE(QFileInfo(elsewhere.path()).permissions() & ~QFileDevice::Permissions(0x0700), theirPermissions);
+    }
+
+    // Each request ends within its deadline counted from the start, and an answer stops at the size
+    // limit; both end as network failures (short limits here, 180 s and 64 MB in the program).
+    void transportLimitsHold_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("deadlineMs");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("a body that never ends")
+            << u"endless"_s << 20'000 << u"ServerException(Resposta maior que 1048576 bytes)"_s;
+        // Bytes keep coming, so no idle time-out ever fires: only the deadline ends it.
+        QTest::newRow("a byte now and then")
+            << u"trickle"_s << 500 << u"TimeoutException(a resposta não terminou em 500 ms)"_s;
+        QTest::newRow("no answer at all")
+            << u"silent"_s << 500 << u"TimeoutException(a resposta não terminou em 500 ms)"_s;
+    }
+
+    void transportLimitsHold()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, deadlineMs);
+        QFETCH(QString, failure);
+        GraphQLGateway::Limits limits;
+        limits.deadline = std::chrono::milliseconds(deadlineMs);
+        limits.maxAnswerSize = 1024 * 1024;
+        GraphQLGateway::setLimitsForTesting(limits);
+        TestHttpServer endpoint;
+        if (server == u"endless"_s)
+            endpoint.setEndlessBody(true);
+        else if (server == u"trickle"_s)
+            endpoint.setTrickle(50);
+        else
+            endpoint.setSilent(true);
+        loadEnvironment(endpoint.url(u"/graphql"_s).toString());
+
+        QElapsedTimer clock;
+        clock.start();
+        const GraphQLResult result = validate();
+
+        QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(result.networkFailure.value_or(QString()), failure);
+        QCOMPARE(endpoint.requests().size(), 1);
+        try {
+            classifyFailure(result, u"Carregar Evento"_s);
+            QFAIL("a breached limit must raise");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), u"Falha de conexão. Verifique sua internet."_s);
+        }
     }
 
     void emptyEndpointIsANetworkFailure()

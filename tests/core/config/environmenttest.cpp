@@ -2,9 +2,12 @@
 #include "messagecapture.h"
 #include "testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +74,75 @@ private Q_SLOTS:
         file.close();
         QVERIFY_THROWS_EXCEPTION(EnvironmentError, env.load(dir.path()));
         QVERIFY(!env.isInitialized());
+    }
+
+    // Each file ends at once: loaded, or refused with an error that says why.
+    void hostileFilesEndQuickly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // empty: the file loads
+        const QString invalid = u"InvalidEnvFileError: .env ("_s;
+        QTest::newRow("a megabyte of # then a quote") << u"hashes"_s << QString();
+        QTest::newRow("one byte over a megabyte") << u"oversized"_s << invalid + u"maior que 1048576 bytes)"_s;
+        QTest::newRow("a value doubling on every line")
+            << u"doubling"_s << invalid + u"o valor de A passaria de 65536 caracteres)"_s;
+        QTest::newRow("many copies of a long value")
+            << u"copies"_s << invalid + u"os valores passariam de 4194304 caracteres em C68)"_s;
+        QTest::newRow("link to /dev/zero") << u"device"_s << invalid + u"não é um arquivo comum)"_s;
+        QTest::newRow("named pipe") << u"fifo"_s << invalid + u"não é um arquivo comum)"_s;
+    }
+
+    void hostileFilesEndQuickly()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u".env"_s);
+        QByteArray content = "API_URL_PROD=https://api.exemplo.com/graphql\n";
+        if (kind == u"hashes"_s) {
+            content += QByteArray(1'000'000, '#') + "\"\n";
+        } else if (kind == u"oversized"_s) {
+            content += "A=" + QByteArray(Environment::MaxFileSize, 'x') + '\n';
+        } else if (kind == u"doubling"_s) {
+            content += "A=x\n" + QByteArray("A=$A$A\n").repeated(40);
+        } else if (kind == u"copies"_s) {
+            content += "A=" + QByteArray(60'000, 'x') + '\n';
+            for (int i = 0; i < 100; ++i)
+                content += "C" + QByteArray::number(i) + "=${A}\n";
+        }
+        if (kind == u"device"_s) {
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        } else if (kind == u"fifo"_s) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+
+        Environment env;
+        QElapsedTimer clock;
+        clock.start();
+        QString thrown;
+        try {
+            env.load(dir.path());
+        } catch (const EnvironmentError &e) {
+            thrown = QString::fromUtf8(e.what());
+        }
+        // The quadratic comment scan took minutes on the first row; a pipe or a device never ended.
+        QVERIFY2(clock.elapsed() < 20'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(thrown, error);
+        QCOMPARE(env.isInitialized(), error.isEmpty());
+        if (error.isEmpty())
+            QCOMPARE(env.apiUrl(), u"https://api.exemplo.com/graphql"_s);
+    }
+
+    void expansionUpToTheLimitIsKept()
+    {
+        // 2^16 characters exactly: the last doubling lands on the limit and is allowed.
+        const QByteArray text = "A=x\n" + QByteArray("A=$A$A\n").repeated(16);
+        const auto values = EnvParser::parse(QString::fromLatin1(text));
+        QCOMPARE(values.value(u"A"_s), u"x"_s.repeated(EnvParser::MaxValueLength));
     }
 
     void getBeforeLoadFails()

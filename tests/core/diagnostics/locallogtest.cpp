@@ -5,6 +5,7 @@
 #include "testenvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +78,11 @@ private Q_SLOTS:
         QVERIFY(log.contains(u"] [ERRO]:\nsegunda\n----------------------------------------\n"_s));
         QVERIFY(log.indexOf(u"primeira"_s) < log.indexOf(u"segunda"_s));
         QVERIFY(capture.lines().contains(u"Log local [WARNING] gravado pois arquivo de gatilho foi encontrado."_s));
+        // Created for its owner only, whatever the process's umask allows.
+        QCOMPARE(
+            QFileInfo(logPath()).permissions()
+                & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
 
         // The marker is looked up at every use: removing it stops the log at once.
         QVERIFY(QFile::remove(m_dir->filePath(marker)));

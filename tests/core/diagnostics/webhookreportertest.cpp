@@ -2,6 +2,7 @@
 #include "awaittask.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/activitytrail.h"
+#include "core/diagnostics/redaction.h"
 #include "fakeplatformfacts.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
@@ -217,6 +218,33 @@ private Q_SLOTS:
         QVERIFY2(capture.contains(logged), qPrintable(capture.joined()));
         QVERIFY(!capture.contains(u"Discord retornou status"_s));
         QVERIFY(!capture.contains(u"segredo"_s));
+    }
+
+    // A secret quoted by a caller (a backend error about a bad variable, a trail) never leaves: not in
+    // the chat's embed and not in the local log.
+    void secretsNeverLeaveInAReport()
+    {
+        loadEnvironment(QString(), m_server->url(u"/erro"_s).toString());
+        QFile marker(m_dir->filePath(u"mostraloglocal"_s));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        const QString code = u"4/0AbcSegredo"_s;
+        Redaction::rememberSecret(code);
+        ActivityTrail::noteAction(u"Google Login: código "_s + code);
+
+        awaitTask(WebhookReporter::report(u"⚠️ GraphQL Error: "_s + code,
+                                          u"Mensagem: Variable \"$input\" got invalid value "
+                                          "{ email: \"a@b.c\", password: \"orvo1234\" }"_s,
+                                          LogType::Error));
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const QString sent = QString::fromUtf8(m_server->requests().first().body);
+        const QString logged = readLocalLog();
+        for (const QString &leaked : {code, u"orvo1234"_s}) {
+            QVERIFY2(!sent.contains(leaked), qPrintable(sent));
+            QVERIFY2(!logged.contains(leaked), qPrintable(logged));
+        }
+        QVERIFY(sent.contains(u"password: \\\"***\\\""_s));
+        QVERIFY(logged.contains(u"Última Ação: Google Login: código ***"_s));
     }
 
     void waitingForReportsInFlight_data()

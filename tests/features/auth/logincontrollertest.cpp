@@ -50,6 +50,8 @@ private Q_SLOTS:
         QVERIFY(BackendSetup::startClean(m_emulator));
     }
 
+    void cleanup() { GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits()); }
+
     void emailCheck_data()
     {
         QTest::addColumn<QString>("typed");
@@ -192,6 +194,44 @@ private Q_SLOTS:
         QCOMPARE(controller.errorMessage(), message);
     }
 
+    // The backend's standard complaint about a bad variable quotes the variable's whole value, the
+    // password included. The operator still reads the complaint; no log and no screen holds the password.
+    void backendQuotingThePasswordLeaksItNowhere_data()
+    {
+        QTest::addColumn<QString>("quoted");  // the backend's message, %1 standing for the password
+        QTest::addColumn<QString>("message"); // what the screen shows
+        QTest::newRow("GraphQL bad variable")
+            << u"Variable \"$input\" got invalid value { email: \"ana.ribeiro@example.com\", password: \"%1\" }; "
+               "Field \"extra\" is not defined by type \"SessionSignInInput\"."_s
+            << u"Variable \"$input\" got invalid value { email: \"ana.ribeiro@example.com\", password: \"***\" }; "
+               "Field \"extra\" is not defined by type \"SessionSignInInput\"."_s;
+        QTest::newRow("in words of its own") << u"A senha %1 não confere"_s << u"A senha *** não confere"_s;
+    }
+
+    void backendQuotingThePasswordLeaksItNowhere()
+    {
+        QFETCH(QString, quoted);
+        QFETCH(QString, message);
+        const QString password = u"Tr0ca#2024"_s;
+        QVERIFY(m_emulator.injectFault(u"graphqlError"_s, 1,
+                                       {{u"operation"_s, u"signIn"_s}, {u"message"_s, quoted.arg(password)}}));
+        QFile localLog(m_dir.filePath(u"orvo_erro_log.txt"_s));
+        QVERIFY(localLog.open(QIODevice::ReadOnly));
+        localLog.seek(localLog.size());
+        MessageCapture capture;
+
+        LoginController controller;
+        awaitTask(controller.signInAsync(u"ana.ribeiro@example.com"_s, password));
+
+        QCOMPARE(controller.state(), LoginController::LoginFailed);
+        QCOMPARE(controller.errorMessage(), message);
+        QVERIFY2(capture.contains(u"[SignIn][Erro] "_s), qPrintable(capture.joined()));
+        QVERIFY2(!capture.joined().contains(password), qPrintable(capture.joined()));
+        const QString logged = QString::fromUtf8(localLog.readAll());
+        QVERIFY(logged.contains(u"Erro no signIn:"_s));
+        QVERIFY2(!logged.contains(password), qPrintable(logged));
+    }
+
     void persistUserWritesNothingOnceTheScreenIsGone()
     {
         auto *screen = new QObject;
@@ -232,6 +272,27 @@ private Q_SLOTS:
         const QString id = m_emulator.account(u"demo"_s)[u"id"_s].toString();
         QVERIFY(!awaitTask(AuthRepository::validateSession(id)));
         QVERIFY(!m_emulator.requests(u"ValidateUser"_s).last()[u"headers"_s].toObject().contains(u"cookie"_s));
+    }
+
+    // A server that sends a byte now and then must not hold the busy cover (and the window's close
+    // button under it) for ever: the sign-in ends at the request's deadline with the usual message.
+    void tricklingServerEndsTheSignIn()
+    {
+        GraphQLGateway::Limits limits;
+        limits.deadline = std::chrono::milliseconds(300);
+        GraphQLGateway::setLimitsForTesting(limits);
+        TestHttpServer endpoint;
+        endpoint.setTrickle(50);
+        pointAt(endpoint.url(u"/graphql"_s).toString());
+        LoginController controller;
+
+        controller.signIn(u"ana.ribeiro@example.com"_s, u"orvo1234"_s); // as the screen's button does
+        QCOMPARE(controller.state(), LoginController::LoginBusy);
+        QTRY_COMPARE_WITH_TIMEOUT(controller.state(), LoginController::LoginFailed, 10'000);
+
+        QCOMPARE(controller.errorMessage(), u"Falha de conexão ao tentar fazer login."_s);
+        QCOMPARE(endpoint.requests().size(), 1);
+        QCOMPARE(stored(u"email"_s), u"<absent>"_s);
     }
 
     void failedSignOutKeepsTheUser()

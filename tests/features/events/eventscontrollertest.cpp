@@ -1,11 +1,14 @@
 #include "features/events/eventscontroller.h"
 #include "app/navigator.h"
+#include "app/startup.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
+#include "core/diagnostics/webhookreporter.h"
 #include "core/storage/preferencesstore.h"
+#include "core/zone.h"
 #include "fakeplatformfacts.h"
 #include "features/auth/logincontroller.h"
 #include "messagecapture.h"
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +47,9 @@ private Q_SLOTS:
         QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
         m_facts = std::make_unique<FakePlatformFacts>();
         m_facts->exeDir = m_dir.path();
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString(),
+                                      m_emulator.webhookUrl(u"aviso"_s).toString(),
+                                      m_emulator.webhookUrl(u"erro"_s).toString()));
     }
 
     void init() { QVERIFY(BackendSetup::startClean(m_emulator)); }
@@ -128,6 +134,50 @@ private Q_SLOTS:
         QVERIFY(capture.lines().contains(u"Sessão inválida. Realizando logout..."_s));
         QCOMPARE(m_emulator.requests(u"ViewerEvents"_s).size(), 0);
         QVERIFY(!PreferencesStore::instance().contains(u"id_user"_s));
+    }
+
+    // The backend does not confirm the sign-out (down, or refusing every request): nothing is cleared,
+    // but the failure is reported as any escaped error is, and the login screen opens instead of the
+    // events page spinning for good.
+    void failedSignOutStillLeadsToTheLoginScreen_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("rejected session") << true;
+        QTest::newRow("no stored user id") << false;
+    }
+
+    void failedSignOutStillLeadsToTheLoginScreen()
+    {
+        QFETCH(bool, signedIn);
+        if (signedIn) {
+            signIn();
+            QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ValidateUser"_s}}));
+        } else {
+            PreferencesStore::instance().setValue(u"email"_s, u"ana.ribeiro@example.com"_s);
+        }
+        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"sign_out"_s}}));
+        Zone::setHandler(&Startup::zoneErrorHook);
+        QSignalSpy replaced(Navigator::appNavigatorKey(), &Navigator::replaceRequested);
+        QSignalSpy reset(Navigator::appNavigatorKey(), &Navigator::resetRequested);
+
+        EventsController controller;
+        awaitTask(controller.load(u"PROXIMOS"_s));
+        Zone::setHandler({});
+
+        QCOMPARE(m_emulator.requests(u"sign_out"_s).size(), 1);
+        QCOMPARE(replaced.size(), 1);
+        QCOMPARE(replaced.first().first().value<Navigator::Screen>(), Navigator::LoginScreen);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(PreferencesStore::instance().value(u"email"_s, QString()), u"ana.ribeiro@example.com"_s);
+        QVERIFY(WebhookReporter::waitForPending(std::chrono::seconds(5)));
+        bool reported = false;
+        for (const QJsonValue &post : m_emulator.webhooks()) {
+            const QJsonObject embed = post[u"body"_s][u"embeds"_s][0].toObject();
+            reported = reported
+                || (embed[u"title"_s].toString() == u"CRASH: Erro Fatal (C++ Zone)"_s
+                    && embed[u"description"_s].toString().contains(u"Exception: Erro ao realizar o logout"_s));
+        }
+        QVERIFY2(reported, qPrintable(QString::fromUtf8(QJsonDocument(m_emulator.webhooks()).toJson())));
     }
 
     void failuresAndEmptyResults()
