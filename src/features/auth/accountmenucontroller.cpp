@@ -4,9 +4,7 @@
 #include "app/urlopener.h"
 #include "authrepository.h"
 #include "core/apperror.h"
-#include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
-#include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 
 using namespace Qt::StringLiterals;
@@ -57,12 +55,7 @@ QCoro::Task<> AccountMenuController::signOutAsync()
     setSignOutState(SignOutBusy);
     QString failure;
     try {
-        // A gateway of its own clears the cookies, so the cookie folder goes whatever the others hold.
-        GraphQLGateway fresh;
-        co_await AuthRepository::requestSignOut();
-        PreferencesStore::instance().clear();
-        // This platform has no secure key store of ours to erase.
-        fresh.clearCookies();
+        co_await AuthRepository::signOutAndForget();
     } catch (...) {
         failure = describeException(std::current_exception());
     }

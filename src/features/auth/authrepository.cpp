@@ -134,7 +134,7 @@ QCoro::Task<bool> AuthRepository::requestSignOut()
     co_return true;
 }
 
-QCoro::Task<> AuthRepository::endSession(QPointer<QObject> screen)
+QCoro::Task<> AuthRepository::signOutAndForget()
 {
     co_await requestSignOut();
     PreferencesStore::instance().clear();
@@ -142,6 +142,11 @@ QCoro::Task<> AuthRepository::endSession(QPointer<QObject> screen)
     // The other gateways re-read the (now missing) folder at their next initialisation.
     GraphQLGateway fresh;
     fresh.clearCookies();
+}
+
+QCoro::Task<> AuthRepository::endSession(QPointer<QObject> screen)
+{
+    co_await signOutAndForget();
     if (screen)
         Navigator::appNavigatorKey()->resetToStart();
 }

@@ -28,4 +28,8 @@ QCoro::Task<bool> requestSignOut();
 // sign-out request stops the sequence and reaches the caller; nothing is cleared then.
 QCoro::Task<> endSession(QPointer<QObject> screen);
 
+// Tells the backend, then forgets the user, the print settings, the participant caches and the
+// cookies. A refused or failed request reaches the caller and clears nothing.
+QCoro::Task<> signOutAndForget();
+
 } // namespace AuthRepository
