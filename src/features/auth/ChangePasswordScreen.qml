@@ -111,19 +111,20 @@ WindowFrame {
                     }
                 }
 
-                RowLayout {
+                Row {
                     objectName: "passwordErrorLine"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.maximumWidth: body.width
                     visible: controller.errorMessage.length > 0
                     spacing: 8
                     Image {
+                        anchors.verticalCenter: parent.verticalCenter
                         source: Assets.url("images/erro_icon.svg")
                         sourceSize: Qt.size(25, 25)
                     }
                     Text {
                         objectName: "passwordErrorText"
-                        Layout.maximumWidth: body.width - 40
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, body.width - 40)
                         text: controller.errorMessage
                         color: Theme.errorRed
                         font.family: Theme.fontFamily

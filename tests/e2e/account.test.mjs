@@ -1,0 +1,179 @@
+// The account menu in the real program: sign in, open the menu under the account chip, change the
+// password (first with a wrong current password), sign in again with the new one, sign out through
+// the menu, and restart without a stored user.
+import assert from 'node:assert/strict';
+import { after, afterEach, before, describe, it } from 'node:test';
+import { startEmulator } from './lib/emulator.mjs';
+import { boxes, near, percent, rect, share } from './lib/screen.mjs';
+import { centre, homeScreen, loginScreen, PRIMARY, startScreen, titleBarProblem } from './lib/screens.mjs';
+import { Walk } from './lib/walk.mjs';
+import { SCREEN, startDisplay } from './lib/x11.mjs';
+
+const EMAIL = 'ana.ribeiro@example.com';
+const PASSWORD = 'orvo1234';
+const NEW_PASSWORD = 'samba2026';
+const PAGE = near('#F5F6FA', 3);
+const RED = near('#CF3C4F', 30);
+
+let x11;
+let emulator;
+let walk;
+
+before(async () => {
+  x11 = await startDisplay();
+  emulator = await startEmulator('demo');
+});
+
+afterEach(async () => {
+  await walk?.stop();
+});
+
+after(async () => {
+  await walk?.stop();
+  await emulator?.stop();
+  await x11?.stop();
+});
+
+function operations(requests) {
+  return requests.map((r) => r.operation);
+}
+
+// The home screen with the account menu open: a white panel 260 wide whose top lies 61 pixels
+// below the account chip's (the chip sits in the middle of the 64-high top bar) and whose right
+// edge is 16 pixels from the window's.
+function homeWithMenu(shot) {
+  const titleBar = titleBarProblem(shot);
+  if (titleBar) return { problem: titleBar };
+  const isPage = (x, y) => PAGE(...shot.at(x, y));
+  const probeX = shot.width - 16 - 130;
+  let top = 86;
+  while (top < 200 && isPage(probeX, top)) top++;
+  const row = top + 30;
+  let right = shot.width - 2;
+  while (right > probeX && isPage(right, row)) right--;
+  let left = shot.width - 320;
+  while (left < probeX && isPage(left, row)) left++;
+  const menu = { x: left, y: top, width: right + 1 - left };
+  if (Math.abs(menu.width - 260) > 4) return { problem: `no menu panel 260 wide (${JSON.stringify(menu)})` };
+  const chipTop = 20 + (64 - 40) / 2;
+  if (Math.abs(menu.y - (chipTop + 61)) > 3) return { problem: `the menu's top is at ${menu.y}, not ${chipTop + 61}` };
+  if (Math.abs(right + 1 - (shot.width - 16)) > 3) return { problem: `the menu's right edge is at ${right + 1}` };
+  return { problem: '', menu };
+}
+
+// The change-password screen: title bar, white top bar, the white card of the three fields (400
+// wide) and under it the blue "Salvar" button (200 by 50).
+function changePasswordScreen(shot) {
+  const titleBar = titleBarProblem(shot);
+  if (titleBar) return { problem: titleBar };
+  const found = boxes(shot, rect(1, 90, shot.width - 1, shot.height - 1), PAGE, { minWidth: 150, minHeight: 30 });
+  const card = found.find((b) => Math.abs(b.width - 400) <= 4 && b.height >= 250);
+  const save = found.find((b) => Math.abs(b.width - 200) <= 4 && Math.abs(b.height - 50) <= 4);
+  if (!card) return { problem: `no card 400 wide (boxes: ${JSON.stringify(found)})` };
+  if (!save || share(shot, save, near(PRIMARY, 16)) < 0.6) return { problem: 'no blue "Salvar" button under the card' };
+  const error = rect(card.x, card.y + card.height, card.x + card.width, save.y);
+  return { problem: '', card, save, errorShown: share(shot, error, RED, 1) > 0.002 };
+}
+
+async function signIn(w, password) {
+  await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
+  await w.focusWindow();
+  await w.type(EMAIL);
+  await w.key('Return');
+  await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
+  await w.type(password);
+  await w.key('Return');
+  return w.see('events', (s) => {
+    const home = homeScreen(s);
+    return home.problem || (home.cards.length ? '' : 'no event cards');
+  });
+}
+
+async function openMenu(w, step) {
+  // The chip: avatar and first name at the right end of the top bar.
+  await w.click(SCREEN.width - 60, 20 + 32);
+  return homeWithMenu(await w.see(step, (s) => homeWithMenu(s).problem));
+}
+
+
+// The menu's lines, from its top: name and e-mail, a divider, the two pages, a divider, closing the
+// account, the password, the settings, a divider, "Sair".
+const LINE = { changePassword: 218, signOut: 311 };
+
+describe('account menu', () => {
+  it('changes the password, signs in with the new one and signs out', async () => {
+    walk = new Walk('account', x11, emulator);
+    const w = walk;
+    w.start();
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await signIn(w, PASSWORD);
+
+    let { menu } = await openMenu(w, 'menu-open');
+    await w.click(menu.x + 100, menu.y + LINE.changePassword);
+    // The menu stays over the new screen until the first tap.
+    await w.see('change-password-under-menu', (s) => {
+      const screen = changePasswordScreen(s);
+      if (screen.problem && !screen.problem.startsWith('no blue')) return screen.problem;
+      return homeWithMenu(s).problem ? 'the menu closed with the screen change' : '';
+    });
+    await w.click(40, 700);
+    let screen = changePasswordScreen(await w.see('change-password', (s) => changePasswordScreen(s).problem));
+
+    // A wrong current password: the backend's refusal under the card, still signed in.
+    await emulator.forgetRequests();
+    await w.click(centre(screen.card).x, screen.card.y + 72);
+    await w.type('errada99');
+    await w.key('Tab');
+    await w.type(NEW_PASSWORD);
+    await w.key('Tab');
+    await w.type(NEW_PASSWORD);
+    await w.click(centre(screen.save).x, centre(screen.save).y);
+    await w.see('wrong-current-password', (s) => {
+      const now = changePasswordScreen(s);
+      return now.problem || (now.errorShown ? '' : 'no error line under the card');
+    });
+    let ops = operations(await emulator.requests());
+    assert.deepEqual(ops, ['userPasswordUpdateMutation'], `only the change was asked for: ${ops}`);
+
+    // Back to a fresh home screen, and a second visit with the right password.
+    await w.click(20 + 16 + 20, 20 + 32);
+    await w.see('home-again', (s) => {
+      const home = homeScreen(s);
+      return home.problem || (home.cards.length ? '' : 'no event cards');
+    });
+    ({ menu } = await openMenu(w, 'menu-again'));
+    await w.click(menu.x + 100, menu.y + LINE.changePassword);
+    await w.see('change-password-under-menu-again', (s) => (homeWithMenu(s).problem ? 'the menu closed' : changePasswordScreen(s).problem.startsWith('no card') ? 'no card' : ''));
+    await w.click(40, 700);
+    screen = changePasswordScreen(await w.see('change-password-again', (s) => changePasswordScreen(s).problem));
+    await w.click(centre(screen.card).x, screen.card.y + 72);
+    await w.type(PASSWORD);
+    await w.key('Tab');
+    await w.type(NEW_PASSWORD);
+    await w.key('Tab');
+    await w.type(NEW_PASSWORD);
+    await emulator.forgetRequests();
+    await w.click(centre(screen.save).x, centre(screen.save).y);
+    // Changed, signed out, and at the login screen again by way of the start screen.
+    await signIn(w, NEW_PASSWORD);
+    ops = operations(await emulator.requests());
+    assert.deepEqual(ops.slice(0, 2), ['userPasswordUpdateMutation', 'sign_out'], `${ops}`);
+    assert.ok(ops.includes('signIn'), `signed in again: ${ops}`);
+
+    // "Sair" from the menu.
+    ({ menu } = await openMenu(w, 'menu-before-sign-out'));
+    await emulator.forgetRequests();
+    await w.click(menu.x + 60, menu.y + LINE.signOut);
+    await w.see('signed-out', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
+    ops = operations(await emulator.requests());
+    assert.ok(ops.includes('sign_out'), `the backend was told: ${ops}`);
+
+    // Nothing is stored any more: a restart lands on the login screen.
+    await w.stop();
+    w.start();
+    await w.see('restart-start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    const shot = await w.see('restart-login', (s) => loginScreen(s).problem);
+    assert.equal(loginScreen(shot).step, 'email');
+    assert.ok(share(shot, null, near(PRIMARY, 12)) < 0.2, `${percent(share(shot, null, near(PRIMARY, 12)))} blue`);
+  });
+});
