@@ -1,0 +1,17 @@
+list(APPEND orvo_sources
+    features/participants/jsontextwriter.h features/participants/jsontextwriter.cpp
+    features/participants/participantjson.h features/participants/participantjson.cpp
+    features/participants/formanswer.h features/participants/formanswer.cpp
+    features/participants/formsubmission.h features/participants/formsubmission.cpp
+    features/participants/participationentry.h features/participants/participationentry.cpp
+    features/participants/eventlists.h features/participants/eventlists.cpp
+    features/participants/eventlistsreader.h features/participants/eventlistsreader.cpp
+    features/participants/participant.h features/participants/participant.cpp
+)
+list(APPEND orvo_graphql_files
+)
+list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
+
+# The lists of a big event are read with simdjson's on-demand parser (Debian: libsimdjson-dev).
+find_package(simdjson REQUIRED)
+target_link_libraries(orvo PRIVATE simdjson::simdjson)

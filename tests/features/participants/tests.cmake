@@ -1,0 +1,1 @@
+orvo_add_test(participantrecordstest features/participants/participantrecordstest.cpp)
