@@ -6,9 +6,9 @@
 
 #include <optional>
 
-// Builds the participant records straight from JSON text with simdjson's on-demand parser: no
-// QJsonDocument and no QJsonObject per person, which is what keeps an answer of 100 000 people in the
-// tens of milliseconds. Every reader throws AppError on malformed text or a member of the wrong type.
+// Builds the participant records straight from JSON text with simdjson, whose parser picks the machine's vector
+// instructions at run time: no QJsonDocument and no QJsonObject per person, which is what keeps an answer of 100 000
+// people in the tens of milliseconds. Every reader throws AppError on malformed text or a member of the wrong type.
 namespace EventListsReader {
 
 EventLists eventLists(QByteArrayView json);

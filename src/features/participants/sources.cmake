@@ -7,11 +7,16 @@ list(APPEND orvo_sources
     features/participants/eventlists.h features/participants/eventlists.cpp
     features/participants/eventlistsreader.h features/participants/eventlistsreader.cpp
     features/participants/participant.h features/participants/participant.cpp
+    features/participants/participantdetailsservice.h features/participants/participantdetailsservice.cpp
 )
 list(APPEND orvo_graphql_files
+    features/participants/EventData.graphql
+    features/participants/EventLists.graphql
+    features/participants/InvitationDetailsInvitation.graphql
+    features/participants/InvitationDetailsTicket.graphql
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
 
-# The lists of a big event are read with simdjson's on-demand parser (Debian: libsimdjson-dev).
+# The lists of a big event are read with simdjson (Debian: libsimdjson-dev).
 find_package(simdjson REQUIRED)
 target_link_libraries(orvo PRIVATE simdjson::simdjson)

@@ -1,1 +1,2 @@
 orvo_add_test(participantrecordstest features/participants/participantrecordstest.cpp)
+orvo_add_test(participantdetailsservicetest features/participants/participantdetailsservicetest.cpp)
