@@ -32,7 +32,8 @@ QCoro::Task<Participant> ParticipantDetailsService::request(QString participatio
     DataSource source(GraphQLGateway::Kind::ParticipantDetails);
     QJsonObject variables;
     variables.insert(u"participationId"_s, participationId);
-    const GraphQLResult result = co_await source.query(documentFor(isInvitation), variables);
+    const QString document = documentFor(isInvitation);
+    const GraphQLResult result = co_await source.query(document, variables);
     if (result.hasException())
         throw AppError(result.exceptionText());
     if (!result.hasData)
@@ -52,7 +53,8 @@ QCoro::Task<Participant> ParticipantDetailsService::load(QString participationId
         co_return *it;
     }
     std::shared_ptr<Loaded> loaded = m_loaded;
-    Participant participant = co_await request(participationId, isInvitation);
+    QCoro::Task<Participant> requested = request(participationId, isInvitation);
+    Participant participant = co_await std::move(requested);
     loaded->insert(participationId, participant);
     co_return participant;
 }

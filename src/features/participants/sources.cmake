@@ -8,6 +8,8 @@ list(APPEND orvo_sources
     features/participants/eventlistsreader.h features/participants/eventlistsreader.cpp
     features/participants/participant.h features/participants/participant.cpp
     features/participants/participantdetailsservice.h features/participants/participantdetailsservice.cpp
+    features/participants/cacheworker.h features/participants/cacheworker.cpp
+    features/participants/participantcache.h features/participants/participantcache.cpp
 )
 list(APPEND orvo_graphql_files
     features/participants/EventData.graphql

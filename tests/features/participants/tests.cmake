@@ -1,2 +1,3 @@
 orvo_add_test(participantrecordstest features/participants/participantrecordstest.cpp)
 orvo_add_test(participantdetailsservicetest features/participants/participantdetailsservicetest.cpp)
+orvo_add_test(participantcachetest features/participants/participantcachetest.cpp)
