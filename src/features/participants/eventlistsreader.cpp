@@ -27,6 +27,19 @@ const QString Prefix = u"Lista de participantes inválida: "_s;
         + u"o campo \"%1\" deveria ser %2"_s.arg(QString::fromUtf8(key.data(), qsizetype(key.size())), expected));
 }
 
+// Copies, not references: value_unsafe() refers into its result, which a range-for would outlive.
+dom::object objectOf(dom::element value)
+{
+    dom::object object = value.get_object().value_unsafe();
+    return object;
+}
+
+dom::array arrayOf(dom::element value)
+{
+    dom::array array = value.get_array().value_unsafe();
+    return array;
+}
+
 QString toText(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -105,7 +118,7 @@ QStringList textList(dom::element value, std::string_view key)
         return {};
     if (type != element_type::ARRAY)
         fail(key, u"uma lista"_s);
-    const dom::array array = value.get_array().value_unsafe();
+    const dom::array array = arrayOf(value);
     QStringList texts;
     texts.reserve(qsizetype(array.size()));
     for (dom::element element : array) {
@@ -125,7 +138,7 @@ QList<FormAnswer> formAnswers(dom::element value, std::string_view key)
     if (type != element_type::ARRAY)
         fail(key, u"uma lista"_s);
     QList<FormAnswer> answers;
-    for (dom::element element : value.get_array().value_unsafe()) {
+    for (dom::element element : arrayOf(value)) {
         if (element.type() != element_type::OBJECT)
             fail(key, u"uma lista de objetos"_s);
         answers.append(FormAnswer::fromJson(anyValue(element).toObject()));
@@ -143,7 +156,7 @@ template<typename T, typename Read> void nodeList(dom::element value, std::strin
         return;
     if (type != element_type::OBJECT)
         fail(key, u"um objeto com \"nodes\""_s);
-    for (dom::key_value_pair field : value.get_object().value_unsafe()) {
+    for (dom::key_value_pair field : objectOf(value)) {
         if (field.key != "nodes")
             continue;
         const element_type nodesType = field.value.type();
@@ -153,13 +166,13 @@ template<typename T, typename Read> void nodeList(dom::element value, std::strin
         }
         if (nodesType != element_type::ARRAY)
             fail(key, u"um objeto com \"nodes\" em lista"_s);
-        const dom::array array = field.value.get_array().value_unsafe();
+        const dom::array array = arrayOf(field.value);
         QList<T> records;
         records.reserve(qsizetype(array.size()));
         for (dom::element element : array) {
             if (element.type() != element_type::OBJECT)
                 fail(key, u"uma lista de objetos"_s);
-            records.append(read(element.get_object().value_unsafe()));
+            records.append(read(objectOf(element)));
         }
         out = std::move(records);
     }
@@ -333,7 +346,7 @@ template<typename Read> auto readRoot(QByteArrayView json, Read read)
         throw AppError(Prefix + u"JSON malformado ("_s + failure + u")"_s);
     if (root->type() != element_type::OBJECT)
         throw AppError(Prefix + u"o texto não é um objeto JSON"_s);
-    return read(root->get_object().value_unsafe());
+    return read(objectOf(*root));
 }
 
 } // namespace
@@ -377,11 +390,11 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
         return std::nullopt;
     bool hasErrors = false;
     std::optional<dom::element> data;
-    for (dom::key_value_pair field : root->get_object().value_unsafe()) {
+    for (dom::key_value_pair field : objectOf(*root)) {
         if (field.key == "errors") {
             const element_type type = field.value.type();
-            hasErrors = type != element_type::NULL_VALUE
-                && (type != element_type::ARRAY || field.value.get_array().value_unsafe().size() > 0);
+            hasErrors =
+                type != element_type::NULL_VALUE && (type != element_type::ARRAY || arrayOf(field.value).size() > 0);
         } else if (field.key == "data" && field.value.type() == element_type::OBJECT) {
             data = field.value;
         }
@@ -389,8 +402,7 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
     if (hasErrors || !data)
         return std::nullopt;
     dom::element node;
-    if (data->get_object().value_unsafe().at_key("node").get(node) != simdjson::SUCCESS
-        || node.type() != element_type::OBJECT)
+    if (objectOf(*data).at_key("node").get(node) != simdjson::SUCCESS || node.type() != element_type::OBJECT)
         throw AppError(Prefix + u"o evento não veio na resposta"_s);
-    return readEventLists(node.get_object().value_unsafe());
+    return readEventLists(objectOf(node));
 }
