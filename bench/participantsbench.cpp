@@ -80,12 +80,15 @@ t.sort((a, b) => a - b); console.log(t[t.length >> 1]);)"_s.arg(Runs);
 
 void waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
 {
+    // Sleeps between events: a busy wait would take a core from the worker it waits for.
+    QTimer tick;
+    tick.start(10);
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             qFatal("timed out");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -12,7 +12,7 @@ CacheWorker::CacheWorker() : m_thread(new QThread), m_context(new QObject)
 {
     m_thread->setObjectName(QStringLiteral("orvo-participants"));
     m_context->moveToThread(m_thread);
-    m_thread->start(QThread::LowPriority);
+    m_thread->start();
 }
 
 void CacheWorker::post(std::function<void()> job)

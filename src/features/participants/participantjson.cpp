@@ -118,10 +118,41 @@ QStringList ParticipantJson::textList(const QJsonObject &json, const QString &ke
     return texts;
 }
 
+namespace {
+
+// "2026-12-16T11:06:15Z" and "2026-12-16T11:06:15.000Z", the backend's and the cache's own form, read
+// without Qt's general ISO parser: a list of 100 000 people carries tens of thousands of them.
+std::optional<QDateTime> utcDate(QStringView text)
+{
+    const qsizetype size = text.size();
+    if ((size != 20 && size != 24) || text[size - 1] != u'Z' || text[4] != u'-' || text[7] != u'-' || text[10] != u'T'
+        || text[13] != u':' || text[16] != u':' || (size == 24 && text[19] != u'.'))
+        return std::nullopt;
+    auto number = [&text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), size == 24 ? number(20, 3) : 0);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 std::optional<QDateTime> ParticipantJson::lenientDate(QStringView text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    if (std::optional<QDateTime> date = utcDate(text))
+        return date;
     QDateTime date = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
     if (!date.isValid())
         return std::nullopt;

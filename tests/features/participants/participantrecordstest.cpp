@@ -57,7 +57,7 @@ QStringList keysInOrder(const QByteArray &text)
 
 QDateTime utc(const QString &text)
 {
-    return QDateTime::fromString(text, Qt::ISODate).toUTC();
+    return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
 }
 
 } // namespace
@@ -90,6 +90,11 @@ private Q_SLOTS:
         QTest::newRow("arrival with an offset is the same instant")
             << R"({"arrived_at":"2026-12-16T08:06:15.000-03:00"})"_ba << u""_s << u""_s << u""_s
             << utc(u"2026-12-16T11:06:15Z"_s) << 0 << QStringList();
+        QTest::newRow("arrival with milliseconds")
+            << R"({"arrived_at":"2026-12-16T11:06:15.250Z"})"_ba << u""_s << u""_s << u""_s
+            << utc(u"2026-12-16T11:06:15.250Z"_s) << 0 << QStringList();
+        QTest::newRow("arrival on a day that does not exist is absent")
+            << R"({"arrived_at":"2026-02-30T10:00:00Z"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
         QTest::newRow("arrival that is not a date is absent")
             << R"({"arrived_at":"ontem à noite"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
         QTest::newRow("arrival written as the text null is absent")
