@@ -161,7 +161,8 @@ QByteArray GraphQLGateway::requestBody(const QString &document, const QJsonObjec
         + ",\"query\":" + jsonStringLiteral(document) + "}";
 }
 
-QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables, Operation operation)
+QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables, Operation operation,
+                                               Answer answerForm)
 {
     GraphQLResult result;
     if (!m_network)
@@ -283,13 +284,23 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
             u"ServerException(statusCode: %1, body: %2)"_s.arg(status.toInt()).arg(bodySnippet(answerBody));
         co_return result;
     }
+    if (answerForm == Answer::RawBody) {
+        result.body = answerBody;
+        co_return result;
+    }
+    readAnswer(answerBody, result);
+    co_return result;
+}
+
+void GraphQLGateway::readAnswer(const QByteArray &answerBody, GraphQLResult &result)
+{
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(answerBody, &parseError);
     const QJsonObject answer = json.object();
     if (parseError.error != QJsonParseError::NoError || !json.isObject()
         || (!answer.contains(u"data"_s) && !answer.contains(u"errors"_s))) {
         result.networkFailure = u"ServerException(Resposta inválida do servidor: %1)"_s.arg(bodySnippet(answerBody));
-        co_return result;
+        return;
     }
     if (answer.value(u"data"_s).isObject()) {
         result.data = answer.value(u"data"_s).toObject();
@@ -303,7 +314,6 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
         for (const OrderedJson &error : ordered.children())
             result.errors.append(GraphQLError::fromJson(error));
     }
-    co_return result;
 }
 
 void GraphQLGateway::clearCookies()
@@ -353,6 +363,14 @@ QCoro::Task<GraphQLResult> DataSource::mutate(QString document, QJsonObject vari
         init();
     co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables),
                                                            GraphQLGateway::Operation::Mutation);
+}
+
+QCoro::Task<GraphQLResult> DataSource::queryRaw(QString document, QJsonObject variables)
+{
+    if (!m_initialised)
+        init();
+    co_return co_await GraphQLGateway::forKind(m_kind).run(
+        std::move(document), std::move(variables), GraphQLGateway::Operation::Query, GraphQLGateway::Answer::RawBody);
 }
 
 void classifyFailure(const GraphQLResult &result, const QString &operationLabel)

@@ -61,11 +61,19 @@ public:
     void init();
 
     enum class Operation { Query, Mutation };
+    // Parsed: the gateway reads the answer. RawBody: a 2xx answer is handed back unread in `body`, for
+    // answers big enough to be read off the interface thread (an event's 100 000 participants); the
+    // caller reads it, and gives it to readAnswer() when it is not a plain success.
+    enum class Answer { Parsed, RawBody };
 
     // Sends one operation; never throws: failures are in the result. A mutation leaves exactly once:
     // when its connection breaks before the answer it fails instead of being sent again, since the
     // backend may already have carried it out (a check-in would come back as "already checked in").
-    QCoro::Task<GraphQLResult> run(QString document, QJsonObject variables, Operation operation = Operation::Query);
+    QCoro::Task<GraphQLResult> run(QString document, QJsonObject variables, Operation operation = Operation::Query,
+                                   Answer answer = Answer::Parsed);
+    // Reads a 2xx answer body into the result: data, GraphQL errors, or a network failure when the
+    // body is not a GraphQL answer.
+    static void readAnswer(const QByteArray &body, GraphQLResult &result);
 
     // Deletes every cookie and the cookie folder, then starts over with an empty store. Never throws:
     // sign-out goes on to the start screen whatever happens to the folder.
@@ -99,6 +107,8 @@ public:
 
     QCoro::Task<GraphQLResult> query(QString document, QJsonObject variables = {});
     QCoro::Task<GraphQLResult> mutate(QString document, QJsonObject variables = {});
+    // A query whose 2xx answer comes back unread in `body` (see GraphQLGateway::Answer).
+    QCoro::Task<GraphQLResult> queryRaw(QString document, QJsonObject variables = {});
 
 private:
     GraphQLGateway::Kind m_kind;

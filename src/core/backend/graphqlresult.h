@@ -32,6 +32,8 @@ struct GraphQLResult
     QList<GraphQLError> errors;
     std::optional<QString> networkFailure; // transport failures, HTTP status above 299, malformed answers
     std::optional<QString> otherFailure;   // anything else that went wrong while running the operation
+    // The answer's body, unread, when the caller asked to read it itself (a 2xx answer only).
+    QByteArray body;
 
     bool hasException() const { return !errors.isEmpty() || networkFailure || otherFailure; }
     // Printed form of the failure, for logs and for the "neither kind" case.

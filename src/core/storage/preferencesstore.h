@@ -29,6 +29,9 @@ public:
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
     void clear();
+    // Memory only: `value` was already written to the file under `key` through another connection
+    // (the participant cache writes its big entries from a worker thread).
+    void adoptWrittenValue(const QString &key, const QString &value) { m_values.insert(key, value); }
 
     QString filePath() const { return m_path; }
 

@@ -1,0 +1,299 @@
+// Participants at 100 000 people: the figures of the paths a big event's door staff wait on, next to
+// V8's JSON.parse of the same bytes. Prints a table and writes the figures as CSV.
+//
+// Usage (scripts/bench does all of it): participantsbench --url <GraphQL URL> --event <event id>
+//        --answer <EventLists answer file> [--csv <file>]
+
+#include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "features/auth/logincontroller.h"
+#include "features/participants/eventdatacontroller.h"
+#include "features/participants/eventlistsreader.h"
+#include "features/participants/participantcache.h"
+#include "features/participants/participantsrepository.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Runs = 7;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Resident set size in bytes, after giving freed memory back, so only what stays in use counts.
+qint64 residentBytes()
+{
+    malloc_trim(0);
+    QFile status(u"/proc/self/statm"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().simplified().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+// Median time of V8's JSON.parse over the text of a file (decoding excluded), in milliseconds.
+double nodeParseMs(const QString &file)
+{
+    const QString script = uR"(const s = require('fs').readFileSync(process.argv[1], 'utf8');
+for (let i = 0; i < 2; i++) JSON.parse(s);
+const t = [];
+for (let i = 0; i < %1; i++) { const a = process.hrtime.bigint(); JSON.parse(s); t.push(Number(process.hrtime.bigint() - a) / 1e6); }
+t.sort((a, b) => a - b); console.log(t[t.length >> 1]);)"_s.arg(Runs);
+    QProcess node;
+    node.start(u"node"_s, {u"-e"_s, script, file});
+    if (!node.waitForFinished(120000) || node.exitCode() != 0)
+        qFatal("node failed: %s", node.readAllStandardError().constData());
+    return node.readAllStandardOutput().trimmed().toDouble();
+}
+
+void waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    // Sleeps between events: a busy wait would take a core from the worker it waits for.
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            qFatal("timed out");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    bool finished = false;
+    auto run = [](QCoro::Task<T> t, std::optional<T> &out, bool &end) -> QCoro::Task<> {
+        out = co_await std::move(t);
+        end = true;
+    };
+    Zone::detach(run(std::move(task), value, finished));
+    waitUntil([&] { return finished; });
+    return std::move(*value);
+}
+
+void await(QCoro::Task<> task)
+{
+    bool finished = false;
+    auto run = [](QCoro::Task<> t, bool &end) -> QCoro::Task<> {
+        co_await std::move(t);
+        end = true;
+    };
+    Zone::detach(run(std::move(task), finished));
+    waitUntil([&] { return finished; });
+}
+
+struct Row
+{
+    QString measure;
+    double value;
+    QString unit;
+    double anchor; // V8 figure or goal
+    QString anchorLabel;
+    double ratio; // value / anchor, or -1
+    QString goal;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + u"/Documents"_s).toUtf8());
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
+
+    QCommandLineParser parser;
+    parser.addOptions({{u"url"_s, u"GraphQL URL"_s, u"url"_s},
+                       {u"event"_s, u"event id"_s, u"id"_s},
+                       {u"answer"_s, u"EventLists answer file"_s, u"file"_s},
+                       {u"csv"_s, u"CSV output"_s, u"file"_s}});
+    parser.process(app);
+    const QString eventId = parser.value(u"event"_s);
+
+    QFile env(home.filePath(u".env"_s));
+    env.open(QIODevice::WriteOnly);
+    env.write((u"API_URL_PROD="_s + parser.value(u"url"_s) + u"\n"_s).toUtf8());
+    env.close();
+    Environment::instance().load(home.path());
+
+    QFile answerFile(parser.value(u"answer"_s));
+    if (!answerFile.open(QIODevice::ReadOnly))
+        qFatal("no answer file");
+    const QByteArray answer = answerFile.readAll();
+    answerFile.close();
+
+    std::vector<Row> rows;
+
+    // 1. Answer bytes to records.
+    std::vector<double> times;
+    qsizetype people = 0;
+    for (int i = 0; i < Runs + 1; ++i) {
+        const double start = nowMs();
+        const std::optional<EventLists> lists = EventListsReader::answer(answer);
+        const double elapsed = nowMs() - start;
+        if (i > 0)
+            times.push_back(elapsed);
+        people = lists->peopleCount();
+    }
+    const double answerMs = median(times);
+    const double nodeAnswerMs = nodeParseMs(answerFile.fileName());
+    rows.push_back({u"EventLists answer -> records"_s, answerMs, u"ms"_s, nodeAnswerMs, u"V8 JSON.parse"_s,
+                    answerMs / nodeAnswerMs, u"<= 0.5x"_s});
+
+    // 2. Memory of the records alone.
+    {
+        const qint64 before = residentBytes();
+        std::optional<EventLists> lists = EventListsReader::answer(answer);
+        const qint64 after = residentBytes();
+        rows.push_back({u"RSS growth, records only"_s, double(after - before) / double(people), u"B/person"_s, 600,
+                        u"goal"_s, double(after - before) / double(people) / 600.0, u"<= 600 B/person"_s});
+    }
+
+    // Sign in, as the program does, so the repository's background fetch is answered.
+    {
+        LoginController login;
+        await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
+    }
+
+    // 3. Opening the event: records from the backend, cache written; resident growth per person.
+    const qint64 beforeOpen = residentBytes();
+    auto controller = std::make_unique<EventDataController>();
+    controller->open(eventId);
+    waitUntil([&] {
+        return controller->participantsState() == EventDataController::ParticipantsLoaded
+            && PreferencesStore::instance().contains(ParticipantCache::key(eventId));
+    });
+    const qint64 afterOpen = residentBytes();
+    rows.push_back({u"RSS growth, event opened (records + cache text in the store)"_s,
+                    double(afterOpen - beforeOpen) / double(people), u"B/person"_s, 600, u"goal"_s,
+                    double(afterOpen - beforeOpen) / double(people) / 600.0, u"<= 600 B/person"_s});
+
+    // 4. Cache read at open -> records, against V8 on the cache entry's bytes.
+    const QString cacheText = PreferencesStore::instance().value(ParticipantCache::key(eventId), QString());
+    QFile cacheFile(home.filePath(u"cache.json"_s));
+    cacheFile.open(QIODevice::WriteOnly);
+    cacheFile.write(cacheText.toUtf8());
+    cacheFile.close();
+    times.clear();
+    for (int i = 0; i < Runs + 1; ++i) {
+        const double start = nowMs();
+        const std::optional<EventLists> lists = await(ParticipantCache::readLists(eventId));
+        const double elapsed = nowMs() - start;
+        if (i > 0)
+            times.push_back(elapsed);
+    }
+    const double cacheMs = median(times);
+    const double nodeCacheMs = nodeParseMs(cacheFile.fileName());
+    rows.push_back({u"cache entry -> records (worker, awaited)"_s, cacheMs, u"ms"_s, nodeCacheMs, u"V8 JSON.parse"_s,
+                    cacheMs / nodeCacheMs, u"<= 0.5x"_s});
+
+    // 5. One check-in on the interface thread: the local effect plus starting the cache update.
+    QStringList absent;
+    for (const TicketType &ticket : controller->lists()->tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            if (!entry.isPresent() && absent.size() < 40)
+                absent.append(entry.id());
+    times.clear();
+    std::vector<double> writes;
+    for (const QString &id : absent) {
+        const double start = nowMs();
+        controller->applyLocalCheckin(
+            id, QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODateWithMs));
+        QJsonObject fields{
+            {u"arrived_at"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate).left(20) + u"000Z"_s}};
+        QCoro::Task<bool> update = ParticipantCache::updateEntry(eventId, id.left(8), fields);
+        times.push_back(nowMs() - start);
+        const double writeStart = nowMs();
+        const bool matched = await(std::move(update));
+        writes.push_back(nowMs() - writeStart);
+        if (!matched)
+            qFatal("cache entry not found");
+    }
+    const double checkinMs = median(times);
+    const double checkinMax = *std::max_element(times.begin(), times.end());
+    rows.push_back(
+        {u"check-in, interface thread (median)"_s, checkinMs, u"ms"_s, 2, u"goal"_s, checkinMs / 2, u"<= 2 ms"_s});
+    rows.push_back(
+        {u"check-in, interface thread (max of 40)"_s, checkinMax, u"ms"_s, 2, u"goal"_s, checkinMax / 2, u"<= 2 ms"_s});
+    rows.push_back({u"check-in, cache rewrite on the worker (median)"_s, median(writes), u"ms"_s, 0, u""_s, -1,
+                    u"off the interface thread"_s});
+    controller->dispose();
+
+    QTextStream out(stdout);
+    out << u"Participants benchmark: %1 people, answer %2 bytes, cache entry %3 bytes\n\n"_s.arg(people)
+               .arg(answer.size())
+               .arg(cacheText.toUtf8().size());
+    out << QString(u"%1 %2 %3 %4 %5\n"_s)
+               .arg(u"measure"_s, -62)
+               .arg(u"value"_s, 12)
+               .arg(u"anchor"_s, 24)
+               .arg(u"ratio"_s, 8)
+               .arg(u"goal"_s);
+    QString csv = u"measure,value,unit,anchor,anchor_kind,ratio,goal\n"_s;
+    for (const Row &row : rows) {
+        const QString value = QString::number(row.value, 'f', 2) + u' ' + row.unit;
+        const QString anchor = row.anchorLabel.isEmpty()
+            ? QString()
+            : QString::number(row.anchor, 'f', 2) + u' ' + (row.unit == u"ms"_s ? u"ms "_s : u""_s) + row.anchorLabel;
+        const QString ratio = row.ratio < 0 ? QString() : QString::number(row.ratio, 'f', 2) + u'x';
+        out << QString(u"%1 %2 %3 %4 %5\n"_s)
+                   .arg(row.measure, -62)
+                   .arg(value, 12)
+                   .arg(anchor, 24)
+                   .arg(ratio, 8)
+                   .arg(row.goal);
+        csv += u"\"%1\",%2,%3,%4,%5,%6,\"%7\"\n"_s.arg(row.measure)
+                   .arg(row.value, 0, 'f', 3)
+                   .arg(row.unit)
+                   .arg(row.anchor, 0, 'f', 3)
+                   .arg(row.anchorLabel)
+                   .arg(row.ratio, 0, 'f', 3)
+                   .arg(row.goal);
+    }
+    out << u"\nCSV:\n"_s << csv;
+    out.flush();
+    if (parser.isSet(u"csv"_s)) {
+        QFile file(parser.value(u"csv"_s));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(csv.toUtf8());
+    }
+    std::fflush(stdout);
+    std::_Exit(0); // the worker thread and the network stack are left to the process's end
+}

@@ -1,0 +1,229 @@
+#include "eventdatacontroller.h"
+
+#include "core/apperror.h"
+#include "core/backend/graphqldocument.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/diagnostics/devlog.h"
+#include "core/zone.h"
+#include "participantjson.h"
+#include "participantsrepository.h"
+
+using namespace Qt::StringLiterals;
+
+EventDataController::EventDataController(QObject *parent) : QObject(parent)
+{
+    m_refreshTimer.setInterval(RefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { Zone::detach(loadParticipants()); });
+}
+
+EventDataController::~EventDataController()
+{
+    dispose();
+}
+
+void EventDataController::open(const QString &eventId)
+{
+    if (m_eventId != eventId) {
+        m_eventId = eventId;
+        Q_EMIT eventIdChanged();
+    }
+    QObject::disconnect(m_recount);
+    m_observable = ParticipantsRepository::instance().observe(eventId);
+    m_recount = connect(m_observable, &EventListsObservable::changed, this, &EventDataController::recountFromLists);
+    m_refreshTimer.start(); // a running timer starts over
+    reloadAll();
+}
+
+void EventDataController::reloadAll()
+{
+    Zone::detach(reloadAllTask());
+}
+
+QCoro::Task<> EventDataController::reloadAllTask()
+{
+    QPointer<EventDataController> self(this);
+    QCoro::Task<> event = loadEvent();
+    co_await std::move(event);
+    if (!self)
+        co_return;
+    countsFromEventData();
+    QCoro::Task<> participants = loadParticipants();
+    co_await std::move(participants);
+}
+
+QCoro::Task<> EventDataController::loadEvent()
+{
+    QPointer<EventDataController> self(this);
+    setEventState(EventDataLoading);
+    std::optional<EventData> data;
+    QString failure;
+    try {
+        DataSource source(GraphQLGateway::Kind::EventData);
+        source.init();
+        QJsonObject variables;
+        variables.insert(u"eventId"_s, m_eventId);
+        const QString document = graphqlDocument(u"EventData"_s);
+        const GraphQLResult result = co_await source.query(document, variables);
+        classifyFailure(result, u"Carregar Evento"_s);
+        const QJsonValue node = result.data.value(u"node"_s);
+        if (!node.isObject())
+            throw AppError(u"Evento inválido: a resposta não trouxe o evento"_s);
+        data = EventData::fromJson(node.toObject());
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!data)
+        setEventState(EventDataError, {}, failure);
+    else if (!data->tickets)
+        setEventState(EventDataError, {}, u"Evento não encontrado"_s);
+    else
+        setEventState(EventDataLoaded, std::move(data));
+}
+
+void EventDataController::countsFromEventData()
+{
+    if (m_eventState != EventDataLoaded || !m_eventData)
+        return;
+    int total = 0;
+    int present = 0;
+    for (const ListSummary &list : m_eventData->lists.value_or(QList<ListSummary>())) {
+        if (list.isList) {
+            total += list.participationsCount.value_or(0);
+            present += list.presentCount.value_or(0);
+        }
+    }
+    for (const ListSummary &ticket : m_eventData->tickets.value_or(QList<ListSummary>())) {
+        if (!ticket.isList) {
+            total += ticket.participationsCount.value_or(0);
+            present += ticket.presentCount.value_or(0);
+        }
+    }
+    setCounts(total, present);
+}
+
+void EventDataController::recountFromLists()
+{
+    if (!m_observable || !m_observable->value())
+        return;
+    const EventLists &lists = *m_observable->value();
+    int total = 0;
+    int present = 0;
+    for (const GuestList &list : lists.lists) {
+        total += list.participationsCount;
+        present += list.presentCount;
+    }
+    for (const TicketType &ticket : lists.tickets) {
+        total += ticket.participationsCount;
+        present += ticket.presentCount;
+    }
+    setCounts(total, present);
+}
+
+QCoro::Task<> EventDataController::loadParticipants()
+{
+    QPointer<EventDataController> self(this);
+    if (m_participantsState != ParticipantsLoaded)
+        setParticipantsState(ParticipantsLoading);
+    std::shared_ptr<EventLists> lists;
+    QString failure;
+    try {
+        QCoro::Task<std::shared_ptr<EventLists>> loading = ParticipantsRepository::instance().load(m_eventId);
+        lists = co_await std::move(loading);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (lists) {
+        setParticipantsState(ParticipantsLoaded, std::move(lists));
+    } else if (m_participantsState == ParticipantsLoaded) {
+        DevLog::write(u"Erro no background refresh de participantes ignorado para não piscar a tela: "_s + failure);
+    } else {
+        setParticipantsState(ParticipantsError, {}, u"Erro ao carregar participantes: "_s + failure);
+    }
+}
+
+void EventDataController::applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt)
+{
+    if (m_participantsState != ParticipantsLoaded || !m_lists)
+        return;
+    std::optional<QDateTime> arrival;
+    if (arrivedAt)
+        arrival = ParticipantJson::lenientDate(*arrivedAt);
+    const bool nowPresent = arrivedAt.has_value();
+
+    // Exact id, ticket types first; only the one entry and its holder's count change (no detach of
+    // the list as long as the lists are not shared with a copy).
+    auto apply = [&](QList<ParticipationEntry> &entries, int &presentCount) {
+        for (ParticipationEntry &entry : entries) {
+            if (entry.id() != participationId)
+                continue;
+            const bool wasPresent = entry.isPresent();
+            entry.setArrivedAt(arrival);
+            if (!wasPresent && nowPresent)
+                ++presentCount;
+            else if (wasPresent && !nowPresent)
+                --presentCount;
+            return true;
+        }
+        return false;
+    };
+    bool found = false;
+    for (TicketType &ticket : m_lists->tickets) {
+        if ((found = apply(ticket.participations, ticket.presentCount)))
+            break;
+    }
+    for (GuestList &list : m_lists->lists) {
+        if (found || (found = apply(list.invitations, list.presentCount)))
+            break;
+    }
+    std::shared_ptr<EventLists> lists = m_lists;
+    if (m_observable)
+        m_observable->publish(lists);
+    setParticipantsState(ParticipantsInitial);
+    setParticipantsState(ParticipantsLoaded, std::move(lists));
+}
+
+void EventDataController::adjustPresentCount(int delta)
+{
+    setCounts(m_total, m_present + delta);
+}
+
+void EventDataController::dispose()
+{
+    QObject::disconnect(m_recount);
+    m_observable.clear();
+    m_refreshTimer.stop();
+}
+
+void EventDataController::setRefreshInterval(int milliseconds)
+{
+    m_refreshTimer.setInterval(milliseconds);
+}
+
+void EventDataController::setEventState(EventState state, std::optional<EventData> data, const QString &error)
+{
+    m_eventState = state;
+    m_eventData = std::move(data);
+    m_eventError = error;
+    Q_EMIT eventStateChanged();
+}
+
+void EventDataController::setParticipantsState(ParticipantsState state, std::shared_ptr<EventLists> lists,
+                                               const QString &error)
+{
+    m_participantsState = state;
+    if (state == ParticipantsLoaded)
+        m_lists = std::move(lists);
+    m_participantsError = error;
+    Q_EMIT participantsStateChanged();
+}
+
+void EventDataController::setCounts(int total, int present)
+{
+    m_total = total;
+    m_present = present;
+    Q_EMIT countsChanged();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "eventdata.h"
+#include "eventlists.h"
+
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class EventListsObservable;
+
+// The data of one opened event page: the event's header data, its participants (cached first, then
+// fresh, refreshed every minute) and the attendance counts, plus the local effect of each check-in.
+// Everything heavy happens on the participants worker; this object only swaps in finished results.
+class EventDataController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QString eventId READ eventId NOTIFY eventIdChanged)
+    Q_PROPERTY(EventState eventState READ eventState NOTIFY eventStateChanged)
+    Q_PROPERTY(QString eventErrorMessage READ eventErrorMessage NOTIFY eventStateChanged)
+    Q_PROPERTY(ParticipantsState participantsState READ participantsState NOTIFY participantsStateChanged)
+    Q_PROPERTY(QString participantsErrorMessage READ participantsErrorMessage NOTIFY participantsStateChanged)
+    Q_PROPERTY(int total READ total NOTIFY countsChanged)
+    Q_PROPERTY(int present READ present NOTIFY countsChanged)
+    Q_PROPERTY(int absent READ absent NOTIFY countsChanged)
+
+public:
+    enum EventState { EventDataInitial, EventDataLoading, EventDataLoaded, EventDataError };
+    Q_ENUM(EventState)
+    enum ParticipantsState { ParticipantsInitial, ParticipantsLoading, ParticipantsLoaded, ParticipantsError };
+    Q_ENUM(ParticipantsState)
+
+    static constexpr int RefreshIntervalMs = 60'000;
+
+    explicit EventDataController(QObject *parent = nullptr);
+    ~EventDataController() override;
+
+    QString eventId() const { return m_eventId; }
+    EventState eventState() const { return m_eventState; }
+    QString eventErrorMessage() const { return m_eventError; }
+    const std::optional<EventData> &eventData() const { return m_eventData; }
+    ParticipantsState participantsState() const { return m_participantsState; }
+    QString participantsErrorMessage() const { return m_participantsError; }
+    // The lists of the ParticipantsLoaded state (shared with the repository's observers).
+    std::shared_ptr<EventLists> lists() const { return m_lists; }
+    int total() const { return m_total; }
+    int present() const { return m_present; }
+    int absent() const { return m_total - m_present; }
+
+    Q_INVOKABLE void open(const QString &eventId);
+    // Event data, then its counts, then the participants; F5 on the event page.
+    Q_INVOKABLE void reloadAll();
+    Q_INVOKABLE void dispose();
+
+    QCoro::Task<> reloadAllTask();
+    QCoro::Task<> loadEvent();
+    void countsFromEventData();
+    QCoro::Task<> loadParticipants();
+    // Sets the participant's arrival (none = undo) in the loaded lists, moves its holder's present
+    // count, and publishes the lists again.
+    void applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt);
+    // The details panel's own check-ins move the counts by a delta.
+    Q_INVOKABLE void adjustPresentCount(int delta);
+
+    // The refresh period; a test shortens it.
+    void setRefreshInterval(int milliseconds);
+
+Q_SIGNALS:
+    void eventIdChanged();
+    void eventStateChanged();
+    void participantsStateChanged();
+    void countsChanged();
+
+private:
+    void recountFromLists();
+    void setEventState(EventState state, std::optional<EventData> data = {}, const QString &error = {});
+    void setParticipantsState(ParticipantsState state, std::shared_ptr<EventLists> lists = {},
+                              const QString &error = {});
+    void setCounts(int total, int present);
+
+    QString m_eventId;
+    EventState m_eventState = EventDataInitial;
+    std::optional<EventData> m_eventData;
+    QString m_eventError;
+    ParticipantsState m_participantsState = ParticipantsInitial;
+    std::shared_ptr<EventLists> m_lists;
+    QString m_participantsError;
+    int m_total = 0;
+    int m_present = 0;
+    QTimer m_refreshTimer;
+    QPointer<EventListsObservable> m_observable;
+    QMetaObject::Connection m_recount;
+};

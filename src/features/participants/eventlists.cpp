@@ -1,0 +1,201 @@
+#include "eventlists.h"
+
+#include "eventlistsreader.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+QJsonObject objectOf(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QByteArray textOf(const QJsonObject &json)
+{
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+void writeEntries(JsonTextWriter &writer, const char *key, const QList<ParticipationEntry> &entries, JsonForm form)
+{
+    writer.key(key);
+    writer.beginObject();
+    writer.key("nodes");
+    writer.beginArray();
+    for (const ParticipationEntry &entry : entries)
+        entry.writeJson(writer, form);
+    writer.endArray();
+    writer.endObject();
+}
+
+template<typename T> QJsonObject jsonOf(const T &record)
+{
+    JsonTextWriter writer;
+    record.writeJson(writer);
+    return objectOf(writer.text());
+}
+
+} // namespace
+
+GuestList GuestList::fromJson(const QJsonObject &json)
+{
+    return EventListsReader::guestList(textOf(json));
+}
+
+QJsonObject GuestList::toJson() const
+{
+    return jsonOf(*this);
+}
+
+void GuestList::writeJson(JsonTextWriter &writer, JsonForm form) const
+{
+    writer.beginObject();
+    writeEntries(writer, "invitations", invitations, form);
+    writer.key("id");
+    writer.string(id);
+    writer.key("name");
+    writer.string(name);
+    writer.key("share_link");
+    writer.string(shareLink);
+    writer.key("confirmed_count");
+    writer.number(confirmedCount);
+    writer.key("participations_count");
+    writer.number(participationsCount);
+    writer.key("present_count");
+    writer.number(presentCount);
+    writer.endObject();
+}
+
+TicketType TicketType::fromJson(const QJsonObject &json)
+{
+    return EventListsReader::ticketType(textOf(json));
+}
+
+QJsonObject TicketType::toJson() const
+{
+    return jsonOf(*this);
+}
+
+void TicketType::writeJson(JsonTextWriter &writer, JsonForm form) const
+{
+    writer.beginObject();
+    writeEntries(writer, "participations", participations, form);
+    writer.key("id");
+    writer.string(id);
+    writer.key("name");
+    writer.string(name);
+    writer.key("share_link");
+    writer.string(shareLink);
+    writer.key("participations_count");
+    writer.number(participationsCount);
+    writer.key("present_count");
+    writer.number(presentCount);
+    writer.endObject();
+}
+
+PurchaseItem PurchaseItem::fromJson(const QJsonObject &json)
+{
+    return EventListsReader::purchaseItem(textOf(json));
+}
+
+QJsonObject PurchaseItem::toJson() const
+{
+    return jsonOf(*this);
+}
+
+void PurchaseItem::writeJson(JsonTextWriter &writer) const
+{
+    writer.beginObject();
+    writer.key("id");
+    writer.string(id);
+    writer.endObject();
+}
+
+TicketPurchase TicketPurchase::fromJson(const QJsonObject &json)
+{
+    return EventListsReader::ticketPurchase(textOf(json));
+}
+
+QJsonObject TicketPurchase::toJson() const
+{
+    return jsonOf(*this);
+}
+
+void TicketPurchase::writeJson(JsonTextWriter &writer) const
+{
+    writer.beginObject();
+    writer.key("short_id");
+    writer.string(shortId);
+    writer.key("purchase_items");
+    writer.beginObject();
+    writer.key("nodes");
+    writer.beginArray();
+    for (const PurchaseItem &item : purchaseItems)
+        item.writeJson(writer);
+    writer.endArray();
+    writer.endObject();
+    writer.endObject();
+}
+
+EventLists EventLists::fromJson(const QJsonObject &json)
+{
+    return EventListsReader::eventLists(textOf(json));
+}
+
+EventLists EventLists::fromJsonText(QByteArrayView json)
+{
+    return EventListsReader::eventLists(json);
+}
+
+QJsonObject EventLists::toJson() const
+{
+    return objectOf(toJsonText());
+}
+
+QByteArray EventLists::toJsonText(JsonForm form) const
+{
+    // About 120 bytes per person in the sparse form, 550 in the full one.
+    JsonTextWriter writer(peopleCount() * (form == JsonForm::Full ? 560 : 128) + 4096);
+    writeJson(writer, form);
+    return writer.take();
+}
+
+void EventLists::writeJson(JsonTextWriter &writer, JsonForm form) const
+{
+    writer.beginObject();
+    writer.key("lists");
+    writer.beginObject();
+    writer.key("nodes");
+    writer.beginArray();
+    for (const GuestList &list : lists)
+        list.writeJson(writer, form);
+    writer.endArray();
+    writer.endObject();
+    writer.key("tickets");
+    writer.beginObject();
+    writer.key("nodes");
+    writer.beginArray();
+    for (const TicketType &ticket : tickets)
+        ticket.writeJson(writer, form);
+    writer.endArray();
+    writer.endObject();
+    writer.key("ticket_purchases");
+    writer.beginObject();
+    writer.key("nodes");
+    writer.beginArray();
+    for (const TicketPurchase &purchase : ticketPurchases)
+        purchase.writeJson(writer);
+    writer.endArray();
+    writer.endObject();
+    writer.endObject();
+}
+
+qsizetype EventLists::peopleCount() const
+{
+    qsizetype count = 0;
+    for (const GuestList &list : lists)
+        count += list.invitations.size();
+    for (const TicketType &ticket : tickets)
+        count += ticket.participations.size();
+    return count;
+}

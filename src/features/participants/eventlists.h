@@ -1,0 +1,98 @@
+#pragma once
+
+#include "jsontextwriter.h"
+#include "participationentry.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// The people of one event as the lists query delivers them and the participant cache keeps them: the
+// guest lists, the ticket types, and the ticket purchases. The small holder records live here with
+// their container, since none of them is used apart from it.
+//
+// Every record reads the backend's shape and its own JSON form (the same keys); a node list is an
+// object whose `nodes` holds an array of objects. Reading throws AppError naming the broken member.
+
+// One guest list. The backend sends its members under `participations`; the JSON form writes them
+// under `invitations`, and reading accepts both (`invitations` first).
+struct GuestList
+{
+    QList<ParticipationEntry> invitations;
+    QString id;
+    QString name;
+    QString shareLink;
+    int confirmedCount = 0;
+    int participationsCount = 0;
+    int presentCount = 0;
+
+    static GuestList fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
+
+    friend bool operator==(const GuestList &, const GuestList &) = default;
+};
+
+// One kind of ticket.
+struct TicketType
+{
+    QList<ParticipationEntry> participations;
+    QString id;
+    QString name;
+    QString shareLink;
+    int participationsCount = 0;
+    int presentCount = 0;
+
+    static TicketType fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
+
+    friend bool operator==(const TicketType &, const TicketType &) = default;
+};
+
+struct PurchaseItem
+{
+    QString id;
+
+    static PurchaseItem fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    void writeJson(JsonTextWriter &writer) const;
+
+    friend bool operator==(const PurchaseItem &, const PurchaseItem &) = default;
+};
+
+struct TicketPurchase
+{
+    QString shortId;
+    QList<PurchaseItem> purchaseItems;
+
+    static TicketPurchase fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+    void writeJson(JsonTextWriter &writer) const;
+
+    friend bool operator==(const TicketPurchase &, const TicketPurchase &) = default;
+};
+
+class EventLists
+{
+public:
+    QList<GuestList> lists;
+    QList<TicketType> tickets;
+    QList<TicketPurchase> ticketPurchases;
+
+    static EventLists fromJson(const QJsonObject &json);
+    // Reads JSON text (UTF-8) without building a QJsonDocument: the fast path for the lists query's
+    // answer and the cache entry. Throws AppError on malformed text or a member of the wrong type.
+    static EventLists fromJsonText(QByteArrayView json);
+
+    QJsonObject toJson() const;
+    QByteArray toJsonText(JsonForm form = JsonForm::Full) const;
+    void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
+
+    // How many people the lists hold (guest-list members and ticket holders).
+    qsizetype peopleCount() const;
+
+    friend bool operator==(const EventLists &, const EventLists &) = default;
+};

@@ -1,0 +1,183 @@
+#include "participantjson.h"
+
+#include "core/apperror.h"
+#include "jsontextwriter.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+} // namespace
+
+void ParticipantJson::fail(const QString &key, const QString &expected)
+{
+    throw AppError(u"Participante inválido: o campo \"%1\" deveria ser %2"_s.arg(key, expected));
+}
+
+std::optional<QString> ParticipantJson::optionalText(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!value.isString())
+        fail(key, u"um texto"_s);
+    return value.toString();
+}
+
+QString ParticipantJson::text(const QJsonObject &json, const QString &key)
+{
+    return optionalText(json, key).value_or(QString());
+}
+
+bool ParticipantJson::boolean(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (isAbsent(value))
+        return false;
+    if (!value.isBool())
+        fail(key, u"verdadeiro ou falso"_s);
+    return value.toBool();
+}
+
+std::optional<int> ParticipantJson::optionalInteger(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!value.isDouble() || std::trunc(number) != number || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        fail(key, u"um número inteiro"_s);
+    return int(number);
+}
+
+int ParticipantJson::integer(const QJsonObject &json, const QString &key)
+{
+    return optionalInteger(json, key).value_or(0);
+}
+
+std::optional<QJsonObject> ParticipantJson::object(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (isAbsent(value))
+        return std::nullopt;
+    if (!value.isObject())
+        fail(key, u"um objeto"_s);
+    return value.toObject();
+}
+
+QJsonArray ParticipantJson::array(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (isAbsent(value))
+        return {};
+    if (!value.isArray())
+        fail(key, u"uma lista"_s);
+    return value.toArray();
+}
+
+QString ParticipantJson::elementText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 1e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return u"null"_s;
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return {};
+}
+
+QStringList ParticipantJson::textList(const QJsonObject &json, const QString &key)
+{
+    QStringList texts;
+    for (const QJsonValue &element : array(json, key))
+        texts.append(elementText(element));
+    return texts;
+}
+
+namespace {
+
+// "2026-12-16T11:06:15Z" and "2026-12-16T11:06:15.000Z", the backend's and the cache's own form, read
+// without Qt's general ISO parser: a list of 100 000 people carries tens of thousands of them.
+std::optional<QDateTime> utcDate(QStringView text)
+{
+    const qsizetype size = text.size();
+    if ((size != 20 && size != 24) || text[size - 1] != u'Z' || text[4] != u'-' || text[7] != u'-' || text[10] != u'T'
+        || text[13] != u':' || text[16] != u':' || (size == 24 && text[19] != u'.'))
+        return std::nullopt;
+    auto number = [&text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), size == 24 ? number(20, 3) : 0);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
+std::optional<QDateTime> ParticipantJson::lenientDate(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (std::optional<QDateTime> date = utcDate(text))
+        return date;
+    QDateTime date = QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+    if (!date.isValid())
+        return std::nullopt;
+    if (date.timeSpec() != Qt::LocalTime && date.timeSpec() != Qt::UTC)
+        date = date.toUTC();
+    return date;
+}
+
+QString ParticipantJson::dateText(const QDateTime &date)
+{
+    return date.toString(Qt::ISODateWithMs);
+}
+
+void ParticipantJson::writeDate(JsonTextWriter &writer, const std::optional<QDateTime> &date)
+{
+    if (date)
+        writer.string(dateText(*date));
+    else
+        writer.null();
+}
+
+void ParticipantJson::writeOptionalText(JsonTextWriter &writer, const std::optional<QString> &text)
+{
+    if (text)
+        writer.string(*text);
+    else
+        writer.null();
+}

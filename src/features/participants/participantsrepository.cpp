@@ -1,0 +1,118 @@
+#include "participantsrepository.h"
+
+#include "cacheworker.h"
+#include "core/apperror.h"
+#include "core/backend/graphqldocument.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/diagnostics/devlog.h"
+#include "core/zone.h"
+#include "eventlistsreader.h"
+#include "participantcache.h"
+
+#include <QCoroFuture>
+
+using namespace Qt::StringLiterals;
+
+void EventListsObservable::publish(std::shared_ptr<EventLists> lists)
+{
+    m_value = std::move(lists);
+    Q_EMIT changed();
+}
+
+ParticipantsRepository &ParticipantsRepository::instance()
+{
+    static auto *repository = new ParticipantsRepository;
+    return *repository;
+}
+
+EventListsObservable *ParticipantsRepository::observe(const QString &eventId)
+{
+    EventListsObservable *&observable = m_observables[eventId];
+    if (!observable)
+        observable = new EventListsObservable(this);
+    return observable;
+}
+
+namespace {
+
+struct ReadAnswer
+{
+    std::optional<EventLists> lists;
+    QByteArray cacheText;
+};
+
+QCoro::Task<> detachedFetch(QString eventId)
+{
+    QCoro::Task<std::shared_ptr<EventLists>> fetching = ParticipantsRepository::instance().fetch(eventId);
+    co_await std::move(fetching);
+}
+
+QCoro::Task<> detachedLoad(QString eventId)
+{
+    QCoro::Task<std::shared_ptr<EventLists>> loading = ParticipantsRepository::instance().load(eventId);
+    co_await std::move(loading);
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString eventId)
+{
+    DevLog::write(u"Fetching participants from API for eventId: "_s + eventId);
+    DataSource source(GraphQLGateway::Kind::EventLists);
+    QJsonObject variables;
+    variables.insert(u"eventId"_s, eventId);
+    const QString document = graphqlDocument(u"EventLists"_s);
+    GraphQLResult result = co_await source.queryRaw(document, variables);
+    classifyFailure(result, SyncLabel);
+
+    // The answer is read, and its cache text written, on the worker: 100 000 people are 12 MB.
+    QFuture<ReadAnswer> reading = CacheWorker::instance().run([body = result.body] {
+        ReadAnswer read;
+        read.lists = EventListsReader::answer(body);
+        if (read.lists)
+            read.cacheText = read.lists->toJsonText(JsonForm::Sparse);
+        return read;
+    });
+    ReadAnswer read = co_await reading;
+    if (!read.lists) {
+        // Not a plain success (errors, or not a GraphQL answer): read and report it the gateway's way.
+        GraphQLGateway::readAnswer(result.body, result);
+        result.body.clear();
+        classifyFailure(result, SyncLabel);
+        throw AppError(u"Lista de participantes inválida: resposta sem dados"_s);
+    }
+    auto lists = std::make_shared<EventLists>(std::move(*read.lists));
+    if (m_currentEventId == eventId) {
+        observe(eventId)->publish(lists);
+        QCoro::Task<> writing = ParticipantCache::writeText(eventId, std::move(read.cacheText));
+        co_await std::move(writing);
+    }
+    co_return lists;
+}
+
+QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString eventId)
+{
+    m_currentEventId = eventId;
+    std::optional<EventLists> cached;
+    try {
+        QCoro::Task<std::optional<EventLists>> reading = ParticipantCache::readLists(eventId);
+        cached = co_await std::move(reading);
+    } catch (const AppError &error) {
+        // A damaged entry costs nothing but the wait: the backend's answer replaces it.
+        DevLog::write(u"[Participants] Cache de participantes inválido para o evento "_s + eventId + u": "_s,
+                      error.message());
+    }
+    if (!cached) {
+        QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
+        co_return co_await std::move(fetching);
+    }
+    auto lists = std::make_shared<EventLists>(std::move(*cached));
+    observe(eventId)->publish(lists);
+    Zone::detach(detachedFetch(eventId));
+    co_return lists;
+}
+
+void ParticipantsRepository::reload(const QString &eventId)
+{
+    Zone::detach(detachedLoad(eventId));
+}

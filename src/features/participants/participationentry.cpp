@@ -1,0 +1,102 @@
+#include "participationentry.h"
+
+#include "eventlistsreader.h"
+#include "participantjson.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+const ParticipationEntry::Details &ParticipationEntry::details() const
+{
+    static const Details defaults;
+    return m_details ? *m_details : defaults;
+}
+
+ParticipationEntry::Details &ParticipationEntry::editDetails()
+{
+    if (!m_details)
+        m_details = new Details;
+    return *m_details;
+}
+
+ParticipationEntry ParticipationEntry::fromJson(const QJsonObject &json)
+{
+    return fromJsonText(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+ParticipationEntry ParticipationEntry::fromJsonText(QByteArrayView json)
+{
+    return EventListsReader::entry(json);
+}
+
+QJsonObject ParticipationEntry::toJson() const
+{
+    JsonTextWriter writer;
+    writeJson(writer);
+    return QJsonDocument::fromJson(writer.text()).object();
+}
+
+void ParticipationEntry::writeJson(JsonTextWriter &writer, JsonForm form) const
+{
+    const bool all = form == JsonForm::Full;
+    const Details &more = details();
+    auto text = [&](const char *key, const QString &value) {
+        if (all || !value.isEmpty()) {
+            writer.key(key);
+            writer.string(value);
+        }
+    };
+    writer.beginObject();
+    writer.key("id");
+    writer.string(m_id);
+    writer.key("participant_name");
+    writer.string(m_participantName);
+    text("inviter_id", more.inviterId);
+    text("inviter_name", more.inviterName);
+    if (all || more.participantBirthday) {
+        writer.key("participant_birthday");
+        ParticipantJson::writeDate(writer, more.participantBirthday);
+    }
+    if (all || more.participantCnpj != QJsonValue(QString())) {
+        writer.key("participant_cnpj");
+        if (more.participantCnpj.isString())
+            writer.string(more.participantCnpj.toString());
+        else
+            writer.raw(
+                QJsonDocument(QJsonArray{more.participantCnpj}).toJson(QJsonDocument::Compact).chopped(1).mid(1));
+    }
+    text("participant_cpf", more.participantCpf);
+    text("participant_email", more.participantEmail);
+    text("participant_phone_number", more.participantPhoneNumber);
+    text("participant_user_id", more.participantUserId);
+    text("participant_identity_document_number", more.participantIdentityDocumentNumber);
+    text("short_id", more.shortId);
+    text("ticket_purchase_item_id", more.ticketPurchaseItemId);
+    text("checkin_done_by_name", more.checkinDoneByName);
+    text("checkin_done_by_email", more.checkinDoneByEmail);
+    text("buyer_name", more.buyerName);
+    text("buyer_email", more.buyerEmail);
+    // The arrival is written even when absent: it is the member a check-in edits in the cache.
+    writer.key("arrived_at");
+    ParticipantJson::writeDate(writer, m_arrivedAt);
+    if (all || !more.formAnswers.isEmpty()) {
+        writer.key("form_answers");
+        writer.beginArray();
+        for (const FormAnswer &answer : more.formAnswers)
+            answer.writeJson(writer);
+        writer.endArray();
+    }
+    if (all || m_plusOnesCount != 0) {
+        writer.key("plus_ones_count");
+        writer.number(m_plusOnesCount);
+    }
+    if (all || !m_plusOnesIds.isEmpty()) {
+        writer.key("plus_ones_ids");
+        writer.beginArray();
+        for (const QString &id : m_plusOnesIds)
+            writer.string(id);
+        writer.endArray();
+    }
+    writer.endObject();
+}

@@ -1,0 +1,250 @@
+#include "features/participants/eventdatacontroller.h"
+#include "awaittask.h"
+#include "backendemulator.h"
+#include "backendsetup.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/storage/preferencesstore.h"
+#include "features/participants/participantcache.h"
+#include "features/participants/participantsrepository.h"
+#include "testenvironment.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where one person is in the lists: whether present, and the present count of the holder.
+struct Seen
+{
+    bool found = false;
+    bool present = false;
+    int holderPresentCount = 0;
+};
+
+Seen seek(const EventLists &lists, const QString &id)
+{
+    for (const TicketType &ticket : lists.tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            if (entry.id() == id)
+                return {true, entry.isPresent(), ticket.presentCount};
+    for (const GuestList &list : lists.lists)
+        for (const ParticipationEntry &entry : list.invitations)
+            if (entry.id() == id)
+                return {true, entry.isPresent(), list.presentCount};
+    return {};
+}
+
+} // namespace
+
+class EventDataControllerTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+
+    QString mainEvent() { return m_emulator.fixture(u"mainEvent"_s); }
+
+    void checkInElsewhere(const QString &participationId)
+    {
+        const QString document = u"mutation v2_check_in($id: String!, $event_id: String!) { "
+                                 u"v2_check_in(input: {id: $id, event_id: $event_id}) { __typename } }"_s;
+        QJsonObject variables{{u"id"_s, participationId}, {u"event_id"_s, mainEvent()}};
+        const GraphQLResult result = awaitTask(DataSource(GraphQLGateway::Kind::Checkin).mutate(document, variables));
+        QVERIFY(!result.hasException());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+    }
+
+    void init()
+    {
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        QVERIFY(BackendSetup::signInDemo());
+    }
+
+    void firstOpenLoadsThenSecondOpenShowsCacheFirst()
+    {
+        QList<int> states;
+        {
+            EventDataController controller;
+            connect(&controller, &EventDataController::participantsStateChanged, this,
+                    [&] { states.append(controller.participantsState()); });
+            controller.open(mainEvent());
+            QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+            QCOMPARE(states.first(), int(EventDataController::ParticipantsLoading));
+            QTRY_COMPARE(controller.eventState(), EventDataController::EventDataLoaded);
+            QVERIFY(controller.total() > 10);
+            QCOMPARE(controller.absent(), controller.total() - controller.present());
+            // The answer is in the cache, in memory and on disk.
+            QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+            QCOMPARE(EventLists::fromJson(*ParticipantCache::read(mainEvent())), *controller.lists());
+            QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 1);
+            QCOMPARE(m_emulator.requests(u"EventLists"_s).first()[u"json"_s][u"variables"_s].toObject(),
+                     (QJsonObject{{u"eventId"_s, mainEvent()}}));
+            controller.dispose();
+        }
+
+        // Someone arrives at another entrance: the cache does not know yet, the backend does.
+        const QString arriving = m_emulator.fixture(u"absentTicket"_s);
+        checkInElsewhere(arriving);
+        states.clear();
+        QList<bool> published;
+        EventListsObservable *observable = ParticipantsRepository::instance().observe(mainEvent());
+        QObject listening; // ends the connection with this test, however it ends
+        connect(observable, &EventListsObservable::changed, &listening,
+                [&] { published.append(seek(*observable->value(), arriving).present); });
+        EventDataController controller;
+        connect(&controller, &EventDataController::participantsStateChanged, this,
+                [&] { states.append(controller.participantsState()); });
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        // Loaded at once from the cache, before the backend's answer.
+        QCOMPARE(states.mid(0, 2),
+                 (QList<int>{EventDataController::ParticipantsLoading, EventDataController::ParticipantsLoaded}));
+        QVERIFY(!seek(*controller.lists(), arriving).present);
+        QTRY_COMPARE(published, (QList<bool>{false, true})); // then the fresh one
+        QTRY_VERIFY(
+            seek(EventLists::fromJson(ParticipantCache::read(mainEvent()).value_or(QJsonObject())), arriving).present);
+    }
+
+    void answerForAnEventNoLongerCurrentIsDropped()
+    {
+        const QString upcoming = m_emulator.fixture(u"upcomingEvent"_s);
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 1500}, {u"operation"_s, u"EventLists"_s}}));
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        const std::shared_ptr<EventLists> published = repository.observe(mainEvent())->value();
+        QCoro::Task<std::shared_ptr<EventLists>> slow = repository.load(mainEvent());
+        const std::shared_ptr<EventLists> other = awaitTask(repository.load(upcoming));
+        QCOMPARE(repository.currentEventId(), upcoming);
+        const std::shared_ptr<EventLists> late = awaitTask(std::move(slow));
+        QVERIFY(late && late->peopleCount() > 0); // returned to its caller all the same
+        QVERIFY(!PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+        QCOMPARE(repository.observe(mainEvent())->value(), published);
+        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(upcoming)));
+        QCOMPARE(repository.observe(upcoming)->value(), other);
+    }
+
+    void failingRefreshKeepsListAndCounts_data()
+    {
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("refresh from the cache") << true;
+        QTest::newRow("refresh without a cache") << false;
+    }
+
+    void failingRefreshKeepsListAndCounts()
+    {
+        QFETCH(bool, cached);
+        EventDataController controller;
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+        const std::shared_ptr<EventLists> shown = controller.lists();
+        const int total = controller.total();
+        const int present = controller.present();
+        if (!cached)
+            PreferencesStore::instance().remove(ParticipantCache::key(mainEvent()));
+
+        m_emulator.clearRequests();
+        QVERIFY(m_emulator.injectFault(u"http500"_s, 100, {{u"operation"_s, u"EventLists"_s}}));
+        QList<int> states;
+        connect(&controller, &EventDataController::participantsStateChanged, this,
+                [&] { states.append(controller.participantsState()); });
+        controller.setRefreshInterval(50);
+        QTRY_VERIFY(m_emulator.requests(u"EventLists"_s).size() >= 2);
+        controller.dispose();
+        QCOMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QCOMPARE(*controller.lists(), *shown);
+        QCOMPARE(controller.total(), total);
+        QCOMPARE(controller.present(), present);
+        // Never the loading or the error state on the way.
+        QVERIFY(!states.contains(int(EventDataController::ParticipantsLoading)));
+        QVERIFY(!states.contains(int(EventDataController::ParticipantsError)));
+        QVERIFY(m_emulator.clearFaults());
+    }
+
+    void checkinMovesTheCountsOnce()
+    {
+        EventDataController controller;
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QTRY_COMPARE(controller.eventState(), EventDataController::EventDataLoaded);
+        // Let the background answer land first, so nothing replaces the lists under the test.
+        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+        const QString person = m_emulator.fixture(u"absentTicket"_s);
+        const Seen before = seek(*controller.lists(), person);
+        QVERIFY(before.found && !before.present);
+        const int present = controller.present();
+        const int total = controller.total();
+
+        QSignalSpy counts(&controller, &EventDataController::countsChanged);
+        controller.applyLocalCheckin(person, u"2026-12-16T12:00:00.000-03:00"_s);
+        Seen after = seek(*controller.lists(), person);
+        QVERIFY(after.present);
+        QCOMPARE(after.holderPresentCount, before.holderPresentCount + 1);
+        QCOMPARE(controller.present(), present + 1);
+        QCOMPARE(controller.total(), total);
+        QVERIFY(!counts.isEmpty());
+
+        controller.applyLocalCheckin(person, u"2026-12-16T12:01:00.000-03:00"_s); // already present
+        QCOMPARE(seek(*controller.lists(), person).holderPresentCount, before.holderPresentCount + 1);
+        QCOMPARE(controller.present(), present + 1);
+
+        controller.applyLocalCheckin(person, std::nullopt); // undo
+        after = seek(*controller.lists(), person);
+        QVERIFY(!after.present);
+        QCOMPARE(after.holderPresentCount, before.holderPresentCount);
+        QCOMPARE(controller.present(), present);
+        QCOMPARE(controller.absent(), total - present);
+        controller.dispose();
+    }
+
+    void eventDataFailureShowsThePrintedError()
+    {
+        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"EventData"_s}}));
+        EventDataController controller;
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.eventState(), EventDataController::EventDataError);
+        QCOMPARE(controller.eventErrorMessage(), u"Exception: Falha de conexão. Verifique sua internet."_s);
+        // The counts then come from the lists.
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QTRY_VERIFY(controller.total() > 10);
+        controller.dispose();
+    }
+
+    void unknownEventIsAnError()
+    {
+        EventDataController controller;
+        controller.open(u"00000000-0000-4000-8000-00000000dead"_s);
+        QTRY_COMPARE(controller.eventState(), EventDataController::EventDataError);
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsError);
+        QVERIFY2(controller.participantsErrorMessage().startsWith(u"Erro ao carregar participantes: Exception: "_s),
+                 qPrintable(controller.participantsErrorMessage()));
+        controller.dispose();
+    }
+
+    void eventDataSummaries()
+    {
+        const EventData data = EventData::fromJson(QJsonObject{{u"name"_s, u"Sem ingressos"_s}});
+        QCOMPARE(data.tickets, std::nullopt);
+        const EventData counted = EventData::fromJson(QJsonDocument::fromJson(R"({"lists":{"nodes":[
+            {"confirmed_count":3,"participations_count":5,"present_count":2},
+            {"confirmed_count":null,"participations_count":100,"present_count":50}]},
+            "tickets":{"nodes":[{"participations_count":10,"present_count":null},{"confirmed_count":1,"participations_count":7}]}})")
+                                                          .object());
+        QVERIFY(counted.lists->at(0).isList);
+        QVERIFY(!counted.lists->at(1).isList);
+        QVERIFY(counted.tickets->at(1).isList);
+    }
+};
+
+QTEST_GUILESS_MAIN(EventDataControllerTest)
+#include "eventdatacontrollertest.moc"

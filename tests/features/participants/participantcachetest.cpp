@@ -1,0 +1,268 @@
+#include "features/participants/participantcache.h"
+#include "awaittask.h"
+#include "core/apperror.h"
+#include "core/storage/preferencesstore.h"
+#include "testenvironment.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString EventId = u"ev-1"_s;
+
+// Stored with spaces and line breaks, so any rewrite shows in the bytes.
+QString pretty(const QByteArray &json)
+{
+    return QString::fromUtf8(QJsonDocument::fromJson(json).toJson(QJsonDocument::Indented));
+}
+
+QJsonObject entryAt(const QJsonObject &root, const QString &holders, int h, const QString &members, int m)
+{
+    return root[holders][u"nodes"_s][h][members][u"nodes"_s][m].toObject();
+}
+
+// The stored entry as the file holds it, read through a connection of its own.
+QString storedInFile(const QString &path, const QString &key)
+{
+    const QString name = u"check-"_s + key;
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.prepare(u"SELECT value FROM preferences WHERE key = ?"_s);
+            query.addBindValue(key);
+            if (query.exec() && query.next())
+                value = query.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
+const QByteArray Lists = R"({
+  "lists": {"nodes": [{"invitations": {"nodes": [
+      {"id": "abcdef12-list-0000", "participant_name": "Lia", "arrived_at": null},
+      {"id": "abc", "participant_name": "Curto", "arrived_at": null},
+      {"id": 1234567890, "participant_name": "Número"}
+  ]}, "id": "l1", "name": "Lista VIP", "share_link": "", "confirmed_count": 0, "participations_count": 3, "present_count": 0}]},
+  "tickets": {"nodes": [{"participations": {"nodes": [
+      {"id": "00000000-first", "participant_name": "Ana", "arrived_at": null},
+      {"id": "abcdef12-ticket-000", "participant_name": "Téo", "arrived_at": null}
+  ]}, "id": "t1", "name": "Pista", "share_link": "", "participations_count": 2, "present_count": 0}]},
+  "ticket_purchases": {"nodes": []}
+})";
+
+// The same lists as this program writes them: every id a text.
+QByteArray typedLists()
+{
+    return QByteArray(Lists).replace("1234567890", "\"1234567890\"");
+}
+
+const QByteArray BrokenTickets = R"({
+  "lists": {"nodes": [{"invitations": {"nodes": [{"id": "abcdef12-list-0000", "arrived_at": null}]}}]},
+  "tickets": {"nodes": [{"participations": {"nodes": {"id": "abcdef12-ticket-000"}}}]}
+})";
+
+int runWriterChild(const QString &path)
+{
+    // Two big versions of one entry, written one after the other until the parent kills this process.
+    const QString versions[] = {QString(4'000'000, u'a'), QString(4'000'000, u'b')};
+    for (int i = 0;; ++i) {
+        ParticipantCache::storeEntry(path, u"cache_torn"_s, versions[i % 2]);
+        std::printf("wrote %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+class ParticipantCacheTest : public QObject
+{
+    Q_OBJECT
+
+    void store(const QString &text) { PreferencesStore::instance().setValue(ParticipantCache::key(EventId), text); }
+    QString stored() const { return PreferencesStore::instance().value(ParticipantCache::key(EventId), QString()); }
+
+private Q_SLOTS:
+    void init() { PreferencesStore::instance().clear(); }
+
+    void updateEntry_data()
+    {
+        QTest::addColumn<QByteArray>("lists");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<QString>("holders"); // where the edited entry is; empty when nothing matches
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QJsonObject>("expected"); // members the edited entry then has
+
+        const QJsonObject arrival{{u"arrived_at"_s, u"2024-03-09T22:30:00.000Z"_s}};
+        QTest::newRow("upper-case prefix, lower-case id, tickets first")
+            << Lists << u"ABCDEF12"_s << arrival << u"tickets"_s << 1 << arrival;
+        QTest::newRow("list member when no ticket matches")
+            << Lists << u"00000000"_s << arrival << u"tickets"_s << 0 << arrival;
+        QTest::newRow("id shorter than eight never matches")
+            << Lists << u"abc"_s << arrival << u""_s << 0 << QJsonObject();
+        QTest::newRow("no entry with the prefix") << Lists << u"ffffffff"_s << arrival << u""_s << 0 << QJsonObject();
+        QTest::newRow("number id read as text") << Lists << u"12345678"_s << arrival << u"lists"_s << 2 << arrival;
+        QTest::newRow("null writes null, other members kept")
+            << Lists << u"abcdef12"_s
+            << QJsonObject{{u"arrived_at"_s, QJsonValue::Null}, {u"checkin_done_by_name"_s, u"Ana"_s}} << u"tickets"_s
+            << 1 << QJsonObject{{u"arrived_at"_s, QJsonValue::Null}, {u"checkin_done_by_name"_s, u"Ana"_s}};
+        QTest::newRow("tickets whose nodes is not a list are skipped")
+            << BrokenTickets << u"ABCDEF12"_s << arrival << u"lists"_s << 0 << arrival;
+    }
+
+    void updateEntry()
+    {
+        QFETCH(QByteArray, lists);
+        QFETCH(QString, prefix);
+        QFETCH(QJsonObject, fields);
+        QFETCH(QString, holders);
+        QFETCH(int, entry);
+        QFETCH(QJsonObject, expected);
+
+        const QString before = pretty(lists);
+        store(before);
+        const bool matched = awaitTask(ParticipantCache::updateEntry(EventId, prefix, fields));
+        QCOMPARE(matched, !holders.isEmpty());
+        const QString path = PreferencesStore::instance().filePath();
+        if (holders.isEmpty()) {
+            QCOMPARE(stored(), before); // not even rewritten
+            QCOMPARE(storedInFile(path, ParticipantCache::key(EventId)), before);
+            return;
+        }
+        // The store's memory and its file agree.
+        QCOMPARE(storedInFile(path, ParticipantCache::key(EventId)), stored());
+        const QJsonObject root = QJsonDocument::fromJson(stored().toUtf8()).object();
+        const QString members = holders == u"tickets"_s ? u"participations"_s : u"invitations"_s;
+        const QJsonObject edited = entryAt(root, holders, 0, members, entry);
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            if (it.key() == u"arrived_at"_s && it.value().isString())
+                QCOMPARE(QDateTime::fromString(edited[it.key()].toString(), Qt::ISODateWithMs),
+                         QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs));
+            else
+                QCOMPARE(edited[it.key()], it.value());
+        }
+        // Exactly one entry changed.
+        const QJsonObject original = QJsonDocument::fromJson(lists).object();
+        int changed = 0;
+        for (const QString &h : {u"tickets"_s, u"lists"_s}) {
+            const QString m = h == u"tickets"_s ? u"participations"_s : u"invitations"_s;
+            const QJsonArray nodes = original[h][u"nodes"_s][0][m][u"nodes"_s].toArray();
+            for (int i = 0; i < nodes.size(); ++i) {
+                const QJsonObject now = entryAt(root, h, 0, m, i);
+                const QJsonObject was = nodes.at(i).toObject();
+                if (QDateTime::fromString(now[u"arrived_at"_s].toString(), Qt::ISODateWithMs)
+                        != QDateTime::fromString(was[u"arrived_at"_s].toString(), Qt::ISODateWithMs)
+                    || now[u"checkin_done_by_name"_s] != was[u"checkin_done_by_name"_s])
+                    ++changed;
+            }
+        }
+        QCOMPARE(changed, 1);
+    }
+
+    void undoTextReadsAsNoArrival()
+    {
+        store(pretty(typedLists()));
+        QVERIFY(awaitTask(
+            ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"2024-03-09T22:30:00.000Z"_s}})));
+        std::optional<EventLists> lists = awaitTask(ParticipantCache::readLists(EventId));
+        QVERIFY(lists->tickets[0].participations[1].isPresent());
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"null"_s}})));
+        lists = awaitTask(ParticipantCache::readLists(EventId));
+        QVERIFY(!lists->tickets[0].participations[1].isPresent());
+    }
+
+    void nothingStoredNothingWritten()
+    {
+        QVERIFY(!awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
+        QVERIFY(!PreferencesStore::instance().contains(ParticipantCache::key(EventId)));
+        QCOMPARE(awaitTask(ParticipantCache::readLists(EventId)), std::nullopt);
+        QCOMPARE(ParticipantCache::read(EventId), std::nullopt);
+    }
+
+    void burstOfUpdatesLandsWhole()
+    {
+        const EventLists lists = EventLists::fromJsonText(typedLists());
+        // A write and the updates that follow it at once, none awaited before the next starts.
+        std::vector<QCoro::Task<bool>> updates;
+        auto write = ParticipantCache::write(EventId, lists);
+        for (const QString &prefix : {u"00000000"_s, u"abcdef12"_s, u"12345678"_s, u"ffffffff"_s})
+            updates.push_back(
+                ParticipantCache::updateEntry(EventId, prefix, {{u"arrived_at"_s, u"2024-03-09T22:30:00Z"_s}}));
+        awaitTask(std::move(write));
+        QList<bool> matched;
+        for (auto &update : updates)
+            matched.append(awaitTask(std::move(update)));
+        QCOMPARE(matched, (QList<bool>{true, true, true, false}));
+
+        const EventLists after = *awaitTask(ParticipantCache::readLists(EventId));
+        QVERIFY(after.tickets[0].participations[0].isPresent());
+        QVERIFY(after.tickets[0].participations[1].isPresent());
+        QVERIFY(after.lists[0].invitations[2].isPresent());
+        QVERIFY(!after.lists[0].invitations[0].isPresent());
+        QCOMPARE(storedInFile(PreferencesStore::instance().filePath(), ParticipantCache::key(EventId)), stored());
+        QCOMPARE(EventLists::fromJson(*ParticipantCache::read(EventId)), after);
+    }
+
+    void brokenEntryIsAnError()
+    {
+        store(u"{\"tickets\": 5}"_s);
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
+        store(u"não é JSON"_s);
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
+        QCOMPARE(ParticipantCache::read(EventId), std::nullopt);
+        QVERIFY(!awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
+        QCOMPARE(stored(), u"não é JSON"_s);
+    }
+
+    void killedWriterLeavesOldOrNewEntry()
+    {
+        const QString path = PreferencesStore::instance().filePath();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"ORVO_CACHE_WRITER"_s, path);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // Several whole writes first, so the kill lands in the middle of a later one.
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += child.readAllStandardOutput()).contains("wrote 3"), 60000);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+
+        const QString value = storedInFile(path, u"cache_torn"_s);
+        QVERIFY(value == QString(4'000'000, u'a') || value == QString(4'000'000, u'b'));
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"integrity"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"PRAGMA integrity_check"_s) && query.next());
+        QCOMPARE(query.value(0).toString(), u"ok"_s);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ORVO_CACHE_WRITER"))
+        return runWriterChild(qEnvironmentVariable("ORVO_CACHE_WRITER"));
+    ParticipantCacheTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "participantcachetest.moc"

@@ -1,0 +1,457 @@
+#include "core/apperror.h"
+#include "features/participants/eventlists.h"
+#include "features/participants/eventlistsreader.h"
+#include "features/participants/participant.h"
+#include "testenvironment.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(ORVO_TEST_DATA_DIR "/participants/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QJsonObject fixtureObject(const QString &name)
+{
+    return QJsonDocument::fromJson(fixture(name)).object();
+}
+
+// The keys of a JSON object text in their written order (top level only).
+QStringList keysInOrder(const QByteArray &text)
+{
+    QStringList keys;
+    int depth = 0;
+    bool inString = false;
+    qsizetype stringStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"') {
+                inString = false;
+                if (depth == 1 && text.at(i + 1) == ':')
+                    keys.append(QString::fromUtf8(text.mid(stringStart, i - stringStart)));
+            }
+        } else if (c == '"') {
+            inString = true;
+            stringStart = i + 1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return keys;
+}
+
+QDateTime utc(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
+}
+
+} // namespace
+
+class ParticipantRecordsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void entryShapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error"); // a word of the error, or empty when it builds
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDateTime>("arrivedAt"); // invalid = no arrival
+        QTest::addColumn<int>("plusOnesCount");
+        QTest::addColumn<QStringList>("plusOnesIds");
+
+        const QDateTime none;
+        QTest::newRow("absent members take defaults")
+            << "{}"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("null members take defaults")
+            << R"({"id":null,"participant_name":null,"arrived_at":null,"plus_ones_count":null,"plus_ones_ids":null,"participant_cpf":null})"_ba
+            << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("backend row")
+            << R"({"id":"a82d79bb-2094","participant_name":"Otávio Mourão","arrived_at":"2026-12-16T11:06:15Z","plus_ones_ids":["x","y"],"plus_ones_count":2})"_ba
+            << u""_s << u"a82d79bb-2094"_s << u"Otávio Mourão"_s << utc(u"2026-12-16T11:06:15Z"_s) << 2
+            << QStringList{u"x"_s, u"y"_s};
+        QTest::newRow("arrival with an offset is the same instant")
+            << R"({"arrived_at":"2026-12-16T08:06:15.000-03:00"})"_ba << u""_s << u""_s << u""_s
+            << utc(u"2026-12-16T11:06:15Z"_s) << 0 << QStringList();
+        QTest::newRow("arrival with milliseconds")
+            << R"({"arrived_at":"2026-12-16T11:06:15.250Z"})"_ba << u""_s << u""_s << u""_s
+            << utc(u"2026-12-16T11:06:15.250Z"_s) << 0 << QStringList();
+        QTest::newRow("arrival on a day that does not exist is absent")
+            << R"({"arrived_at":"2026-02-30T10:00:00Z"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("arrival that is not a date is absent")
+            << R"({"arrived_at":"ontem à noite"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("arrival written as the text null is absent")
+            << R"({"arrived_at":"null"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("guest ids of any type become texts")
+            << R"({"plus_ones_ids":[7,2.5,"g",null,true]})"_ba << u""_s << u""_s << u""_s << none << 0
+            << QStringList{u"7"_s, u"2.5"_s, u"g"_s, u"null"_s, u"true"_s};
+        QTest::newRow("name of the wrong type")
+            << R"({"participant_name":5})"_ba << u"participant_name"_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("id of the wrong type")
+            << R"({"id":12})"_ba << u"\"id\""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("arrival that is not a text")
+            << R"({"arrived_at":1710023400})"_ba << u"arrived_at"_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("count as a text") << R"({"plus_ones_count":"3"})"_ba << u"plus_ones_count"_s << u""_s << u""_s
+                                         << none << 0 << QStringList();
+        QTest::newRow("count with a fraction")
+            << R"({"plus_ones_count":2.5})"_ba << u"plus_ones_count"_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("guest ids not a list")
+            << R"({"plus_ones_ids":"a,b"})"_ba << u"plus_ones_ids"_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("form answer not an object")
+            << R"({"form_answers":["G"]})"_ba << u"form_answers"_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("malformed text") << R"({"id":"a",)"_ba << u"JSON"_s << u""_s << u""_s << none << 0
+                                        << QStringList();
+        QTest::newRow("not an object") << R"(["a"])"_ba << u"objeto"_s << u""_s << u""_s << none << 0 << QStringList();
+    }
+
+    void entryShapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QDateTime, arrivedAt);
+        QFETCH(int, plusOnesCount);
+        QFETCH(QStringList, plusOnesIds);
+
+        if (!error.isEmpty()) {
+            try {
+                ParticipationEntry::fromJsonText(json);
+                QFAIL("built a broken entry");
+            } catch (const AppError &e) {
+                QVERIFY2(e.message().startsWith(u"Lista de participantes inválida: "_s), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+            }
+            return;
+        }
+        const ParticipationEntry entry = ParticipationEntry::fromJsonText(json);
+        QCOMPARE(entry.id(), id);
+        QCOMPARE(entry.participantName(), name);
+        QCOMPARE(entry.isPresent(), arrivedAt.isValid());
+        if (arrivedAt.isValid()) {
+            QCOMPARE(*entry.arrivedAt(), arrivedAt);
+            QCOMPARE(entry.arrivedAt()->timeSpec(), Qt::UTC);
+        }
+        QCOMPARE(entry.plusOnesCount(), plusOnesCount);
+        QCOMPARE(entry.plusOnesIds(), plusOnesIds);
+        // The defaults of the members the row did not carry.
+        QCOMPARE(entry.participantCpf(), u""_s);
+        QCOMPARE(entry.participantCnpj(), QJsonValue(u""_s));
+        QVERIFY(entry.formAnswers().isEmpty());
+    }
+
+    void entryJsonFormKeepsItsKeyOrder()
+    {
+        const QByteArray text = [] {
+            JsonTextWriter writer;
+            ParticipationEntry().writeJson(writer);
+            return writer.take();
+        }();
+        QCOMPARE(text,
+                 R"({"id":"","participant_name":"","inviter_id":"","inviter_name":"","participant_birthday":null,)"
+                 R"("participant_cnpj":"","participant_cpf":"","participant_email":"","participant_phone_number":"",)"
+                 R"("participant_user_id":"","participant_identity_document_number":"","short_id":"",)"
+                 R"("ticket_purchase_item_id":"","checkin_done_by_name":"","checkin_done_by_email":"",)"
+                 R"("buyer_name":"","buyer_email":"","arrived_at":null,"form_answers":[],"plus_ones_count":0,)"
+                 R"("plus_ones_ids":[]})"_ba);
+        const ParticipationEntry arrived = ParticipationEntry::fromJsonText(R"({"arrived_at":"2024-03-09T22:30:00Z"})");
+        QCOMPARE(arrived.toJson().value(u"arrived_at"_s).toString(), u"2024-03-09T22:30:00.000Z"_s);
+    }
+
+    void holderShapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("memberIds");
+        QTest::addColumn<int>("presentCount");
+
+        QTest::newRow("backend members under participations")
+            << R"({"participations":{"nodes":[{"id":"a"},{"id":"b"}]},"present_count":1})"_ba << u""_s
+            << QStringList{u"a"_s, u"b"_s} << 1;
+        QTest::newRow("own form under invitations")
+            << R"({"invitations":{"nodes":[{"id":"c"}]}})"_ba << u""_s << QStringList{u"c"_s} << 0;
+        QTest::newRow("invitations win over participations")
+            << R"({"participations":{"nodes":[{"id":"a"}]},"invitations":{"nodes":[{"id":"c"}]}})"_ba << u""_s
+            << QStringList{u"c"_s} << 0;
+        QTest::newRow("null invitations fall back to participations")
+            << R"({"invitations":null,"participations":{"nodes":[{"id":"a"}]}})"_ba << u""_s << QStringList{u"a"_s}
+            << 0;
+        QTest::newRow("node list without nodes") << R"({"participations":{}})"_ba << u""_s << QStringList() << 0;
+        QTest::newRow("nodes null") << R"({"participations":{"nodes":null}})"_ba << u""_s << QStringList() << 0;
+        QTest::newRow("missing counts are 0") << R"({"present_count":null})"_ba << u""_s << QStringList() << 0;
+        QTest::newRow("node list that is a list")
+            << R"({"participations":[{"id":"a"}]})"_ba << u"participations"_s << QStringList() << 0;
+        QTest::newRow("nodes that is not a list")
+            << R"({"participations":{"nodes":{"id":"a"}}})"_ba << u"participations"_s << QStringList() << 0;
+        QTest::newRow("node that is not an object")
+            << R"({"participations":{"nodes":["a"]}})"_ba << u"participations"_s << QStringList() << 0;
+        QTest::newRow("count as a text") << R"({"present_count":"1"})"_ba << u"present_count"_s << QStringList() << 0;
+        QTest::newRow("broken member fails the list")
+            << R"({"participations":{"nodes":[{"id":"a"},{"arrived_at":[]}]}})"_ba << u"arrived_at"_s << QStringList()
+            << 0;
+    }
+
+    void holderShapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        QFETCH(QStringList, memberIds);
+        QFETCH(int, presentCount);
+
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        if (!error.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(AppError, GuestList::fromJson(object));
+            try {
+                EventListsReader::guestList(json);
+            } catch (const AppError &e) {
+                QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+            }
+            return;
+        }
+        const GuestList list = GuestList::fromJson(object);
+        QStringList ids;
+        for (const ParticipationEntry &entry : list.invitations)
+            ids.append(entry.id());
+        QCOMPARE(ids, memberIds);
+        QCOMPARE(list.presentCount, presentCount);
+        QCOMPARE(list.confirmedCount, 0);
+
+        // Written back, the members are always under `invitations`, and the counts are numbers.
+        const QByteArray written = [&] {
+            JsonTextWriter writer;
+            list.writeJson(writer);
+            return writer.take();
+        }();
+        QCOMPARE(keysInOrder(written),
+                 (QStringList{u"invitations"_s, u"id"_s, u"name"_s, u"share_link"_s, u"confirmed_count"_s,
+                              u"participations_count"_s, u"present_count"_s}));
+        QCOMPARE(GuestList::fromJson(QJsonDocument::fromJson(written).object()), list);
+    }
+
+    void containersWriteTheirKeysInOrder()
+    {
+        QCOMPARE(EventLists().toJsonText(),
+                 R"({"lists":{"nodes":[]},"tickets":{"nodes":[]},"ticket_purchases":{"nodes":[]}})"_ba);
+        JsonTextWriter ticket;
+        TicketType().writeJson(ticket);
+        QCOMPARE(keysInOrder(ticket.text()),
+                 (QStringList{u"participations"_s, u"id"_s, u"name"_s, u"share_link"_s, u"participations_count"_s,
+                              u"present_count"_s}));
+        const TicketPurchase purchase = TicketPurchase::fromJson(
+            QJsonDocument::fromJson(R"({"short_id":"P1","purchase_items":{"nodes":[{"id":"i1"}]}})").object());
+        QCOMPARE(purchase.shortId, u"P1"_s);
+        QCOMPARE(purchase.purchaseItems, (QList<PurchaseItem>{PurchaseItem{u"i1"_s}}));
+        QCOMPARE(purchase.toJson(),
+                 QJsonDocument::fromJson(R"({"short_id":"P1","purchase_items":{"nodes":[{"id":"i1"}]}})").object());
+        QVERIFY_THROWS_EXCEPTION(AppError, EventLists::fromJsonText(R"({"lists":5})"));
+        QVERIFY_THROWS_EXCEPTION(AppError, EventLists::fromJsonText(R"({"tickets":{"nodes":[{"id":3}]}})"));
+    }
+
+    void realisticListsRoundTrip()
+    {
+        const QByteArray text = fixture(u"eventlists.json"_s);
+        const EventLists lists = EventLists::fromJsonText(text);
+        QCOMPARE(lists.lists.size(), 3);
+        QCOMPARE(lists.tickets.size(), 4);
+        QCOMPARE(lists.ticketPurchases.size(), 1);
+        QVERIFY(lists.peopleCount() > 50);
+
+        const ParticipationEntry &detailed = lists.tickets.first().participations.first();
+        QCOMPARE(detailed.participantCnpj(), QJsonValue(12345678000190.0));
+        QCOMPARE(detailed.buyerName(), u"Patrícia Araújo"_s);
+        QCOMPARE(detailed.formAnswers().first().content, QJsonArray{u"G"_s});
+        QCOMPARE(*detailed.participantBirthday(), utc(u"1990-05-01T00:00:00Z"_s));
+
+        // Every form gives the same record back, and the text form equals the QJsonObject form.
+        QCOMPARE(EventLists::fromJsonText(lists.toJsonText(JsonForm::Full)), lists);
+        QCOMPARE(EventLists::fromJsonText(lists.toJsonText(JsonForm::Sparse)), lists);
+        QCOMPARE(EventLists::fromJson(lists.toJson()), lists);
+        QCOMPARE(lists.toJson(), QJsonDocument::fromJson(lists.toJsonText()).object());
+        QVERIFY(lists.toJsonText(JsonForm::Sparse).size() < lists.toJsonText(JsonForm::Full).size() / 2);
+
+        // The JSON form of the fixture's detailed entry carries its source's values (dates as instants)
+        // and every other member with its default.
+        QJsonObject source =
+            fixtureObject(u"eventlists.json"_s)[u"tickets"_s][u"nodes"_s][0][u"participations"_s][u"nodes"_s][0]
+                .toObject();
+        QJsonObject written = detailed.toJson();
+        QCOMPARE(utc(written.take(u"arrived_at"_s).toString()), utc(source.take(u"arrived_at"_s).toString()));
+        QCOMPARE(written.size(), 20);
+        for (auto it = source.constBegin(); it != source.constEnd(); ++it)
+            QCOMPARE(written.value(it.key()), it.value());
+        QCOMPARE(written.value(u"plus_ones_count"_s), QJsonValue(0));
+        QCOMPARE(written.value(u"plus_ones_ids"_s), QJsonValue(QJsonArray()));
+    }
+
+    void answerFeedsTheSameRecords()
+    {
+        const QByteArray answer = fixture(u"eventlists-answer.json"_s);
+        const std::optional<EventLists> lists = EventListsReader::answer(answer);
+        QVERIFY(lists);
+        QCOMPARE(*lists, EventLists::fromJson(QJsonDocument::fromJson(answer)[u"data"_s][u"node"_s].toObject()));
+        // List members arrive under `participations` and are read as the list's invitations.
+        QVERIFY(!lists->lists.first().invitations.isEmpty());
+        QVERIFY(std::any_of(lists->lists.cbegin(), lists->lists.cend(), [](const GuestList &list) {
+            return std::any_of(list.invitations.cbegin(), list.invitations.cend(),
+                               [](const ParticipationEntry &e) { return e.plusOnesCount() > 0; });
+        }));
+
+        // Anything but a plain success is left to the gateway's reading.
+        QCOMPARE(EventListsReader::answer(R"({"errors":[{"message":"x"}],"data":null})"), std::nullopt);
+        QCOMPARE(EventListsReader::answer(R"({"data":{"node":{}},"errors":[{"message":"x"}]})"), std::nullopt);
+        QCOMPARE(EventListsReader::answer(R"({})"), std::nullopt);
+        QCOMPARE(EventListsReader::answer("<html>erro</html>"), std::nullopt);
+        QVERIFY(EventListsReader::answer(R"({"data":{"node":{}},"errors":[]})"));
+        QVERIFY_THROWS_EXCEPTION(AppError, EventListsReader::answer(R"({"data":{"node":null}})"));
+        QVERIFY_THROWS_EXCEPTION(AppError, EventListsReader::answer(R"({"data":{"node":{"lists":{"nodes":[5]}}}})"));
+    }
+
+    void participantFromDetails_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("ticket participation") << u"details-ticket.json"_s;
+        QTest::newRow("list invitation") << u"details-invitation.json"_s;
+    }
+
+    void participantFromDetails()
+    {
+        QFETCH(QString, file);
+        const QJsonObject node = fixtureObject(file)[u"data"_s][u"node"_s].toObject();
+        const Participant p = Participant::fromJson(node);
+        QCOMPARE(p.id, node[u"id"_s].toString());
+        QCOMPARE(p.name, node[u"participant_name"_s].toString());
+        // Never asked for by the details query.
+        QCOMPARE(p.avatar, std::nullopt);
+        QCOMPARE(p.listId, std::nullopt);
+        QCOMPARE(p.location, u""_s);
+        QCOMPARE(p.invited, false);
+
+        const QByteArray text = p.toJsonText();
+        QCOMPARE(keysInOrder(text),
+                 (QStringList{u"id"_s,
+                              u"avatar"_s,
+                              u"name"_s,
+                              u"createdId"_s,
+                              u"email"_s,
+                              u"documentNumber"_s,
+                              u"cpf"_s,
+                              u"cnpj"_s,
+                              u"phoneNumber"_s,
+                              u"whatsappNumber"_s,
+                              u"birthday"_s,
+                              u"address"_s,
+                              u"city"_s,
+                              u"state"_s,
+                              u"gender"_s,
+                              u"location"_s,
+                              u"ticketNumber"_s,
+                              u"invited"_s,
+                              u"inviterId"_s,
+                              u"inviterName"_s,
+                              u"ticketPurchaseItemId"_s,
+                              u"checked"_s,
+                              u"arrivedAt"_s,
+                              u"checkedByName"_s,
+                              u"checkedByEmail"_s,
+                              u"buyerName"_s,
+                              u"buyerEmail"_s,
+                              u"listId"_s,
+                              u"formAnswers"_s,
+                              u"guestCount"_s,
+                              u"guestPresentCount"_s,
+                              u"guestsIds"_s,
+                              u"participantUserId"_s,
+                              u"participanChannelName"_s,
+                              u"orderId"_s,
+                              u"formSubmission"_s}));
+        const QJsonObject json = p.toJson();
+        QCOMPARE(json, QJsonDocument::fromJson(text).object());
+        QCOMPARE(json[u"avatar"_s], QJsonValue(QJsonValue::Null));
+
+        if (file.contains(u"ticket"_s)) {
+            QCOMPARE(json[u"participanChannelName"_s].toString(), u"Pista — 2º lote"_s);
+            QCOMPARE(json[u"city"_s].toString(), u"Belo Horizonte"_s);
+            QCOMPARE(json[u"whatsappNumber"_s].toString(), u"+5531970652802"_s);
+            QCOMPARE(json[u"checked"_s].toBool(), true);
+            QCOMPARE(json[u"birthday"_s].toString(), u"1956-03-13"_s);
+            QCOMPARE(json[u"formAnswers"_s].toArray().size(), 2);
+            // The form's flags move to the top level.
+            const QJsonObject form = json[u"formSubmission"_s].toObject();
+            QCOMPARE(form[u"request_company"_s].toBool(), true);
+            QCOMPARE(form[u"request_cnpj"_s].toBool(), false);
+            QVERIFY(form[u"terms_of_use"_s].toString().startsWith(u"Ao se inscrever"_s));
+            QVERIFY(!form.contains(u"form"_s));
+            QVERIFY(p.isPresent());
+        } else {
+            QCOMPARE(json[u"guestCount"_s].toInt(), 3);
+            QCOMPARE(json[u"guestsIds"_s].toArray().size(), 3);
+            QCOMPARE(json[u"whatsappNumber"_s], QJsonValue(QJsonValue::Null));
+            QCOMPARE(json[u"formSubmission"_s], QJsonValue(QJsonValue::Null));
+            QCOMPARE(json[u"checked"_s].toBool(), false);
+            QVERIFY(!p.isPresent());
+        }
+    }
+
+    void participantShapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing id") << R"({"participant_name":"A"})"_ba << u"\"id\""_s;
+        QTest::newRow("null id") << R"({"id":null})"_ba << u"\"id\""_s;
+        QTest::newRow("empty id builds") << R"({"id":""})"_ba << u""_s;
+        QTest::newRow("address not an object")
+            << R"({"id":"a","participant_address":"Rua"})"_ba << u"participant_address"_s;
+        QTest::newRow("count as text") << R"({"id":"a","plus_ones_count":"1"})"_ba << u"plus_ones_count"_s;
+        QTest::newRow("form answer not an object") << R"({"id":"a","form_answers":[1]})"_ba << u"form_answers"_s;
+        QTest::newRow("flag not a boolean")
+            << R"({"id":"a","form_submission":{"form":{"request_cpf":"sim"}}})"_ba << u"request_cpf"_s;
+    }
+
+    void participantShapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        const QJsonObject node = QJsonDocument::fromJson(json).object();
+        if (error.isEmpty()) {
+            QCOMPARE(Participant::fromJson(node).id, u""_s);
+            return;
+        }
+        try {
+            Participant::fromJson(node);
+            QFAIL("built a broken participant");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+        }
+    }
+
+    void checkedWithoutArrival()
+    {
+        const Participant p = Participant::fromJson(
+            QJsonDocument::fromJson(R"({"id":"a","checkin_done_by_id":"u1","arrived_at":null,"inviter":{"id":"x"}})")
+                .object());
+        QCOMPARE(p.checked, true);
+        QCOMPARE(p.arrivedAt, std::nullopt);
+        QCOMPARE(p.invited, true);
+        QVERIFY(!p.isPresent());
+    }
+};
+
+QTEST_GUILESS_MAIN(ParticipantRecordsTest)
+#include "participantrecordstest.moc"

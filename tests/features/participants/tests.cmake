@@ -1,0 +1,4 @@
+orvo_add_test(participantrecordstest features/participants/participantrecordstest.cpp)
+orvo_add_test(participantdetailsservicetest features/participants/participantdetailsservicetest.cpp)
+orvo_add_test(participantcachetest features/participants/participantcachetest.cpp)
+orvo_add_test(eventdatacontrollertest features/participants/eventdatacontrollertest.cpp)
