@@ -15,42 +15,7 @@ const signIn = clientDocument('auth', 'signIn');
 const ValidateUser = clientDocument('auth', 'ValidateUser');
 const signOut = clientDocument('auth', 'sign_out');
 const ViewerEvents = clientDocument('events', 'ViewerEvents');
-
-const oauthSignInMutation = `
-mutation oauthSignInMutation($provider: SessionOauthProviderEnum!, $auth_code: String!, $redirect_uri: String) {
-  sign_in_oauth(input: {provider: $provider, auth_code: $auth_code, redirect_uri: $redirect_uri}) {
-    ... on User {
-      id
-      first_name
-      last_name
-      created_at
-      updated_at
-      birthday
-      company
-      cpf
-      gender
-      identity_document_number
-      job_title
-      linkedin
-      phone_number
-      website
-      whatsapp
-      email
-      avatar {
-        original_url
-        thumb_url
-        micro_url
-      }
-    }
-    ... on ValidationErrors {
-      id
-      errors
-    }
-    ... on Node {
-      id
-    }
-  }
-}`;
+const oauthSignInMutation = clientDocument('auth', 'oauthSignInMutation');
 
 const userPasswordUpdateMutation = `
 mutation userPasswordUpdateMutation($input: UserPasswordUpdateInput!) {
