@@ -4,6 +4,7 @@
 #include "core/zone.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,12 @@ bool UrlOpener::Backend::canOpen(const QUrl &url) const
 
 bool UrlOpener::Backend::open(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable("BROWSER"));
+    if (command.isEmpty())
+        return QDesktopServices::openUrl(url);
+    const QString program = command.takeFirst();
+    command.append(url.toString(QUrl::FullyEncoded));
+    return QProcess::startDetached(program, command);
 }
 
 UrlOpener *UrlOpener::instance()
@@ -49,9 +55,14 @@ QString UrlOpener::makerPage(const QString &path)
 
 void UrlOpener::openUrl(const QString &address)
 {
+    if (!tryOpen(address))
+        Zone::handle(std::make_exception_ptr(AppError(u"Não foi possível abrir "_s + address)));
+}
+
+bool UrlOpener::tryOpen(const QString &address)
+{
     static Backend browser;
     Backend &backend = g_backend ? *g_backend : browser;
     const QUrl url(address, QUrl::StrictMode);
-    if (!backend.canOpen(url) || !backend.open(url))
-        Zone::handle(std::make_exception_ptr(AppError(u"Não foi possível abrir "_s + address)));
+    return backend.canOpen(url) && backend.open(url);
 }

@@ -12,6 +12,8 @@ class UrlOpener : public QObject
     QML_SINGLETON
 
 public:
+    // The browser: the command named by the BROWSER environment variable (the address is added as its
+    // last argument), otherwise the desktop's default.
     class Backend
     {
     public:
@@ -30,6 +32,8 @@ public:
 
     // Opens the address; one that cannot be opened is reported as an unexpected failure.
     Q_INVOKABLE void openUrl(const QString &address);
+    // Opens the address and tells whether that worked, for callers that handle the failure themselves.
+    bool tryOpen(const QString &address);
 
 private:
     explicit UrlOpener(QObject *parent = nullptr) : QObject(parent) {}

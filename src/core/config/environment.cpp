@@ -174,6 +174,12 @@ QString Environment::googleClientId() const
     return value;
 }
 
+QString Environment::googleAuthUrl() const
+{
+    const QString value = get(u"GOOGLE_AUTH_URL"_s).trimmed();
+    return value.isEmpty() ? u"https://accounts.google.com/o/oauth2/v2/auth"_s : value;
+}
+
 QString Environment::discordWebhookAviso() const
 {
     return get(u"DISCORD_WEBHOOK_AVISO"_s);

@@ -42,6 +42,8 @@ public:
     // Each accessor throws EnvironmentError before a successful load.
     QString apiUrl() const;
     QString googleClientId() const;
+    // GOOGLE_AUTH_URL, or Google's own consent endpoint when the file does not set it.
+    QString googleAuthUrl() const;
     QString discordWebhookAviso() const;
     QString discordWebhookErro() const;
 

@@ -33,6 +33,15 @@ WindowFrame {
 
     Connections {
         target: controller
+        // The Google attempt empties both fields.
+        function onEmailFieldChanged() {
+            if (emailInput.text !== controller.emailField)
+                emailInput.text = controller.emailField
+        }
+        function onPasswordFieldChanged() {
+            if (passwordInput.text !== controller.passwordField)
+                passwordInput.text = controller.passwordField
+        }
         function onStateChanged() {
             if (controller.state === LoginController.EmailAccepted && controller.emailVerified)
                 passwordInput.forceActiveFocus()
@@ -89,7 +98,11 @@ WindowFrame {
                             objectName: "googleButton"
                             Layout.fillWidth: true
                             implicitHeight: 48
-                            onClicked: screen.waitingForBrowser = true
+                            onClicked: {
+                                controller.googleButtonPressed()
+                                screen.waitingForBrowser = true
+                                controller.signInWithGoogle()
+                            }
                             background: Rectangle {
                                 radius: 8
                                 color: googleButton.hovered ? "#F4F6FB" : "white"

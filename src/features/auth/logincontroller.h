@@ -8,6 +8,11 @@
 #include <QCoroTask>
 
 #include "core/screenguard.h"
+#include "googlesignin.h"
+
+#include <optional>
+
+class LoopbackServer;
 
 // The session logic behind the login screen: the e-mail check, the password sign-in and the storing of
 // the signed-in user. The screen binds to its properties and forwards its controls here.
@@ -30,6 +35,7 @@ public:
     Q_ENUM(LoginState)
 
     explicit LoginController(QObject *parent = nullptr);
+    ~LoginController() override;
 
     QObject *screen() const { return m_screen.screen(); }
     void setScreen(QObject *screen);
@@ -53,6 +59,16 @@ public:
     // Stores the signed-in user, only while the login screen is still shown.
     QCoro::Task<> persistUser(QString id, QString avatarUrl, QString email, QString firstName, QString lastName);
 
+    // The "Continuar com o Google" button: notes the press, then signInWithGoogle runs on its own.
+    Q_INVOKABLE void googleButtonPressed();
+    Q_INVOKABLE void signInWithGoogle();
+    // One Google attempt from the browser to HomePage, or LoginFailed. Never throws.
+    QCoro::Task<> signInWithGoogleAsync();
+    // Port and times of the browser's redirect; tests shorten them.
+    void setGoogleLoopback(const GoogleSignIn::Loopback &loopback) { m_googleLoopback = loopback; }
+    // The server of the attempt in progress, if any.
+    LoopbackServer *callbackServer() const;
+
     // Failure text for the screen: every "Exception:" removed and the rest trimmed.
     static QString operatorMessage(const QString &failureText);
 
@@ -69,6 +85,9 @@ Q_SIGNALS:
 private:
     void setState(LoginState state, const QString &message = {});
     void setEmailVerified(bool verified);
+    // Runs the loopback server of one attempt until its redirect; stores the user before answering
+    // with the code, or nothing when the attempt did not succeed.
+    QCoro::Task<std::optional<QString>> listenForAuthCode(QString state);
 
     ScreenGuard m_screen;
     QString m_emailField;
@@ -78,4 +97,6 @@ private:
     bool m_passwordHidden = true;
     LoginState m_state = LoginIdle;
     QString m_errorMessage;
+    QPointer<LoopbackServer> m_callbackServer;
+    GoogleSignIn::Loopback m_googleLoopback;
 };

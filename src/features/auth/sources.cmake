@@ -1,7 +1,9 @@
 list(APPEND orvo_sources
     features/auth/userrecord.h features/auth/userrecord.cpp
     features/auth/authrepository.h features/auth/authrepository.cpp
-    features/auth/logincontroller.h features/auth/logincontroller.cpp
+    features/auth/logincontroller.h features/auth/logincontroller.cpp features/auth/logincontrollergoogle.cpp
+    features/auth/googlesignin.h features/auth/googlesignin.cpp
+    features/auth/loopbackserver.h features/auth/loopbackserver.cpp
     features/auth/storeduser.h features/auth/storeduser.cpp
     features/auth/passwordrepository.h features/auth/passwordrepository.cpp
     features/auth/accountmenucontroller.h features/auth/accountmenucontroller.cpp
@@ -16,6 +18,7 @@ list(APPEND orvo_graphql_files
     features/auth/ValidateUser.graphql
     features/auth/sign_out.graphql
     features/auth/userPasswordUpdateMutation.graphql
+    features/auth/oauthSignInMutation.graphql
 )
 list(APPEND orvo_qml_files
     features/auth/LoginScreen.qml

@@ -6,7 +6,8 @@ import path from 'node:path';
 import { assetsDir, programPath, runsDir } from './paths.mjs';
 import { hasEnded, spawnTracked, stopChild } from './processes.mjs';
 
-export function prepareRun(walk, emulatorBase, { home } = {}) {
+// `settings` are more .env lines; `environment` more variables for the program's process.
+export function prepareRun(walk, emulatorBase, { home, settings = [], environment = {} } = {}) {
   if (!fs.existsSync(programPath)) throw new Error(`no built program at ${programPath}: build first`);
   const dir = path.join(runsDir, walk);
   fs.rmSync(dir, { recursive: true, force: true });
@@ -31,6 +32,7 @@ export function prepareRun(walk, emulatorBase, { home } = {}) {
       'GOOGLE_CLIENT_ID_PROD=e2e-walk.apps.googleusercontent.com',
       `DISCORD_WEBHOOK_AVISO=${emulatorBase}/webhook/aviso`,
       `DISCORD_WEBHOOK_ERRO=${emulatorBase}/webhook/erro`,
+      ...settings,
       '',
     ].join('\n'),
   );
@@ -39,7 +41,7 @@ export function prepareRun(walk, emulatorBase, { home } = {}) {
     fs.mkdirSync(path.join(ownHome, sub), { recursive: true });
   }
   fs.chmodSync(path.join(ownHome, 'runtime'), 0o700);
-  return { walk, dir, exe, home: ownHome };
+  return { walk, dir, exe, home: ownHome, environment };
 }
 
 // Copies a home left by an earlier walk (preferences and session cookies) into a new place.
@@ -61,6 +63,7 @@ export class Program {
       XDG_CONFIG_HOME: path.join(run.home, '.config'),
       XDG_CACHE_HOME: path.join(run.home, '.cache'),
       XDG_RUNTIME_DIR: path.join(run.home, 'runtime'),
+      ...run.environment,
     };
     // The offscreen platform of the other tests would hide the window from the X server.
     delete env.QT_QPA_PLATFORM;

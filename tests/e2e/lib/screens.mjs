@@ -90,7 +90,7 @@ export function loginScreen(shot) {
   const [, email] = controls;
   const password = step === 'password' ? controls[2] : null;
   const action = controls[controls.length - 1];
-  return { problem: '', card, step, email, password, action };
+  return { problem: '', card, step, controls, email, password, action };
 }
 
 // Text typed into a field shows as dark pixels inside it (dots for a masked password).

@@ -1,2 +1,4 @@
 orvo_add_test(logincontrollertest features/auth/logincontrollertest.cpp)
 orvo_add_test(passwordrepositorytest features/auth/passwordrepositorytest.cpp)
+orvo_add_test(loopbackservertest features/auth/loopbackservertest.cpp)
+orvo_add_test(googlesignintest features/auth/googlesignintest.cpp)

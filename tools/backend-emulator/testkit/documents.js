@@ -20,46 +20,7 @@ const EventData = clientDocument('participants', 'EventData');
 const EventLists = clientDocument('participants', 'EventLists');
 const InvitationDetailsInvitation = clientDocument('participants', 'InvitationDetailsInvitation');
 const InvitationDetailsTicket = clientDocument('participants', 'InvitationDetailsTicket');
-
-const oauthSignInMutation = `
-mutation oauthSignInMutation($provider: SessionOauthProviderEnum!, $auth_code: String!, $redirect_uri: String) {
-  sign_in_oauth(input: {provider: $provider, auth_code: $auth_code, redirect_uri: $redirect_uri}) {
-    ... on User {
-      id
-      first_name
-      last_name
-      created_at
-      updated_at
-      birthday
-      company
-      cpf
-      gender
-      identity_document_number
-      job_title
-      linkedin
-      phone_number
-      website
-      whatsapp
-      email
-      avatar {
-        original_url
-        thumb_url
-        micro_url
-      }
-    }
-    ... on ValidationErrors {
-      id
-      errors
-    }
-    ... on Node {
-      id
-    }
-  }
-}`;
-
-
-
-
+const oauthSignInMutation = clientDocument('auth', 'oauthSignInMutation');
 
 const v2CheckIn = `
 mutation v2_check_in($id: String!, $event_id: String!) {
