@@ -8,6 +8,7 @@
 #include "features/auth/accountmenucontroller.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
+#include "recordingopener.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -16,20 +17,6 @@
 
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
-
-namespace {
-class RecordingOpener : public UrlOpener::Backend
-{
-public:
-    QList<QUrl> opened;
-    bool canOpen(const QUrl &url) const override { return url.isValid(); }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-};
-} // namespace
 
 // The account menu of the home screen and the change-password screen it leads to, against the
 // emulator.

@@ -8,6 +8,7 @@
 #include "fakeplatformfacts.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
+#include "recordingopener.h"
 #include "testenvironment.h"
 
 #include <QDir>
@@ -17,20 +18,6 @@
 
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
-
-namespace {
-class RecordingOpener : public UrlOpener::Backend
-{
-public:
-    QList<QUrl> opened;
-    bool canOpen(const QUrl &url) const override { return url.isValid(); }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-};
-} // namespace
 
 class LoginScreenTest : public QObject
 {
