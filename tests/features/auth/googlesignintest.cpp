@@ -15,6 +15,7 @@
 #include "features/auth/logincontroller.h"
 #include "features/auth/loopbackserver.h"
 #include "messagecapture.h"
+#include "rawhttp.h"
 #include "testenvironment.h"
 
 #include <QCoroAbstractSocket>
@@ -45,23 +46,8 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-// Opens a connection, sends the bytes and collects the answer until the server closes it.
-QCoro::Task<QByteArray> exchange(quint16 port, QByteArray bytes)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    if (!co_await qCoro(socket).waitForConnected(5000))
-        co_return QByteArray("no connection");
-    socket.write(bytes);
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        co_await qCoro(&socket, &QTcpSocket::disconnected, 10s);
-    co_return socket.readAll();
-}
-
-QByteArray statusLine(const QByteArray &answer)
-{
-    return answer.left(answer.indexOf("\r\n"));
-}
+using RawHttp::exchange;
+using RawHttp::statusLine;
 
 // Plays the browser: goes to the consent address it is given, takes the redirect the consent page
 // answers with, bends it the way a row asks, and delivers it to the loopback port (after some junk,

@@ -1,6 +1,7 @@
 #include "features/auth/loopbackserver.h"
 
 #include "awaittask.h"
+#include "rawhttp.h"
 #include "testenvironment.h"
 
 #include <QCoroAbstractSocket>
@@ -16,23 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Opens a connection, sends the bytes and collects the answer until the server closes it.
-QCoro::Task<QByteArray> exchange(quint16 port, QByteArray bytes)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-    if (!co_await qCoro(socket).waitForConnected(5000))
-        co_return QByteArray("no connection");
-    socket.write(bytes);
-    if (socket.state() == QAbstractSocket::ConnectedState)
-        co_await qCoro(&socket, &QTcpSocket::disconnected, 10s);
-    co_return socket.readAll();
-}
-
-QByteArray statusLine(const QByteArray &answer)
-{
-    return answer.left(answer.indexOf("\r\n"));
-}
+using RawHttp::exchange;
+using RawHttp::statusLine;
 
 // A connection that sends part of a request line and then nothing more.
 std::unique_ptr<QTcpSocket> halfOpen(quint16 port)
