@@ -1,0 +1,2 @@
+list(APPEND orvo_sources
+)

@@ -1,0 +1,3 @@
+list(APPEND orvo_sources
+    features/printing/labeloverrides.h
+)
