@@ -27,6 +27,9 @@ Popup {
 
     StoredUser { id: user }
 
+    // Outlives the menu: it stays open after the menu has closed.
+    PrintSettingsDialog { id: printSettings }
+
     AccountMenuController {
         id: controller
         objectName: "accountMenuController"
@@ -147,7 +150,10 @@ Popup {
             objectName: "settingsEntry"
             glyph: "\uf013"
             text: "Configurações"
-            onClicked: menu.close()
+            onClicked: {
+                printSettings.openSettings()
+                menu.close()
+            }
         }
         Divider {}
         ItemDelegate {

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo
+
+// Replaces the three label texts of one participant for the next prints made from the same place.
+// Nothing is stored: "Salvar edição" hands the new overrides to `saved` and the owner keeps them.
+Popup {
+    id: dialog
+    objectName: "labelEditorDialog"
+
+    property string participationId
+    // The owner's current overrides for this participant: three entries, each a text or null.
+    property var overrides: [null, null, null]
+    signal saved(string participationId, var overrides)
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: parent
+    width: 470
+    height: 340
+    padding: 0
+    background: Rectangle { radius: 16; color: "white" }
+
+    function openFor(id, current) {
+        participationId = id
+        overrides = current || [null, null, null]
+        const texts = LabelEditor.textsFor(overrides)
+        for (let field = 0; field < 3; ++field)
+            rows.itemAt(field).field.text = texts[field]
+        open()
+    }
+
+    function save() {
+        const texts = []
+        for (let field = 0; field < 3; ++field)
+            texts.push(rows.itemAt(field).field.text)
+        saved(participationId, LabelEditor.overridesFrom(texts))
+        close()
+    }
+
+    component FooterButton: Button {
+        id: footerButton
+        property bool filled: false
+        Layout.fillWidth: true
+        implicitHeight: 40
+        background: Rectangle {
+            radius: 8
+            color: footerButton.filled ? (footerButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
+            border.color: footerButton.filled ? "transparent" : Theme.primary
+            border.width: 1
+        }
+        contentItem: Text {
+            text: footerButton.text
+            color: footerButton.filled ? "white" : Theme.primary
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            Text {
+                anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+                text: "EDITAR ETIQUETA"
+                font.family: Theme.fontFamily
+                font.pixelSize: 17
+                font.weight: Font.Bold
+                color: Theme.darkGrey
+            }
+            AbstractButton {
+                id: closeButton
+                objectName: "labelEditorClose"
+                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                width: 36
+                height: 36
+                HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
+                ToolTip.visible: closeHover.hovered
+                ToolTip.text: "Fechar"
+                onClicked: dialog.close()
+                contentItem: Text {
+                    text: "\uf00d"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 18
+                    color: Theme.darkGrey
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 20
+            spacing: 8
+
+            Repeater {
+                id: rows
+                model: 3
+                delegate: RowLayout {
+                    required property int index
+                    property alias field: input
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Text {
+                        Layout.preferredWidth: 64
+                        text: "Campo " + (index + 1)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.darkGrey
+                    }
+                    TextField {
+                        id: input
+                        objectName: "labelEditorField" + (index + 1)
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        selectByMouse: true
+                    }
+                }
+            }
+
+            Item { Layout.fillHeight: true }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
+                FooterButton {
+                    objectName: "labelEditorCancel"
+                    text: "Cancelar"
+                    onClicked: dialog.close()
+                }
+                FooterButton {
+                    objectName: "labelEditorSave"
+                    text: "Salvar edição"
+                    filled: true
+                    onClicked: dialog.save()
+                }
+            }
+        }
+    }
+}

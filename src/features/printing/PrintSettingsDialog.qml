@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo
+
+// The print settings: printing on check-in, the Argox layout and what each label line shows. The
+// values are read when the dialog opens and stored only by "Salvar".
+Popup {
+    id: dialog
+    objectName: "printSettingsDialog"
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: parent
+    width: 426
+    height: 638
+    padding: 0
+    background: Rectangle { radius: 16; color: "white" }
+
+    function openSettings() {
+        controller.load()
+        open()
+    }
+
+    PrintSettingsController {
+        id: controller
+        objectName: "printSettingsController"
+    }
+
+    component FooterButton: Button {
+        id: footerButton
+        property bool filled: false
+        Layout.fillWidth: true
+        implicitHeight: 44
+        background: Rectangle {
+            radius: 8
+            color: footerButton.filled ? (footerButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
+            border.color: footerButton.filled ? "transparent" : Theme.primary
+            border.width: 1
+        }
+        contentItem: Text {
+            text: footerButton.text
+            color: footerButton.filled ? "white" : Theme.primary
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    component SettingCheckBox: CheckBox {
+        id: box
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
+        contentItem: Text {
+            leftPadding: box.indicator.width + box.spacing
+            text: box.text
+            font: box.font
+            color: Theme.darkGrey
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        // Title bar.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 64
+            Text {
+                objectName: "printSettingsTitle"
+                anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+                text: "CONFIGURAÇÕES"
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+                font.weight: Font.Bold
+                color: Theme.darkGrey
+            }
+            AbstractButton {
+                objectName: "printSettingsClose"
+                anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+                width: 36
+                height: 36
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onClicked: dialog.close()
+                contentItem: Text {
+                    text: "\uf00d"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 18
+                    color: Theme.darkGrey
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 24
+            spacing: 10
+
+            Text {
+                objectName: "printSectionTitle"
+                textFormat: Text.StyledText
+                text: "Configurações de impressão<font color=\"" + Theme.errorRed + "\"> *</font>"
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                color: Theme.darkGrey
+            }
+
+            RowLayout {
+                spacing: 6
+                SettingCheckBox {
+                    objectName: "printCheckinBox"
+                    text: "Imprimir check-in"
+                    checked: controller.printCheckin
+                    onToggled: controller.printCheckin = checked
+                }
+                Text {
+                    id: helpMark
+                    objectName: "printCheckinHelp"
+                    text: "\uf059"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 16
+                    color: Theme.darkGrey
+                    HoverHandler { id: helpHover }
+                    readonly property string tip: "Quando habilitado, o layout padrão será defindo para impressora Brother QL-810W, \n com dimensões de 29 mm x 90,3 mm e impressão na vertical"
+                    ToolTip.visible: helpHover.hovered
+                    ToolTip.text: tip
+                }
+            }
+
+            SettingCheckBox {
+                objectName: "argoxBox"
+                text: "Impressora argox"
+                checked: controller.argoxLayout
+                onToggled: controller.argoxLayout = checked
+            }
+
+            Text {
+                Layout.topMargin: 8
+                text: "Campos da Etiqueta:"
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: Theme.darkGrey
+            }
+
+            Repeater {
+                model: 3
+                delegate: ColumnLayout {
+                    required property int index
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Text {
+                        text: "Campo " + (index + 1)
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.darkGrey
+                    }
+                    ComboBox {
+                        objectName: "fieldChooser" + (index + 1)
+                        Layout.fillWidth: true
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        model: controller.choiceLabels
+                        // Shows the chosen key's label, "Vazio" for an unknown key.
+                        currentIndex: Math.max(0, controller.choiceLabels.indexOf(controller.fieldLabels[index]))
+                        onActivated: choice => controller.choose(index, choice)
+                    }
+                }
+            }
+
+            Item { Layout.fillHeight: true }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
+                FooterButton {
+                    objectName: "printSettingsCancel"
+                    text: "Cancelar"
+                    onClicked: dialog.close()
+                }
+                FooterButton {
+                    objectName: "printSettingsSave"
+                    text: "Salvar"
+                    filled: true
+                    onClicked: {
+                        if (controller.save())
+                            dialog.close()
+                    }
+                }
+            }
+        }
+    }
+}

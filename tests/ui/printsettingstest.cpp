@@ -1,0 +1,183 @@
+#include "app/navigator.h"
+#include "backendemulator.h"
+#include "backendsetup.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "quicktesting.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using QuickTesting::find;
+
+// The print settings dialog, reached through the account menu's "Configurações": what it reads back
+// from the stored settings and exactly what "Salvar" stores.
+class PrintSettingsTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    static const QStringList &storedKeys()
+    {
+        static const QStringList keys{PreferenceKeys::PrintCheckin, PreferenceKeys::PrinterModel,
+                                      PreferenceKeys::LabelField1, PreferenceKeys::LabelField2,
+                                      PreferenceKeys::LabelField3};
+        return keys;
+    }
+
+    QQuickItem *item(const QString &name) { return find<QQuickItem>(m_window, name); }
+    QObject *dialog() { return find(m_window, u"printSettingsDialog"_s); }
+    bool dialogOpen() { return dialog() && dialog()->property("opened").toBool(); }
+    bool dialogGone() { return dialog() && !dialog()->property("visible").toBool(); }
+
+    static void store(const QStringList &values)
+    {
+        PreferencesStore &store = PreferencesStore::instance();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (values.at(i).isNull())
+                store.remove(storedKeys().at(i));
+            else
+                store.setValue(storedKeys().at(i), values.at(i));
+        }
+    }
+
+    static QStringList stored()
+    {
+        QStringList values;
+        for (const QString &key : storedKeys())
+            values.append(PreferencesStore::instance().value(key).value_or(u"<absent>"_s));
+        return values;
+    }
+
+    QStringList shown()
+    {
+        QStringList values{item(u"printCheckinBox"_s)->property("checked").toBool() ? u"checked"_s : u"cleared"_s,
+                           item(u"argoxBox"_s)->property("checked").toBool() ? u"checked"_s : u"cleared"_s};
+        for (int field = 1; field <= 3; ++field)
+            values.append(item(u"fieldChooser%1"_s.arg(field))->property("displayText").toString());
+        return values;
+    }
+
+    void openSettings()
+    {
+        QTRY_VERIFY(item(u"accountChip"_s) && item(u"accountChip"_s)->isVisible());
+        QuickTesting::click(item(u"accountChip"_s));
+        QObject *menu = find(m_window, u"accountMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QuickTesting::click(item(u"settingsEntry"_s));
+        QTRY_VERIFY(dialogOpen());
+        // "Configurações" closes the menu behind the dialog.
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+    }
+
+    void init()
+    {
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        QVERIFY(BackendSetup::signInDemo());
+        QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_window = nullptr;
+    }
+
+    void readsBackAndSaves_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("expectedShown");
+        QTest::addColumn<QStringList>("expectedSaved");
+
+        const QString absent;
+        QTest::newRow("first use") << QStringList{absent, absent, absent, absent, absent}
+                                   << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s}
+                                   << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s};
+        QTest::newRow("switched on, chosen fields")
+            << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s}
+            << QStringList{u"checked"_s, u"checked"_s, u"E-mail"_s, u"Nome do ingresso"_s, u"Cidade + Estado"_s}
+            << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s};
+        // Only the exact lower-case text switches a box on; a key no longer offered reads as "vazio".
+        QTest::newRow("capitals and an unknown key")
+            << QStringList{u"TRUE"_s, u"True"_s, u"participantCompany"_s, u"vazio"_s, u""_s}
+            << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s}
+            << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s};
+    }
+
+    void readsBackAndSaves()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, expectedShown);
+        QFETCH(QStringList, expectedSaved);
+
+        store(before);
+        openSettings();
+        auto *box = qvariant_cast<QQuickItem *>(dialog()->property("contentItem"))->parentItem();
+        QCOMPARE(box->size(), QSizeF(426, 638));
+        QCOMPARE(box->mapToScene(QPointF(box->width() / 2, box->height() / 2)),
+                 QPointF(m_window->width() / 2.0, m_window->height() / 2.0));
+        QCOMPARE(shown(), expectedShown);
+
+        QuickTesting::click(item(u"printSettingsSave"_s));
+        QTRY_VERIFY(dialogGone());
+        QCOMPARE(stored(), expectedSaved);
+    }
+
+    void choicesChangeNothingUntilSaved()
+    {
+        store({u"false"_s, u"false"_s, u"name"_s, u"vazio"_s, u"vazio"_s});
+        openSettings();
+        QCOMPARE(item(u"printCheckinHelp"_s)->property("tip").toString(),
+                 u"Quando habilitado, o layout padrão será defindo para impressora Brother QL-810W, \n com "
+                 "dimensões de 29 mm x 90,3 mm e impressão na vertical"_s);
+        QQuickItem *chooser = item(u"fieldChooser3"_s);
+        const QStringList offered = chooser->property("model").toStringList();
+        QCOMPARE(offered,
+                 (QStringList{u"Vazio"_s, u"Nome"_s, u"E-mail"_s, u"RG"_s, u"CPF"_s, u"CNPJ"_s, u"Telefone"_s,
+                              u"Data de Nascimento"_s, u"Endereço"_s, u"Cidade"_s, u"Estado"_s,
+                              u"E-mail do Comprador"_s, u"Nome do ingresso"_s, u"Cidade + Estado"_s}));
+
+        // Pick the last entry with the keyboard, tick both boxes, then leave in the three ways that
+        // store nothing.
+        const auto change = [&] {
+            chooser->forceActiveFocus();
+            for (int i = 0; i < offered.size(); ++i)
+                QTest::keyClick(m_window, Qt::Key_Down);
+            QuickTesting::click(item(u"printCheckinBox"_s));
+            QuickTesting::click(item(u"argoxBox"_s));
+            QCOMPARE(shown(), (QStringList{u"checked"_s, u"checked"_s, u"Nome"_s, u"Vazio"_s, u"Cidade + Estado"_s}));
+        };
+        const QStringList before = stored();
+        for (const QString &leave : {u"printSettingsCancel"_s, u"printSettingsClose"_s, u"escape"_s}) {
+            change();
+            if (leave == u"escape"_s)
+                QTest::keyClick(m_window, Qt::Key_Escape);
+            else
+                QuickTesting::click(item(leave));
+            QTRY_VERIFY(dialogGone());
+            QCOMPARE(stored(), before);
+            openSettings();
+            QCOMPARE(shown(), (QStringList{u"cleared"_s, u"cleared"_s, u"Nome"_s, u"Vazio"_s, u"Vazio"_s}));
+        }
+
+        change();
+        QuickTesting::click(item(u"printSettingsSave"_s));
+        QTRY_VERIFY(dialogGone());
+        QCOMPARE(stored(), (QStringList{u"true"_s, u"true"_s, u"name"_s, u"vazio"_s, u"textoPadrao"_s}));
+    }
+};
+
+QTEST_MAIN(PrintSettingsTest)
+#include "printsettingstest.moc"
