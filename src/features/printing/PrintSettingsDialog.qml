@@ -165,10 +165,33 @@ Popup {
                         color: Theme.darkGrey
                     }
                     ComboBox {
+                        id: chooser
                         objectName: "fieldChooser" + (index + 1)
                         Layout.fillWidth: true
+                        implicitHeight: 40
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
+                        background: Rectangle {
+                            radius: 8
+                            color: "white"
+                            border.color: chooser.activeFocus || chooser.popup.visible ? Theme.primary : Qt.rgba(0, 0, 0, 0.25)
+                        }
+                        contentItem: Text {
+                            leftPadding: 12
+                            text: chooser.displayText
+                            font: chooser.font
+                            color: Theme.darkGrey
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
+                        }
+                        indicator: Text {
+                            x: chooser.width - width - 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "\uf107"
+                            font.family: Theme.iconFamily
+                            font.pixelSize: 16
+                            color: Theme.darkGrey
+                        }
                         model: controller.choiceLabels
                         // Shows the chosen key's label, "Vazio" for an unknown key.
                         currentIndex: Math.max(0, controller.choiceLabels.indexOf(controller.fieldLabels[index]))
