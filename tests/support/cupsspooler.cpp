@@ -94,8 +94,8 @@ QString CupsSpooler::outputDir(const QString &queue) const
 bool CupsSpooler::writeFiles()
 {
     const QString root = m_dir.path();
-    for (const QString &folder : {u"bin/backend"_s, u"spool"_s, u"cache"_s, u"state"_s, u"tmp"_s, u"logs"_s,
-                                  u"out"_s, u"client"_s}) {
+    for (const QString &folder :
+         {u"bin/backend"_s, u"spool"_s, u"cache"_s, u"state"_s, u"tmp"_s, u"logs"_s, u"out"_s, u"client"_s}) {
         if (!QDir(root).mkpath(folder))
             return false;
     }
@@ -114,30 +114,39 @@ bool CupsSpooler::writeFiles()
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return false;
 
-    const QByteArray cupsd = "Listen " + socketPath().toUtf8() + "\n"
-                             "LogLevel info\n"
-                             "Browsing No\n"
-                             "WebInterface No\n"
-                             "DefaultAuthType None\n"
-                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n"
-                             "</Policy>\n";
-    const QByteArray r = root.toUtf8();
-    const QByteArray files = "ServerRoot " + r + "\n"
-                             "ServerBin " + r + "/bin\n"
-                             "DataDir /usr/share/cups\n"
-                             "RequestRoot " + r + "/spool\n"
-                             "CacheDir " + r + "/cache\n"
-                             "StateDir " + r + "/state\n"
-                             "TempDir " + r + "/tmp\n"
-                             "ErrorLog " + r + "/logs/error_log\n"
-                             "AccessLog " + r + "/logs/access_log\n"
-                             "PageLog " + r + "/logs/page_log\n"
-                             "SystemGroup root\n";
-    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                          | QFileDevice::ReadOther;
-    return writeFile(root + u"/cupsd.conf"_s, cupsd, readable)
-           && writeFile(root + u"/cups-files.conf"_s, files, readable);
+    // Anyone on the socket may do anything: the socket sits in a folder of this test alone.
+    const QString cupsd = uR"(Listen %1
+LogLevel info
+Browsing No
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+)"_s.arg(socketPath());
+    const QString files = uR"(ServerRoot %1
+ServerBin %1/bin
+DataDir /usr/share/cups
+RequestRoot %1/spool
+CacheDir %1/cache
+StateDir %1/state
+TempDir %1/tmp
+ErrorLog %1/logs/error_log
+AccessLog %1/logs/access_log
+PageLog %1/logs/page_log
+SystemGroup root
+)"_s.arg(root);
+    const auto readable =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    return writeFile(root + u"/cupsd.conf"_s, cupsd.toUtf8(), readable)
+        && writeFile(root + u"/cups-files.conf"_s, files.toUtf8(), readable);
 }
 
 bool CupsSpooler::start()
@@ -166,8 +175,8 @@ bool CupsSpooler::start()
     qunsetenv("LPDEST");
 
     m_cupsd.setProgram(cupsd);
-    m_cupsd.setArguments({u"-f"_s, u"-c"_s, m_dir.filePath(u"cupsd.conf"_s), u"-s"_s,
-                          m_dir.filePath(u"cups-files.conf"_s)});
+    m_cupsd.setArguments(
+        {u"-f"_s, u"-c"_s, m_dir.filePath(u"cupsd.conf"_s), u"-s"_s, m_dir.filePath(u"cups-files.conf"_s)});
     m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
 #ifdef Q_OS_LINUX
     // Should this process die without cleaning up, the scheduler goes with it.
@@ -216,8 +225,7 @@ bool CupsSpooler::runClient(const QString &program, const QStringList &arguments
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(findTool(program), arguments);
-    ok = process.waitForFinished(ClientMs) && process.exitStatus() == QProcess::NormalExit
-         && process.exitCode() == 0;
+    ok = process.waitForFinished(ClientMs) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ok)
         m_error = program + u": "_s + QString::fromLocal8Bit(process.readAll()).trimmed();
     return ok;
@@ -301,7 +309,10 @@ QList<PdfProbe::Word> PdfProbe::words(const QString &pdf)
         const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
         const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
         QString text = m.captured(5);
-        text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+        text.replace(u"&lt;"_s, u"<"_s)
+            .replace(u"&gt;"_s, u">"_s)
+            .replace(u"&quot;"_s, u"\""_s)
+            .replace(u"&amp;"_s, u"&"_s);
         words.append({text, QRectF(from, to)});
     }
     return words;

@@ -16,12 +16,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every size in PDF points.
-constexpr QSizeF VerticalPage{82.2047, 255.1181};     // 29 × 90 mm
-constexpr QSizeF VerticalBox{255.1181, 99.2126};      // 90 × 35 mm, turned along the page
+constexpr QSizeF VerticalPage{82.2047, 255.1181}; // 29 × 90 mm
+constexpr QSizeF VerticalBox{255.1181, 99.2126};  // 90 × 35 mm, turned along the page
 constexpr qreal VerticalBoxPadding = 2;
-constexpr qreal VerticalColumnWidth = 170.0787;       // 60 mm
+constexpr qreal VerticalColumnWidth = 170.0787; // 60 mm
 constexpr qreal VerticalField3Size = 13;
-constexpr QSizeF HorizontalPage{255.1181, 113.3858};  // 90 × 40 mm
+constexpr QSizeF HorizontalPage{255.1181, 113.3858}; // 90 × 40 mm
 constexpr qreal HorizontalPaddingX = 4;
 constexpr qreal HorizontalPaddingY = 5;
 constexpr qreal HorizontalTopGap = 10;
@@ -75,8 +75,7 @@ qreal textHeight(const QPainter &painter, const QFont &font, qreal width, const 
 
 } // namespace
 
-LabelDocument::LabelDocument(LabelContent content, LabelLayout layout)
-    : m_content(std::move(content)), m_layout(layout)
+LabelDocument::LabelDocument(LabelContent content, LabelLayout layout) : m_content(std::move(content)), m_layout(layout)
 {
     if (isBlank(m_content.qrText))
         return;
@@ -224,7 +223,8 @@ void LabelDocument::paintQr(QPainter &painter, const QPointF &topLeft) const
             const int start = x;
             while (x < m_qrSize && qrModule(x, y))
                 ++x;
-            painter.drawRect(QRectF(topLeft.x() + start * module, topLeft.y() + y * module, (x - start) * module, module));
+            painter.drawRect(
+                QRectF(topLeft.x() + start * module, topLeft.y() + y * module, (x - start) * module, module));
         }
     }
     painter.restore();

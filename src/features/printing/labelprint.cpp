@@ -61,8 +61,9 @@ QCoro::Task<> printParticipantLabel(QString participationId, bool fromLists, Lab
         details.initialise();
         QCoro::Task<Participant> loading = details.load(participationId, fromLists);
         const Participant participant = co_await std::move(loading);
-        const LabelContent content = LabelText::assemble(participant, participationId, LabelFieldKeys::fromPreferences(),
-                                                         overrides, Environment::instance().whatsappChatUrl());
+        const LabelContent content =
+            LabelText::assemble(participant, participationId, LabelFieldKeys::fromPreferences(), overrides,
+                                Environment::instance().whatsappChatUrl());
         QCoro::Task<> printing = printLabel(content);
         co_await std::move(printing);
     } catch (...) {

@@ -20,8 +20,8 @@
 #ifdef Q_OS_WIN
 // Built only on Windows; the Linux build asks CUPS through Qt instead.
 #include <qt_windows.h>
-#include <winspool.h>
 #include <vector>
+#include <winspool.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -174,7 +174,8 @@ QCoro::Task<std::optional<QString>> SystemDefaultPrinterName::name()
         try {
             return askDefaultPrinterName();
         } catch (...) {
-            DebugConsole::write(u"Erro ao detectar impressora padrão: "_s + describeException(std::current_exception()));
+            DebugConsole::write(u"Erro ao detectar impressora padrão: "_s
+                                + describeException(std::current_exception()));
             return std::nullopt;
         }
     });

@@ -177,8 +177,8 @@ private Q_SLOTS:
         QTest::newRow("blank") << QByteArray("WHATSAPP_CHAT_URL=  \n") << u"https://wa.me"_s;
         QTest::newRow("own address") << QByteArray("WHATSAPP_CHAT_URL=http://127.0.0.1:9/chat\n")
                                      << u"http://127.0.0.1:9/chat"_s;
-        QTest::newRow("trailing slashes") << QByteArray("WHATSAPP_CHAT_URL=https://chat.example/w//\n")
-                                          << u"https://chat.example/w"_s;
+        QTest::newRow("trailing slashes")
+            << QByteArray("WHATSAPP_CHAT_URL=https://chat.example/w//\n") << u"https://chat.example/w"_s;
     }
 
     void whatsappChatUrl()

@@ -1,5 +1,5 @@
-#include "features/participants/participant.h"
 #include "features/printing/labelcontent.h"
+#include "features/participants/participant.h"
 #include "features/printing/labeldocument.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
@@ -52,8 +52,8 @@ private Q_SLOTS:
         const QString anaQr = u"https://wa.me/+55 (81) 99876-5432?id="_s + Id;
         const QStringList anaDefault = {u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
         QTest::newRow("no keys saved") << ana() << none << LabelOverrides() << anaDefault;
-        QTest::newRow("vazio everywhere") << ana() << keys(u"vazio"_s, u"vazio"_s, u"vazio"_s) << LabelOverrides()
-                                          << anaDefault;
+        QTest::newRow("vazio everywhere")
+            << ana() << keys(u"vazio"_s, u"vazio"_s, u"vazio"_s) << LabelOverrides() << anaDefault;
 
         Participant oneWord = ana();
         oneWord.name = u"  Zezé  "_s;
@@ -65,8 +65,8 @@ private Q_SLOTS:
                                     << QStringList{QString(), QString(), u"Recife - PE"_s, anaQr};
         Participant spaced = ana();
         spaced.name = u"Ana\t Maria   Souza"_s;
-        QTest::newRow("runs of white space") << spaced << none << LabelOverrides()
-                                             << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
+        QTest::newRow("runs of white space")
+            << spaced << none << LabelOverrides() << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
 
         Participant noState = ana();
         noState.state = u"  "_s;
@@ -77,10 +77,9 @@ private Q_SLOTS:
         QTest::newRow("no city") << noCity << none << LabelOverrides()
                                  << QStringList{u"Ana Souza"_s, QString(), u"PE"_s, anaQr};
 
-        QTest::newRow("13-digit phone with 55") << ana() << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s)
-                                                << LabelOverrides()
-                                                << QStringList{u"Ana Souza"_s, u"(81) 99876-5432"_s,
-                                                               u"Recife - PE"_s, anaQr};
+        QTest::newRow("13-digit phone with 55")
+            << ana() << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s) << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, u"(81) 99876-5432"_s, u"Recife - PE"_s, anaQr};
         Participant landline = ana();
         landline.phoneNumber = u"8134567890"_s;
         QTest::newRow("10-digit phone") << landline << keys(u"phoneNumber"_s, u"vazio"_s, u"vazio"_s)
@@ -89,17 +88,15 @@ private Q_SLOTS:
                                                        u"https://wa.me/8134567890?id="_s + Id};
         Participant short9 = ana();
         short9.phoneNumber = u" 98765-4321 "_s;
-        QTest::newRow("9-digit phone as stored") << short9 << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s)
-                                                 << LabelOverrides()
-                                                 << QStringList{u"Ana Souza"_s, u"98765-4321"_s, u"Recife - PE"_s,
-                                                                u"https://wa.me/98765-4321?id="_s + Id};
+        QTest::newRow("9-digit phone as stored")
+            << short9 << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s) << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, u"98765-4321"_s, u"Recife - PE"_s, u"https://wa.me/98765-4321?id="_s + Id};
         Participant twelve = ana();
         twelve.phoneNumber = u"558134567890"_s; // 12 digits: the 55 goes, ten remain
-        QTest::newRow("12-digit phone with 55") << twelve << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s)
-                                                << LabelOverrides()
-                                                << QStringList{u"Ana Souza"_s, u"(81) 3456-7890"_s,
-                                                               u"Recife - PE"_s,
-                                                               u"https://wa.me/558134567890?id="_s + Id};
+        QTest::newRow("12-digit phone with 55")
+            << twelve << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s) << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, u"(81) 3456-7890"_s, u"Recife - PE"_s,
+                           u"https://wa.me/558134567890?id="_s + Id};
 
         Participant whatsappOnly = ana();
         whatsappOnly.phoneNumber = u"   "_s;
@@ -110,9 +107,9 @@ private Q_SLOTS:
                            u"https://wa.me/5581998765432?id="_s + Id};
         Participant noPhone = ana();
         noPhone.phoneNumber.reset();
-        QTest::newRow("no phone nor WhatsApp") << noPhone << none << LabelOverrides()
-                                               << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s,
-                                                              u"v1_"_s + Id};
+        QTest::newRow("no phone nor WhatsApp")
+            << noPhone << none << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, u"v1_"_s + Id};
 
         Participant female = ana();
         female.gender = u"FEMALE"_s;
@@ -124,10 +121,9 @@ private Q_SLOTS:
                               << QStringList{u"Ana Souza"_s, u"Masculino"_s, u"Recife - PE"_s, anaQr};
         Participant other = ana();
         other.gender = u"Não binário"_s;
-        QTest::newRow("other gender as given") << other << keys(u"vazio"_s, u"gender"_s, u"vazio"_s)
-                                               << LabelOverrides()
-                                               << QStringList{u"Ana Souza"_s, u"Não binário"_s, u"Recife - PE"_s,
-                                                              anaQr};
+        QTest::newRow("other gender as given")
+            << other << keys(u"vazio"_s, u"gender"_s, u"vazio"_s) << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, u"Não binário"_s, u"Recife - PE"_s, anaQr};
 
         Participant born = ana();
         born.birthday = u"1990-07-04"_s;
@@ -135,14 +131,12 @@ private Q_SLOTS:
                                       << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s, anaQr};
         Participant bornDashed = ana();
         bornDashed.birthday = u"04-07-1990"_s;
-        QTest::newRow("unparsable birthday") << bornDashed << keys(u"vazio"_s, u"birthday"_s, u"vazio"_s)
-                                             << LabelOverrides()
-                                             << QStringList{u"Ana Souza"_s, u"04-07-1990"_s, u"Recife - PE"_s,
-                                                            anaQr};
+        QTest::newRow("unparsable birthday")
+            << bornDashed << keys(u"vazio"_s, u"birthday"_s, u"vazio"_s) << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, u"04-07-1990"_s, u"Recife - PE"_s, anaQr};
         Participant bornAt = ana();
         bornAt.birthday = u"1990-07-04T12:00:00Z"_s;
-        QTest::newRow("birthday date-time") << bornAt << keys(u"vazio"_s, u"birthday"_s, u"vazio"_s)
-                                            << LabelOverrides()
+        QTest::newRow("birthday date-time") << bornAt << keys(u"vazio"_s, u"birthday"_s, u"vazio"_s) << LabelOverrides()
                                             << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s, anaQr};
 
         QTest::newRow("key missing in the details falls back")
@@ -155,9 +149,9 @@ private Q_SLOTS:
         QTest::newRow("plain keys trimmed")
             << withEmail << keys(u"email"_s, u"participanChannelName"_s, u"name"_s) << LabelOverrides()
             << QStringList{u"ana@example.com"_s, u"Pista — 2º lote"_s, u"Ana Maria de Souza"_s, anaQr};
-        QTest::newRow("city and state on line 1") << ana() << keys(u"textoPadrao"_s, u"vazio"_s, u"state"_s)
-                                                  << LabelOverrides()
-                                                  << QStringList{u"Recife - PE"_s, QString(), u"PE"_s, anaQr};
+        QTest::newRow("city and state on line 1")
+            << ana() << keys(u"textoPadrao"_s, u"vazio"_s, u"state"_s) << LabelOverrides()
+            << QStringList{u"Recife - PE"_s, QString(), u"PE"_s, anaQr};
 
         QTest::newRow("overrides printed as given, even empty")
             << ana() << keys(u"email"_s, u"phoneNumber"_s, u"vazio"_s)
@@ -182,8 +176,7 @@ private Q_SLOTS:
 
     void theChatLinkBaseIsASetting()
     {
-        const LabelContent content =
-            LabelText::assemble(ana(), Id, {}, {}, u"http://127.0.0.1:9/chat"_s);
+        const LabelContent content = LabelText::assemble(ana(), Id, {}, {}, u"http://127.0.0.1:9/chat"_s);
         QCOMPARE(content.qrText, u"http://127.0.0.1:9/chat/+55 (81) 99876-5432?id="_s + Id);
     }
 
@@ -209,9 +202,9 @@ private Q_SLOTS:
         QFETCH(QString, formatter);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        const QString result = formatter == u"phone"_s    ? LabelText::formatPhone(input)
-                               : formatter == u"gender"_s ? LabelText::formatGender(input)
-                                                          : LabelText::formatBirthday(input);
+        const QString result = formatter == u"phone"_s ? LabelText::formatPhone(input)
+            : formatter == u"gender"_s                 ? LabelText::formatGender(input)
+                                                       : LabelText::formatBirthday(input);
         QCOMPARE(result, expected);
     }
 

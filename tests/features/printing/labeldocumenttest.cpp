@@ -1,7 +1,7 @@
+#include "features/printing/labeldocument.h"
 #include "app/assets.h"
 #include "core/apperror.h"
 #include "cupsspooler.h"
-#include "features/printing/labeldocument.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>

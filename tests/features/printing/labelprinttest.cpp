@@ -1,3 +1,4 @@
+#include "features/printing/labelprint.h"
 #include "app/assets.h"
 #include "awaittask.h"
 #include "backendemulator.h"
@@ -5,7 +6,6 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
-#include "features/printing/labelprint.h"
 #include "features/printing/printingservice.h"
 #include "messagecapture.h"
 #include "orvoqml.h"
@@ -114,9 +114,9 @@ private Q_SLOTS:
         QTest::newRow("vertical") << QString() << QSizeF(82.2047, 255.1181)
                                   << QStringList{u"Ana Souza"_s, u"Convidada"_s, u"Recife - PE"_s}
                                   << u"label-vertical.png"_s;
-        QTest::newRow("horizontal, TRUE in capitals") << u"TRUE"_s << QSizeF(255.1181, 113.3858)
-                                                      << QStringList{u"ANA SOUZA"_s, u"CONVIDADA"_s, u"RECIFE - PE"_s}
-                                                      << u"label-horizontal.png"_s;
+        QTest::newRow("horizontal, TRUE in capitals")
+            << u"TRUE"_s << QSizeF(255.1181, 113.3858) << QStringList{u"ANA SOUZA"_s, u"CONVIDADA"_s, u"RECIFE - PE"_s}
+            << u"label-horizontal.png"_s;
     }
 
     void printsEachLayout()
@@ -154,10 +154,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("overrides");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("qrBeforeId");
-        QTest::newRow("phone, birthday on line 2")
-            << u"labelTicket"_s << u"birthday"_s << QVariantList()
-            << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s}
-            << u"https://wa.me/+55 (81) 99876-5432?id="_s;
+        QTest::newRow("phone, birthday on line 2") << u"labelTicket"_s << u"birthday"_s << QVariantList()
+                                                   << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s}
+                                                   << u"https://wa.me/+55 (81) 99876-5432?id="_s;
         QTest::newRow("no phone, line 1 replaced")
             << u"labelTicketNoPhone"_s << u"birthday"_s << QVariantList{u"Bruno L."_s, QVariant(), QVariant()}
             << QStringList{u"Bruno L."_s, u"04-07-1990"_s, u"Recife"_s} << u"v1_"_s;
@@ -200,9 +199,10 @@ private Q_SLOTS:
         QQmlEngine engine;
         engine.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Orvo\nQtObject {\n"
-                          "  function reprint(id) { LabelPrinting.reprint(id, false, [null, 'Recepção', undefined]) }\n}",
-                          QUrl());
+        component.setData(
+            "import QtQml\nimport Orvo\nQtObject {\n"
+            "  function reprint(id) { LabelPrinting.reprint(id, false, [null, 'Recepção', undefined]) }\n}",
+            QUrl());
         std::unique_ptr<QObject> page(component.create());
         QVERIFY2(page, qPrintable(component.errorString()));
         QVERIFY(QMetaObject::invokeMethod(page.get(), "reprint", Q_ARG(QVariant, id)));
@@ -269,7 +269,8 @@ private Q_SLOTS:
         {
             StdoutCapture console;
             awaitTask(printLabel(content(u"sumiu"_s, u"Ana Souza"_s)));
-            QVERIFY(console.lines().contains(u"Erro ao imprimir etiqueta: Exception: Impressora padrão não encontrada"_s));
+            QVERIFY(
+                console.lines().contains(u"Erro ao imprimir etiqueta: Exception: Impressora padrão não encontrada"_s));
         }
         // The print has ended: nothing was sent that could still arrive.
         QCOMPARE(jobCount(), before);
