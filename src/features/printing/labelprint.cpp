@@ -10,6 +10,8 @@
 #include "features/participants/participantdetailsservice.h"
 #include "printingservice.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
