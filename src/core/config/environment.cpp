@@ -180,6 +180,14 @@ QString Environment::googleAuthUrl() const
     return value.isEmpty() ? u"https://accounts.google.com/o/oauth2/v2/auth"_s : value;
 }
 
+QString Environment::whatsappChatUrl() const
+{
+    QString value = get(u"WHATSAPP_CHAT_URL"_s).trimmed();
+    while (value.endsWith(u'/'))
+        value.chop(1);
+    return value.isEmpty() ? u"https://wa.me"_s : value;
+}
+
 QString Environment::discordWebhookAviso() const
 {
     return get(u"DISCORD_WEBHOOK_AVISO"_s);

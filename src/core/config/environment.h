@@ -44,6 +44,9 @@ public:
     QString googleClientId() const;
     // GOOGLE_AUTH_URL, or Google's own consent endpoint when the file does not set it.
     QString googleAuthUrl() const;
+    // WHATSAPP_CHAT_URL, or WhatsApp's public click-to-chat address when the file does not set it;
+    // never ends in "/" (the label's QR appends "/" and the number).
+    QString whatsappChatUrl() const;
     QString discordWebhookAviso() const;
     QString discordWebhookErro() const;
 

@@ -1,5 +1,12 @@
 list(APPEND orvo_sources
     features/printing/labeloverrides.h
+    features/printing/debugconsole.h features/printing/debugconsole.cpp
+    features/printing/labelcontent.h features/printing/labelcontent.cpp
+    features/printing/labeldocument.h features/printing/labeldocument.cpp
+    features/printing/printingservice.h features/printing/printingservice.cpp
+    features/printing/qtprintingservice.h features/printing/qtprintingservice.cpp
+    features/printing/labelprint.h features/printing/labelprint.cpp
+    features/printing/labelprinting.h features/printing/labelprinting.cpp
 )
 list(APPEND orvo_sources
     features/printing/labelfields.h features/printing/labelfields.cpp
@@ -11,3 +18,12 @@ list(APPEND orvo_qml_files
     features/printing/LabelEditorDialog.qml
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
+
+# QR codes of the labels (Debian: libqrcodegencpp-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
+target_link_libraries(orvo PRIVATE PkgConfig::QRCODEGEN)
+# The spooler's default printer on Windows.
+if(WIN32)
+    target_link_libraries(orvo PRIVATE winspool)
+endif()

@@ -169,6 +169,32 @@ private Q_SLOTS:
         QCOMPARE(env.discordWebhookErro(), QString());
     }
 
+    void whatsappChatUrl_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("absent") << QByteArray("API_URL_PROD=x\n") << u"https://wa.me"_s;
+        QTest::newRow("blank") << QByteArray("WHATSAPP_CHAT_URL=  \n") << u"https://wa.me"_s;
+        QTest::newRow("own address") << QByteArray("WHATSAPP_CHAT_URL=http://127.0.0.1:9/chat\n")
+                                     << u"http://127.0.0.1:9/chat"_s;
+        QTest::newRow("trailing slashes")
+            << QByteArray("WHATSAPP_CHAT_URL=https://chat.example/w//\n") << u"https://chat.example/w"_s;
+    }
+
+    void whatsappChatUrl()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u".env"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        Environment env;
+        env.load(dir.path());
+        QCOMPARE(env.whatsappChatUrl(), expected);
+    }
+
     void emptyGoogleClientIdLogsLikeAMissingOne_data()
     {
         QTest::addColumn<QByteArray>("content");

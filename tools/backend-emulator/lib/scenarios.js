@@ -231,6 +231,34 @@ function unlistedTicket(store, random, holder, status, name) {
   return store.addParticipation(holder, { ...newPerson(store, random, holder, name), status }, { listed: false });
 }
 
+/**
+ * Two valid tickets with pinned details for the name-label tests, left out of the lists so that no
+ * count moves: one with a phone in international form, an address in Recife, gender and birthday;
+ * one with neither phone nor WhatsApp number. Fixed identifiers keep the seeded random stream as it was.
+ */
+function labelPeople(store, holder) {
+  const person = (id, name, details) => {
+    store.prefixes.add(id.slice(0, 8));
+    return store.addParticipation(holder, { id, participant_name: name, gender: 'FEMALE', seed: 20260704, fixed_details: details }, { listed: false });
+  };
+  const address = { one_line: 'Rua da Aurora, 100 - Boa Vista, Recife - PE', street: 'Rua da Aurora', number: '100', complement: null, neighborhood: 'Boa Vista', city: 'Recife', state: 'PE', zip_code: '50050-000' };
+  return [
+    person('1abe1000-0000-4000-8000-000000000001', 'Ana Maria de Souza', {
+      participant_phone_number: '+55 (81) 99876-5432',
+      participant_whatsapp: null,
+      participant_birthday: '1990-07-04',
+      participant_gender: 'FEMALE',
+      participant_address: address,
+    }),
+    person('1abe1000-0000-4000-8000-000000000002', 'Bruno Lima', {
+      participant_phone_number: null,
+      participant_whatsapp: null,
+      participant_birthday: '04-07-1990',
+      participant_address: { ...address, state: null },
+    }),
+  ];
+}
+
 function buildDemoEvents(store, random, accounts, now) {
   const { demo: ana, noAvatar: joao, doorman: severino } = accounts;
   const today = startOfUtcDay(now);
@@ -270,6 +298,7 @@ function buildDemoEvents(store, random, accounts, now) {
   populate(store, random, samba, press, { count: 4, present: 0.25, checkers }, now);
   const cancelled = unlistedTicket(store, random, pista1, 'cancelled', 'Rodrigo Cancelado Peixoto');
   const invalid = unlistedTicket(store, random, camarote, 'invalid', 'Larissa Estornada Quintão');
+  const [labelTicket, labelTicketNoPhone] = labelPeople(store, pista2);
 
   // Upcoming.
   const festival = makeEvent(store, random, {
@@ -379,6 +408,8 @@ function buildDemoEvents(store, random, accounts, now) {
     absentInvitation: members(press, (p) => !p.arrived_at && !p.guest_ids.length)[0].id,
     hostWithGuests: host.id,
     absentGuest: host.guest_ids.find((id) => !store.participations.get(id).arrived_at),
+    labelTicket: labelTicket.id,
+    labelTicketNoPhone: labelTicketNoPhone.id,
   };
 }
 

@@ -426,6 +426,8 @@ class Store {
           }
         : null,
     };
+    // A seeded person may pin some of its details (the label fixtures do).
+    Object.assign(details, participation.fixed_details || {});
     participation._details = details;
     return details;
   }

@@ -1,0 +1,80 @@
+#include "labelprint.h"
+
+#include "core/apperror.h"
+#include "core/config/environment.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "debugconsole.h"
+#include "features/participants/participantdetailsservice.h"
+#include "printingservice.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString JobName = u"Document"_s;
+// C++ exceptions carry no stack trace; the log keeps the line's shape with "null".
+const QString NoStack = u"null"_s;
+} // namespace
+
+LabelLayout layoutChoice()
+{
+    const std::optional<QString> stored = PreferencesStore::instance().value(PreferenceKeys::PrinterModel);
+    const bool horizontal = stored && stored->compare(u"true"_s, Qt::CaseInsensitive) == 0;
+    return horizontal ? LabelLayout::Horizontal : LabelLayout::Vertical;
+}
+
+QCoro::Task<> printLabel(LabelContent content)
+{
+    try {
+        const LabelDocument document = buildLabelDocument(content, layoutChoice());
+        PrintingService &service = PrintingService::instance();
+        QCoro::Task<std::optional<QString>> asking = DefaultPrinterName::instance().name();
+        const std::optional<QString> defaultName = co_await std::move(asking);
+        if (!defaultName) {
+            DebugConsole::write(u"Nenhuma impressora padrão detectada. Abrindo seletor..."_s);
+            QCoro::Task<bool> choosing = service.printWithDialog(document, JobName);
+            co_await std::move(choosing);
+            co_return;
+        }
+        QCoro::Task<QList<PrinterEntry>> listing = service.printers();
+        const QList<PrinterEntry> printers = co_await std::move(listing);
+        const QString wanted = defaultName->toLower();
+        const auto match = std::find_if(printers.cbegin(), printers.cend(),
+                                        [&wanted](const PrinterEntry &p) { return p.name.toLower() == wanted; });
+        if (match == printers.cend())
+            throw AppError(u"Impressora padrão não encontrada"_s);
+        // The service's answer (printed or not) changes nothing here.
+        QCoro::Task<bool> printing = service.printDirect(*match, document, JobName);
+        co_await std::move(printing);
+    } catch (...) {
+        DebugConsole::write(u"Erro ao imprimir etiqueta: "_s + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> printParticipantLabel(QString participationId, bool fromLists, LabelOverrides overrides)
+{
+    try {
+        // A service of its own, so the label shows the participant as the backend has it now.
+        ParticipantDetailsService details;
+        details.initialise();
+        QCoro::Task<Participant> loading = details.load(participationId, fromLists);
+        const Participant participant = co_await std::move(loading);
+        const LabelContent content =
+            LabelText::assemble(participant, participationId, LabelFieldKeys::fromPreferences(), overrides,
+                                Environment::instance().whatsappChatUrl());
+        QCoro::Task<> printing = printLabel(content);
+        co_await std::move(printing);
+    } catch (...) {
+        DevLog::write(u"Erro ao imprimir etiqueta do check-in: "_s + describeException(std::current_exception()));
+        DevLog::write(u"Stack trace: "_s + NoStack);
+    }
+}
+
+void startParticipantLabelPrint(const QString &participationId, bool fromLists, const LabelOverrides &overrides)
+{
+    Zone::detach(printParticipantLabel(participationId, fromLists, overrides));
+}
