@@ -13,9 +13,12 @@
 #include "features/participants/participantjson.h"
 #include "features/participants/participantsrepository.h"
 #include "messagecapture.h"
+#include "orvoqml.h"
 #include "testenvironment.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -542,6 +545,47 @@ private Q_SLOTS:
         QCOMPARE(prints.size(), 1);
         QCOMPARE(prints.first().participationId, id);
         QCOMPARE(prints.first().fromLists, false);
+        QCOMPARE(prints.first().overrides, (LabelOverrides{u"Ana R."_s, std::nullopt, u""_s}));
+    }
+
+    // The event page's way: made in QML, given the page's event data, called with QML values.
+    void usableFromQml()
+    {
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"true"_s);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQml\n"
+            "import Orvo\n"
+            "QtObject {\n"
+            "    property EventDataController page\n"
+            "    property CheckinOperations operations: CheckinOperations { eventData: page; screen: page }\n"
+            "    function scan(id) { operations.checkIn(id, [\"Ana R.\", null, \"\"]) }\n"
+            "}\n",
+            QUrl(u"qrc:/checkin-test.qml"_s));
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        page->setProperty("page", QVariant::fromValue(m_eventData.get()));
+        auto *ops = page->property("operations").value<CheckinOperations *>();
+        QVERIFY(ops);
+        QCOMPARE(ops->eventData(), m_eventData.get());
+        QCOMPARE(ops->screen(), m_eventData.get());
+        QList<Print> prints;
+        ops->setLabelPrintStarter(
+            [&prints](const QString &participationId, bool fromLists, const LabelOverrides &overrides) {
+                prints.append({participationId, fromLists, overrides});
+            });
+        QSignalSpy finished(ops, &CheckinOperations::finished);
+        QSignalSpy notices(Dialogs::instance(), &Dialogs::successNoticeRequested);
+
+        const QString id = fixture(u"absentTicket"_s);
+        QMetaObject::invokeMethod(page.get(), "scan", Q_ARG(QVariant, id));
+        QVERIFY(finished.wait(10000));
+        PreferencesStore::instance().remove(PreferenceKeys::PrintCheckin);
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 1);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY(presentInLists(*m_eventData, id));
+        QCOMPARE(prints.size(), 1);
         QCOMPARE(prints.first().overrides, (LabelOverrides{u"Ana R."_s, std::nullopt, u""_s}));
     }
 
