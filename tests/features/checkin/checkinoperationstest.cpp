@@ -605,6 +605,29 @@ private Q_SLOTS:
         QVERIFY(presentInLists(*m_eventData, id));
     }
 
+    // An empty identifier would ask the backend about nobody: it is never sent.
+    void emptyIdentifierIsNeverSent_data()
+    {
+        QTest::addColumn<QString>("participationId");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << u"  "_s;
+    }
+
+    void emptyIdentifierIsNeverSent()
+    {
+        QFETCH(QString, participationId);
+        const int present = m_eventData->present();
+        auto ops = operations();
+        QSignalSpy alerts(Dialogs::instance(), &Dialogs::resultAlertRequested);
+        QSignalSpy finished(ops.get(), &CheckinOperations::finished);
+        awaitTask(ops->checkInTask(participationId));
+        QVERIFY(m_emulator.requests(u"v2_check_in"_s).isEmpty());
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts.first().at(2).toString(), u"Atenção"_s);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(m_eventData->present(), present);
+    }
+
     // Qt re-sends a request whose connection closed before the answer; a check-in must not leave
     // twice, since the backend may have carried out the first.
     void closedConnectionIsNotSentAgain()
