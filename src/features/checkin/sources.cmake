@@ -1,2 +1,12 @@
 list(APPEND orvo_sources
+    features/checkin/ticketcode.h features/checkin/ticketcode.cpp
+    features/checkin/checkinentity.h features/checkin/checkinentity.cpp
+    features/checkin/checkinmessages.h features/checkin/checkinmessages.cpp
+    features/checkin/checkinservice.h features/checkin/checkinservice.cpp
+    features/checkin/checkinoperations.h features/checkin/checkinoperations.cpp
 )
+list(APPEND orvo_graphql_files
+    features/checkin/v2_check_in.graphql
+    features/checkin/undo_check_in.graphql
+)
+list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

@@ -92,36 +92,47 @@ std::optional<std::optional<QDateTime>> arrivalOnly(const QJsonObject &fields)
     return ParticipantJson::lenientDate(value.toString());
 }
 
-ParticipationEntry *findEntry(EventLists &lists, QStringView prefix)
+// One entry of the lists and the present count of the ticket type or guest list that holds it.
+struct FoundEntry
+{
+    ParticipationEntry *entry = nullptr;
+    int *holderPresentCount = nullptr;
+};
+
+FoundEntry findEntry(EventLists &lists, QStringView prefix)
 {
     for (TicketType &ticket : lists.tickets) {
         for (ParticipationEntry &entry : ticket.participations) {
             if (ParticipantCache::matchesPrefix(entry.id(), prefix))
-                return &entry;
+                return {&entry, &ticket.presentCount};
         }
     }
     for (GuestList &list : lists.lists) {
         for (ParticipationEntry &entry : list.invitations) {
             if (ParticipantCache::matchesPrefix(entry.id(), prefix))
-                return &entry;
+                return {&entry, &list.presentCount};
         }
     }
-    return nullptr;
+    return {};
 }
 
 // The fast way, for the stored lists as this program writes them and an arrival to set: read them as
-// records, set the arrival, write them again.
+// records, set the arrival, write them again. The holder's present count moves with the arrival, so
+// lists shown from the cache (offline, or before the backend's answer) count what they show.
 std::optional<QByteArray> editTyped(const QString &text, const QList<ParticipantCache::Update> &updates,
                                     QList<bool> *matched)
 {
     EventLists lists = EventLists::fromJsonText(text.toUtf8());
     bool any = false;
     for (const ParticipantCache::Update &update : updates) {
-        ParticipationEntry *entry = findEntry(lists, update.idPrefix);
-        if (entry)
-            entry->setArrivedAt(*arrivalOnly(update.fields));
-        matched->append(entry != nullptr);
-        any = any || entry;
+        const FoundEntry found = findEntry(lists, update.idPrefix);
+        if (found.entry) {
+            const bool wasPresent = found.entry->isPresent();
+            found.entry->setArrivedAt(*arrivalOnly(update.fields));
+            *found.holderPresentCount += int(found.entry->isPresent()) - int(wasPresent);
+        }
+        matched->append(found.entry != nullptr);
+        any = any || found.entry;
     }
     if (!any)
         return std::nullopt;

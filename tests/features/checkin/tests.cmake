@@ -1,1 +1,3 @@
-
+orvo_add_test(ticketcodetest features/checkin/ticketcodetest.cpp)
+orvo_add_test(checkinentitytest features/checkin/checkinentitytest.cpp)
+orvo_add_test(checkinoperationstest features/checkin/checkinoperationstest.cpp)

@@ -175,16 +175,22 @@ private Q_SLOTS:
         QCOMPARE(changed, 1);
     }
 
-    void undoTextReadsAsNoArrival()
+    // The holder's present count follows the entry, so lists shown from the cache count what they show.
+    void arrivalAndUndoTextMoveEntryAndCount()
     {
         store(pretty(typedLists()));
-        QVERIFY(awaitTask(
-            ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"2024-03-09T22:30:00.000Z"_s}})));
+        const QJsonObject arrival{{u"arrived_at"_s, u"2024-03-09T22:30:00.000Z"_s}};
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, arrival)));
         std::optional<EventLists> lists = awaitTask(ParticipantCache::readLists(EventId));
         QVERIFY(lists->tickets[0].participations[1].isPresent());
+        QCOMPARE(lists->tickets[0].presentCount, 1);
+        QCOMPARE(lists->lists[0].presentCount, 0);
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, arrival))); // already there
+        QCOMPARE(awaitTask(ParticipantCache::readLists(EventId))->tickets[0].presentCount, 1);
         QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"null"_s}})));
         lists = awaitTask(ParticipantCache::readLists(EventId));
         QVERIFY(!lists->tickets[0].participations[1].isPresent());
+        QCOMPARE(lists->tickets[0].presentCount, 0);
     }
 
     void nothingStoredNothingWritten()

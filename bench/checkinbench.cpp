@@ -1,0 +1,252 @@
+// One check-in at 100 000 people: the share of the interface thread from the backend's answer to the
+// redrawn counts (reading the answer into the result, the participant's arrival and the counts moved
+// in the loaded lists, the success notice). The cache rewrite runs on the worker and is not counted;
+// the network wait is not either. Prints a table and writes the figures as CSV.
+//
+// Usage (scripts/bench does all of it): checkinbench --url <GraphQL URL> --event <event id> [--csv <file>]
+
+#include "app/dialogs.h"
+#include "core/backend/graphqldocument.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "features/auth/logincontroller.h"
+#include "features/checkin/checkinentity.h"
+#include "features/participants/eventdatacontroller.h"
+#include "features/participants/participantcache.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int CheckIns = 40;
+// One frame at 60 Hz.
+constexpr double FrameMs = 1000.0 / 60.0;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            qFatal("timed out");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+template<typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> value;
+    bool finished = false;
+    auto run = [](QCoro::Task<T> t, std::optional<T> &out, bool &end) -> QCoro::Task<> {
+        out = co_await std::move(t);
+        end = true;
+    };
+    Zone::detach(run(std::move(task), value, finished));
+    waitUntil([&] { return finished; });
+    return std::move(*value);
+}
+
+void await(QCoro::Task<> task)
+{
+    bool finished = false;
+    auto run = [](QCoro::Task<> t, bool &end) -> QCoro::Task<> {
+        co_await std::move(t);
+        end = true;
+    };
+    Zone::detach(run(std::move(task), finished));
+    waitUntil([&] { return finished; });
+}
+
+struct Row
+{
+    QString measure;
+    double value;
+    QString unit;
+    double anchor;
+    QString anchorLabel;
+    double ratio; // value / anchor, or -1
+    QString goal;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + u"/Documents"_s).toUtf8());
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
+
+    QCommandLineParser parser;
+    parser.addOptions({{u"url"_s, u"GraphQL URL"_s, u"url"_s},
+                       {u"event"_s, u"event id"_s, u"id"_s},
+                       {u"csv"_s, u"CSV output"_s, u"file"_s}});
+    parser.process(app);
+    const QString eventId = parser.value(u"event"_s);
+
+    QFile env(home.filePath(u".env"_s));
+    env.open(QIODevice::WriteOnly);
+    env.write((u"API_URL_PROD="_s + parser.value(u"url"_s) + u"\n"_s).toUtf8());
+    env.close();
+    Environment::instance().load(home.path());
+
+    {
+        LoginController login;
+        await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
+    }
+
+    auto controller = std::make_unique<EventDataController>();
+    controller->open(eventId);
+    waitUntil([&] {
+        return controller->participantsState() == EventDataController::ParticipantsLoaded
+            && PreferencesStore::instance().contains(ParticipantCache::key(eventId));
+    });
+    const qsizetype people = controller->lists()->peopleCount();
+
+    // People spread over the whole lists, guest lists (searched last) included, so the search for the
+    // person's row is measured at every depth, not only near the start.
+    QStringList everyAbsent;
+    for (const TicketType &ticket : controller->lists()->tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            if (!entry.isPresent())
+                everyAbsent.append(entry.id());
+    for (const GuestList &list : controller->lists()->lists)
+        for (const ParticipationEntry &entry : list.invitations)
+            if (!entry.isPresent())
+                everyAbsent.append(entry.id());
+    if (everyAbsent.size() < CheckIns)
+        qFatal("not enough absent people");
+    QStringList absent;
+    for (int i = 0; i < CheckIns; ++i)
+        absent.append(everyAbsent.at(qsizetype(i) * (everyAbsent.size() - 1) / (CheckIns - 1)));
+
+    // Each person is checked in at the backend for real; the answer's bytes are what the interface
+    // thread then reads, exactly as the gateway hands them over.
+    const QString document = graphqlDocument(u"v2_check_in"_s);
+    std::vector<double> reading;
+    std::vector<double> applying;
+    std::vector<double> total;
+    int presentBefore = controller->present();
+    bool countsRedrawn = false;
+    QObject::connect(controller.get(), &EventDataController::countsChanged, [&countsRedrawn] { countsRedrawn = true; });
+    for (const QString &id : absent) {
+        DataSource source(GraphQLGateway::Kind::Checkin);
+        QJsonObject variables;
+        variables.insert(u"event_id"_s, eventId);
+        variables.insert(u"id"_s, id);
+        const GraphQLResult sent = await(source.mutate(document, variables));
+        if (sent.hasException())
+            qFatal("check-in failed: %s", qPrintable(sent.exceptionText()));
+        QJsonObject answer;
+        answer.insert(u"data"_s, sent.data);
+        const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+
+        countsRedrawn = false;
+        const double start = nowMs();
+        GraphQLResult result;
+        GraphQLGateway::readAnswer(body, result);
+        const CheckinEntity entity = CheckinEntity::fromAnswer(result.data.value(u"v2_check_in"_s).toObject());
+        const double read = nowMs();
+        controller->applyLocalCheckin(id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+        Dialogs::instance()->showSuccessNotice(u"Check-in realizado com sucesso!"_s);
+        const double end = nowMs();
+        if (entity.isError || !countsRedrawn)
+            qFatal("check-in of %s not applied", qPrintable(id));
+        reading.push_back(read - start);
+        applying.push_back(end - read);
+        total.push_back(end - start);
+    }
+    if (controller->present() != presentBefore + int(absent.size()))
+        qFatal("present count did not move once per check-in");
+    controller->dispose();
+
+    std::vector<Row> rows;
+    const double totalMedian = median(total);
+    const double totalMax = *std::max_element(total.begin(), total.end());
+    const QString frameGoal = u"<= 1 frame (16.7 ms)"_s;
+    rows.push_back({u"check-in, interface thread: answer -> result (median)"_s, median(reading), u"ms"_s, 0, u""_s, -1,
+                    u"part of the line below"_s});
+    rows.push_back({u"check-in, interface thread: arrival + counts + notice (median)"_s, median(applying), u"ms"_s, 0,
+                    u""_s, -1, u"part of the line below"_s});
+    rows.push_back({u"check-in, interface thread: answer -> redrawn counts (median)"_s, totalMedian, u"ms"_s, FrameMs,
+                    u"goal"_s, totalMedian / FrameMs, frameGoal});
+    rows.push_back({u"check-in, interface thread: answer -> redrawn counts (max of %1)"_s.arg(absent.size()), totalMax,
+                    u"ms"_s, FrameMs, u"goal"_s, totalMax / FrameMs, frameGoal});
+
+    QTextStream out(stdout);
+    out << u"Check-in benchmark: %1 people, %2 check-ins\n\n"_s.arg(people).arg(absent.size());
+    out << QString(u"%1 %2 %3 %4 %5\n"_s)
+               .arg(u"measure"_s, -62)
+               .arg(u"value"_s, 12)
+               .arg(u"anchor"_s, 24)
+               .arg(u"ratio"_s, 8)
+               .arg(u"goal"_s);
+    QString csv = u"measure,value,unit,anchor,anchor_kind,ratio,goal\n"_s;
+    for (const Row &row : rows) {
+        const QString value = QString::number(row.value, 'f', 2) + u' ' + row.unit;
+        const QString anchor = row.anchorLabel.isEmpty()
+            ? QString()
+            : QString::number(row.anchor, 'f', 2) + u' ' + (row.unit == u"ms"_s ? u"ms "_s : u""_s) + row.anchorLabel;
+        const QString ratio = row.ratio < 0 ? QString() : QString::number(row.ratio, 'f', 2) + u'x';
+        out << QString(u"%1 %2 %3 %4 %5\n"_s)
+                   .arg(row.measure, -62)
+                   .arg(value, 12)
+                   .arg(anchor, 24)
+                   .arg(ratio, 8)
+                   .arg(row.goal);
+        csv += u"\"%1\",%2,%3,%4,%5,%6,\"%7\"\n"_s.arg(row.measure)
+                   .arg(row.value, 0, 'f', 3)
+                   .arg(row.unit)
+                   .arg(row.anchor, 0, 'f', 3)
+                   .arg(row.anchorLabel)
+                   .arg(row.ratio, 0, 'f', 3)
+                   .arg(row.goal);
+    }
+    out << u"\nCSV:\n"_s << csv;
+    out.flush();
+    if (parser.isSet(u"csv"_s)) {
+        QFile file(parser.value(u"csv"_s));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(csv.toUtf8());
+    }
+    std::fflush(stdout);
+    std::_Exit(0); // the worker thread and the network stack are left to the process's end
+}

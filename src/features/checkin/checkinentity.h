@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The outcome of one check-in request: either the checked-in participant as the backend answered it,
+// or an error (the backend's refusal with its check-in code and texts, or a failed request with its
+// message). Every field but isError may be absent.
+class CheckinEntity
+{
+public:
+    // Messages of the error entities that do not come from a failure's own text.
+    static inline const QString ValidationErrorMessage = QStringLiteral("Validation Error");
+    static inline const QString NodeNotFoundMessage = QStringLiteral("Node not found error");
+    static inline const QString GraphQLExceptionMessage = QStringLiteral("GraphQL Exception");
+
+    // The answer under "v2_check_in": a ValidationErrors refusal or the participant.
+    static CheckinEntity fromAnswer(const QJsonObject &answer);
+    // A request that failed, with the text that says why.
+    static CheckinEntity failure(const QString &message);
+
+    bool isError = false;
+    std::optional<QString> message;
+    std::optional<QString> checkinCode;
+    std::optional<QStringList> errors;
+    std::optional<QString> typeName;
+    std::optional<QString> id;
+    std::optional<QString> participantName;
+    std::optional<QString> participationChannelName;
+    std::optional<QString> participationWhatsApp;
+    std::optional<QString> city;
+    std::optional<QString> state;
+    std::optional<QString> participantPhoneNumber;
+    std::optional<QString> participantOneLine;
+    std::optional<QString> arrivedAt;
+    std::optional<QString> inviterName;
+    std::optional<QString> participantBirthday;
+    std::optional<QString> participantCnpj;
+    std::optional<QString> participantCpf;
+    std::optional<QString> participantEmail;
+    std::optional<QString> participantGender;
+    std::optional<QString> participantIdentityDocumentNumber;
+    std::optional<QString> participantJobTitle;
+    std::optional<QString> participantLinkedin;
+    std::optional<QString> participantWebsite;
+
+    bool operator==(const CheckinEntity &) const = default;
+
+    // Compact JSON, the members in the order above, absent ones as null.
+    QByteArray toJson() const;
+    // The form written to logs, one field a line.
+    QString toString() const;
+    // The error texts as the logs and the result alert show them: "[a, b]", or "null" when absent.
+    QString errorsText() const;
+};

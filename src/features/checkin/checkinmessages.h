@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+#include <QString>
+
+#include <optional>
+
+class CheckinEntity;
+
+// What the result alert shows for each check-in code the backend answers.
+struct CheckinMessage
+{
+    QString title;
+    std::optional<QString> subtitle;
+    // Kept with its entry although no alert shows it.
+    std::optional<QString> description;
+    Dialogs::OrvoDialogIcon icon = Dialogs::OrvoDialogIcon::Warning;
+};
+
+namespace CheckinMessages {
+
+// The backend's refusal for an operator without a management role in the event.
+inline const QString PermissionText = QStringLiteral("Você não tem permissão para completar esta ação.");
+inline const QString UnauthorizedTitle = QStringLiteral("O check-in não autorizado");
+
+// Codes without an entry of their own (and answers with no code at all).
+const CheckinMessage &defaultMessage();
+// The entry of a code, looked up exactly; the default one for any other code.
+const CheckinMessage &forCode(const QString &code);
+
+// Everything the result alert of one failed check-in shows.
+struct Alert
+{
+    Dialogs::OrvoDialogIcon kind = Dialogs::OrvoDialogIcon::Warning;
+    QString title;
+    QString subtitle;
+    QString body;
+
+    bool operator==(const Alert &) const = default;
+};
+
+// The alert for an error entity. A backend refusal shows its code's entry with the refusal's texts
+// as body, under the permission title when one of them is the permission text. A request that never
+// got a refusal has no code: an identifier the backend does not know shows the nodes entry, a failed
+// request the default one, each with a body that tells the operator the check-in did not happen.
+Alert alertFor(const CheckinEntity &entity);
+
+inline const QString NotFoundBody = QStringLiteral("Este código não corresponde a nenhum ingresso ou convite.");
+inline const QString NotConfirmedBody =
+    QStringLiteral("Não foi possível confirmar o check-in. Verifique sua conexão e tente novamente.");
+
+} // namespace CheckinMessages

@@ -1,0 +1,142 @@
+#include "checkinoperations.h"
+
+#include "app/dialogs.h"
+#include "checkinmessages.h"
+#include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
+#include "core/zone.h"
+#include "ticketcode.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// C++ keeps no stack trace with an exception; the log carries the same placeholder as elsewhere.
+const QString NoStack = u"null"_s;
+} // namespace
+
+CheckinOperations::CheckinOperations(QObject *parent) : QObject(parent) {}
+
+void CheckinOperations::setEventData(EventDataController *eventData)
+{
+    if (m_eventData == eventData)
+        return;
+    m_eventData = eventData;
+    Q_EMIT eventDataChanged();
+}
+
+void CheckinOperations::setScreen(QObject *screen)
+{
+    if (m_screen.setScreen(screen))
+        Q_EMIT screenChanged();
+}
+
+void CheckinOperations::setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint)
+{
+    m_service.setLabelPrintStarter(std::move(startLabelPrint));
+}
+
+QString CheckinOperations::eventId() const
+{
+    return m_eventData ? m_eventData->eventId() : QString();
+}
+
+void CheckinOperations::checkIn(const QString &participationId, const QVariantList &labelOverrides)
+{
+    Zone::detach(checkInTask(participationId, LabelOverrides::fromVariantList(labelOverrides)));
+}
+
+void CheckinOperations::undoCheckIn(const QString &participationId)
+{
+    Zone::detach(undoCheckInTask(participationId));
+}
+
+void CheckinOperations::submitScannedCode(const QString &code)
+{
+    Zone::detach(submitScannedCodeTask(code));
+}
+
+void CheckinOperations::showFailure(const QString &logText, std::exception_ptr failure, bool shown)
+{
+    DevLog::write(logText, describeException(failure) + u'\n' + NoStack);
+    if (!shown)
+        return;
+    QString body;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        body = error.toString().remove(u"Exception: "_s);
+    } catch (...) {
+        body = u"Ocorreu um erro inesperado: "_s + describeException(failure);
+    }
+    Dialogs::instance()->showResultAlert(Dialogs::OrvoDialogIcon::Warning, body);
+}
+
+QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverrides labelOverrides)
+{
+    QPointer<CheckinOperations> self(this);
+    // The screen, or this object when it never had one: gone means nobody is looking any more.
+    const QPointer<QObject> asking = m_screen.asking(this);
+    const QPointer<EventDataController> eventData = m_eventData;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<CheckinEntity> request =
+            m_service.requestCheckIn(participationId, eventId(), false, labelOverrides);
+        const CheckinEntity entity = co_await std::move(request);
+        if (entity.isError) {
+            DevLog::write(u"checkin.checkinCode! "_s + entity.checkinCode.value_or(u"null"_s) + u' '
+                          + entity.errorsText());
+            if (asking) {
+                const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
+                Dialogs::instance()->showResultAlert(alert.kind, alert.body, alert.title, alert.subtitle);
+            }
+        } else {
+            if (eventData)
+                eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+            if (asking)
+                Dialogs::instance()->showSuccessNotice(CheckedInNotice);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        showFailure(u"Erro ao fazer checkin"_s, failure, bool(asking));
+    if (self)
+        Q_EMIT self->finished(participationId);
+}
+
+QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId)
+{
+    QPointer<CheckinOperations> self(this);
+    const QPointer<QObject> asking = m_screen.asking(this);
+    const QPointer<EventDataController> eventData = m_eventData;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> request = m_service.requestUndo(participationId, eventId());
+        if (co_await std::move(request)) {
+            if (eventData)
+                eventData->applyLocalCheckin(participationId, std::nullopt);
+            if (asking)
+                Dialogs::instance()->showSuccessNotice(UndoneNotice);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        showFailure(u"Erro ao desfazer checkin"_s, failure, bool(asking));
+    if (self)
+        Q_EMIT self->finished(participationId);
+}
+
+QCoro::Task<> CheckinOperations::submitScannedCodeTask(QString code)
+{
+    code = code.toLower();
+    DevLog::write(u"qr code "_s + code);
+    const std::optional<QString> participationId = codeToParticipationId(code);
+    DevLog::write(u"participante "_s + participationId.value_or(u"null"_s));
+    if (!participationId)
+        co_return;
+    QCoro::Task<> checking = checkInTask(*participationId);
+    co_await std::move(checking);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "checkinservice.h"
+
+#include "core/screenguard.h"
+#include "features/participants/eventdatacontroller.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+
+// The check-in and undo of the event page, with what the operator sees of each result: the result
+// alert for a refusal or a failure, the success notice, the participant's arrival and the counts
+// moved at once. Scanned codes come in here too. The page makes one:
+//
+//     CheckinOperations { eventData: page.eventData; screen: page }
+//
+// Each operation runs on its own; a scan while another check-in is pending is not held back.
+class CheckinOperations : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(EventDataController *eventData READ eventData WRITE setEventData NOTIFY eventDataChanged)
+    Q_PROPERTY(QObject *screen READ screen WRITE setScreen NOTIFY screenChanged)
+
+public:
+    explicit CheckinOperations(QObject *parent = nullptr);
+
+    EventDataController *eventData() const { return m_eventData; }
+    void setEventData(EventDataController *eventData);
+    QObject *screen() const { return m_screen.screen(); }
+    void setScreen(QObject *screen);
+    // For tests and the printing set-up: how a successful check-in starts its label.
+    void setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint);
+
+    // labelOverrides: three entries, each a text or null (see LabelOverrides::fromVariantList).
+    Q_INVOKABLE void checkIn(const QString &participationId, const QVariantList &labelOverrides);
+    Q_INVOKABLE void undoCheckIn(const QString &participationId);
+    // A code the scanner typed, trimmed and not empty: checks its participation in, when it has one.
+    Q_INVOKABLE void submitScannedCode(const QString &code);
+
+    QCoro::Task<> checkInTask(QString participationId, LabelOverrides labelOverrides = {});
+    QCoro::Task<> undoCheckInTask(QString participationId);
+    QCoro::Task<> submitScannedCodeTask(QString code);
+
+    static inline const QString CheckedInNotice = QStringLiteral("Check-in realizado com sucesso!");
+    static inline const QString UndoneNotice = QStringLiteral("Check-in desfeito!");
+
+Q_SIGNALS:
+    void eventDataChanged();
+    void screenChanged();
+    // A check-in or undo started here has ended, done or not.
+    void finished(const QString &participationId);
+
+private:
+    QString eventId() const;
+    static void showFailure(const QString &logText, std::exception_ptr failure, bool shown);
+
+    QPointer<EventDataController> m_eventData;
+    ScreenGuard m_screen;
+    CheckinService m_service;
+};

@@ -1,0 +1,173 @@
+#include "checkinservice.h"
+
+#include "core/apperror.h"
+#include "core/backend/graphqldocument.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "features/participants/participantcache.h"
+#include "features/participants/participantsrepository.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString NodesNotFound = u"One or more nodes were not found"_s;
+const QString AlreadyCheckedIn = u"checked"_s;
+const QString ArrivedAtField = u"arrived_at"_s;
+// Readers of the cache take an arrival that is not a date as no arrival.
+const QString NoArrival = u"null"_s;
+
+} // namespace
+
+CheckinService::LabelPrintStarter CheckinService::defaultLabelPrintStarter()
+{
+    return [](const QString &participationId, bool, const LabelOverrides &) {
+        DevLog::write(u"[Checkin] Impressão de etiqueta indisponível nesta versão: "_s + participationId);
+    };
+}
+
+CheckinService::CheckinService(LabelPrintStarter startLabelPrint) : m_startLabelPrint(std::move(startLabelPrint)) {}
+
+void CheckinService::setLabelPrintStarter(LabelPrintStarter startLabelPrint)
+{
+    m_startLabelPrint = std::move(startLabelPrint);
+}
+
+QString CheckinService::cachePrefix(const QString &participationId)
+{
+    return participationId.left(8);
+}
+
+QString CheckinService::cacheArrivalText(const QDateTime &nowUtc)
+{
+    return nowUtc.toUTC().toString(Qt::ISODateWithMs).left(20) + u"000Z"_s;
+}
+
+QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, QString eventId)
+{
+    try {
+        DataSource source(GraphQLGateway::Kind::Checkin);
+        source.init();
+        QJsonObject variables;
+        variables.insert(u"event_id"_s, eventId);
+        variables.insert(u"id"_s, participationId);
+        const QString document = graphqlDocument(u"v2_check_in"_s);
+        const GraphQLResult result = co_await source.mutate(document, variables);
+        if (result.hasException()) {
+            for (const GraphQLError &error : result.errors) {
+                if (error.message.contains(NodesNotFound))
+                    co_return CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage);
+            }
+            co_return CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+        }
+        const QJsonValue answer = result.data.value(u"v2_check_in"_s);
+        if (!answer.isObject())
+            throw AppError(u"Resposta inválida do servidor: o check-in veio sem resultado"_s);
+        co_return CheckinEntity::fromAnswer(answer.toObject());
+    } catch (...) {
+        co_return CheckinEntity::failure(describeException(std::current_exception()));
+    }
+}
+
+void CheckinService::startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
+                                     const LabelOverrides &overrides)
+{
+    // The print keeps its failures to itself; the check-in is done whatever happens to the label.
+    try {
+        if (starter)
+            starter(participationId, fromLists, overrides);
+    } catch (...) {
+        DevLog::write(u"[Checkin] Falha ao iniciar a impressão da etiqueta: "_s,
+                      describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationId, QString eventId, bool fromLists,
+                                                          LabelOverrides labelOverrides)
+{
+    // Taken before the request: the service may be gone by the time the answer comes.
+    const LabelPrintStarter starter = m_startLabelPrint;
+    // An empty identifier would ask the backend about nobody; nothing is sent for it.
+    if (participationId.trimmed().isEmpty())
+        co_return CheckinEntity::failure(u"Código sem identificador de participação"_s);
+
+    CheckinEntity entity = co_await sendCheckIn(participationId, eventId);
+
+    if (!entity.isError) {
+        bool printing = false;
+        try {
+            printing = PreferencesStore::instance().value(PreferenceKeys::PrintCheckin) == u"true"_s;
+        } catch (...) {
+            DevLog::write(u"[Checkin] Preferência de impressão ilegível; etiqueta não impressa: "_s,
+                          describeException(std::current_exception()));
+        }
+        if (printing)
+            startLabelPrint(starter, participationId, fromLists, labelOverrides);
+    }
+
+    // Only the backend's word that the person is in marks the cache: a refused or failed check-in
+    // marked there would show the person as present whenever the reload below cannot reach the
+    // backend.
+    std::exception_ptr cacheFailure;
+    if (!entity.isError || entity.checkinCode == AlreadyCheckedIn) {
+        QJsonObject fields;
+        fields.insert(ArrivedAtField, cacheArrivalText(QDateTime::currentDateTimeUtc()));
+        try {
+            QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, cachePrefix(participationId), fields);
+            co_await std::move(updating);
+        } catch (...) {
+            cacheFailure = std::current_exception();
+        }
+    }
+    ParticipantsRepository::instance().reload(eventId);
+    if (cacheFailure)
+        std::rethrow_exception(cacheFailure);
+    co_return entity;
+}
+
+QCoro::Task<bool> CheckinService::requestUndo(QString participationId, QString eventId)
+{
+    GraphQLResult result;
+    try {
+        DataSource source(GraphQLGateway::Kind::Checkin);
+        source.init();
+        QJsonObject variables;
+        variables.insert(u"id"_s, participationId);
+        const QString document = graphqlDocument(u"undo_check_in"_s);
+        result = co_await source.mutate(document, variables);
+        classifyFailure(result, UndoLabel);
+    } catch (const AppError &) {
+        throw;
+    } catch (...) {
+        throw AppError(UndoFailedMessage);
+    }
+
+    // A refusal (not checked in, no permission) selects the error members, a participation only its
+    // id. A refused undo is not an undo: nothing changes here, and the lists are asked for again so
+    // they show what the backend holds.
+    const QJsonObject answer = result.data.value(u"undo_check_in"_s).toObject();
+    if (answer.contains(u"errors"_s) || answer.contains(u"code"_s)) {
+        ParticipantsRepository::instance().reload(eventId);
+        QString reason;
+        for (const QJsonValue &error : answer.value(u"errors"_s).toArray()) {
+            if (!error.toString().isEmpty()) {
+                reason = error.toString();
+                break;
+            }
+        }
+        DevLog::write(u"[Checkin] Desfazer check-in recusado: "_s + answer.value(u"code"_s).toString() + u' ' + reason);
+        throw AppError(reason.isEmpty() ? UndoFailedMessage : reason);
+    }
+
+    QJsonObject fields;
+    fields.insert(ArrivedAtField, NoArrival);
+    QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, cachePrefix(participationId), fields);
+    co_await std::move(updating);
+    ParticipantsRepository::instance().reload(eventId);
+    co_return true;
+}

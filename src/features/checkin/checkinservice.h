@@ -1,0 +1,57 @@
+#pragma once
+
+#include "checkinentity.h"
+
+#include "features/printing/labeloverrides.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+// The two operations that change a participant's arrival at the backend, check-in and undo, with
+// what follows each in the event's participant cache and lists. Holds nothing between calls but the
+// way it starts a label print, so a screen may keep one or make one per action.
+class CheckinService
+{
+public:
+    // Starts the name label of a checked-in participant without waiting for it: the participation,
+    // whether it is a list invitation, and the texts that replace the label's fields for this print.
+    using LabelPrintStarter =
+        std::function<void(const QString &participationId, bool fromLists, const LabelOverrides &overrides)>;
+
+    // The starter used when none is given.
+    static LabelPrintStarter defaultLabelPrintStarter();
+
+    explicit CheckinService(LabelPrintStarter startLabelPrint = defaultLabelPrintStarter());
+    void setLabelPrintStarter(LabelPrintStarter startLabelPrint);
+
+    // Neither operation touches the service after its first await, so a screen may go (and take its
+    // service with it) while a request is pending.
+    // Checks the participation in at the event. Every failure of the request itself comes back as an
+    // error entity; a failure of the cache update afterwards is thrown (AppError). On success the
+    // label print starts when printing after check-in is on. The cache marks the participation
+    // arrived only when the backend says it is in (a success, or "already checked in"), and the
+    // event's participants are reloaded after every answer.
+    QCoro::Task<CheckinEntity> requestCheckIn(QString participationId, QString eventId, bool fromLists = false,
+                                              LabelOverrides labelOverrides = {});
+    // Undoes the participation's check-in; true when done. Throws AppError with the operator's
+    // message when the backend cannot be reached, refuses or fails.
+    QCoro::Task<bool> requestUndo(QString participationId, QString eventId);
+
+    // The operation label of the undo's failure reports.
+    static inline const QString UndoLabel = QStringLiteral("desfazer check-in");
+    static inline const QString UndoFailedMessage = QStringLiteral("Erro ao desfazer checkin");
+
+    // What the participant cache keys an update by: the identifier's first eight characters.
+    static QString cachePrefix(const QString &participationId);
+    // The arrival written to the cache: UTC to the whole second, then ".000Z".
+    static QString cacheArrivalText(const QDateTime &nowUtc);
+
+private:
+    static QCoro::Task<CheckinEntity> sendCheckIn(QString participationId, QString eventId);
+    static void startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
+                                const LabelOverrides &overrides);
+
+    LabelPrintStarter m_startLabelPrint;
+};
