@@ -8,6 +8,7 @@
 #include "core/storage/preferencesstore.h"
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
+#include "features/printing/labelprint.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -26,8 +27,8 @@ const QString NoArrival = u"null"_s;
 
 CheckinService::LabelPrintStarter CheckinService::defaultLabelPrintStarter()
 {
-    return [](const QString &participationId, bool, const LabelOverrides &) {
-        DevLog::write(u"[Checkin] Impressão de etiqueta indisponível nesta versão: "_s + participationId);
+    return [](const QString &participationId, bool fromLists, const LabelOverrides &overrides) {
+        startParticipantLabelPrint(participationId, fromLists, overrides);
     };
 }
 

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "debugconsole.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFuture>
@@ -148,6 +149,9 @@ QCoro::Task<bool> QtPrintingService::printDirect(PrinterEntry printer, LabelDocu
 
 QCoro::Task<bool> QtPrintingService::printWithDialog(LabelDocument document, QString jobName)
 {
+    // The dialog is a widget: a process without widgets (a tool, a test) has no one to ask.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw AppError(u"Seletor de impressora indisponível"_s);
     // The dialog is a window of the interface thread; only the painting goes to the printing thread.
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);

@@ -161,6 +161,8 @@ private Q_SLOTS:
     {
         QVERIFY(BackendSetup::startClean(m_emulator));
         QVERIFY(BackendSetup::signInDemo());
+        // Signing in switches label printing on; the tests about printing switch it on themselves.
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
         Dialogs::instance()->resultAlertClosed(); // no screen here closes the alerts
         openEvent(fixture(u"mainEvent"_s));
         QVERIFY(m_emulator.clearRequests());

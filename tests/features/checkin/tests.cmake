@@ -1,3 +1,4 @@
 orvo_add_test(ticketcodetest features/checkin/ticketcodetest.cpp)
 orvo_add_test(checkinentitytest features/checkin/checkinentitytest.cpp)
 orvo_add_test(checkinoperationstest features/checkin/checkinoperationstest.cpp)
+orvo_add_test(checkinlabeltest features/checkin/checkinlabeltest.cpp)
