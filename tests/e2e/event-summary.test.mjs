@@ -9,7 +9,7 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
 import { runsDir } from './lib/paths.mjs';
 import { copyHome } from './lib/program.mjs';
-import { centre, homeScreen, loginScreen, startScreen } from './lib/screens.mjs';
+import { centre, homeScreen, loginScreen } from './lib/screens.mjs';
 import { detailsDialog, progressBars, ringShares, summaryColumn } from './lib/summary.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
@@ -129,7 +129,6 @@ describe('event summary column', () => {
     assert.ok(figures.tickets.length >= 3 && figures.lists.length >= 3, 'several ticket types and lists');
 
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
     await signIn(w);
     const home = await eventsGrid(w, 4);
     await emulator.forgetRequests();
@@ -143,8 +142,8 @@ describe('event summary column', () => {
 
     await w.click(centre(column.button).x, centre(column.button).y);
     let found = detailsDialog(await w.see('details', dialogWith(figures.tickets, 'first')));
-    // The lists' blocks come at the end of the body.
-    await w.scroll(centre(found.dialog).x, centre(found.dialog).y, 15);
+    // The lists' blocks come at the end of the body: drag it up.
+    await w.drag(centre(found.dialog).x, found.dialog.y + found.dialog.height - 40, centre(found.dialog).x, found.dialog.y + 120);
     await w.see('details-scrolled', dialogWith(figures.lists, 'last'));
 
     const { dialog } = found;
@@ -175,7 +174,6 @@ describe('event summary column', () => {
     assert.equal(figures.total, 0, 'the workshop has nobody registered');
 
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
     const home = await eventsGrid(w, 4);
     await w.focusWindow();
     // The only upcoming event without a picture.

@@ -15,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
@@ -229,6 +230,29 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogOpen());
         clickOutside();
         QTRY_VERIFY(dialogClosed());
+    }
+
+    void detailsFitAShortWindowAndScroll()
+    {
+        m_window->resize(1100, 500);
+        openLoaded(u"eventdata-mixed.json"_s);
+        QuickTesting::click(item(u"eventDetailsButton"_s));
+        QTRY_VERIFY(dialogOpen());
+        QCOMPARE(dialog()->property("height").toReal(), 500.0 - 32);
+        auto *body = item(u"eventDetailsBody"_s);
+        QVERIFY(body->property("contentHeight").toReal() > body->height());
+        const QPointF at = body->mapToScene(QPointF(body->width() / 2, body->height() / 2));
+        QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_window, &wheel);
+        QTRY_VERIFY(body->property("contentY").toReal() > 0);
+
+        // Closed and opened again, it starts from the top.
+        QuickTesting::click(item(u"eventDetailsClose"_s));
+        QTRY_VERIFY(dialogClosed());
+        QuickTesting::click(item(u"eventDetailsButton"_s));
+        QTRY_VERIFY(dialogOpen());
+        QCOMPARE(body->property("contentY").toReal(), 0.0);
     }
 
     void detailsFollowTheEventState_data()

@@ -131,34 +131,37 @@ Rectangle {
                 radius: 12
                 color: Qt.rgba(0, 0.306, 0.824, 0.07)
 
-                component CountCell: ColumnLayout {
+                component CountCell: Item {
                     property alias value: number.text
                     property alias label: caption.text
                     property alias numberName: number.objectName
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    spacing: 2
-                    Text {
-                        id: number
-                        Layout.alignment: Qt.AlignHCenter
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 22
-                        font.weight: Font.Bold
-                        color: Theme.primary
-                    }
-                    Text {
-                        id: caption
-                        Layout.alignment: Qt.AlignHCenter
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
-                        color: "#616161"
+                    width: cells.width / 3
+                    height: cells.height
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        Text {
+                            id: number
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 22
+                            font.weight: Font.Bold
+                            color: Theme.primary
+                        }
+                        Text {
+                            id: caption
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            color: "#616161"
+                        }
                     }
                 }
 
-                RowLayout {
+                Row {
+                    id: cells
                     anchors.fill: parent
                     anchors.margins: 8
-                    spacing: 0
                     CountCell { numberName: "totalCount"; value: summary.total; label: "Todos" }
                     CountCell { numberName: "presentCount"; value: summary.present; label: "Presentes" }
                     CountCell { numberName: "absentCount"; value: summary.absent; label: "Ausentes" }

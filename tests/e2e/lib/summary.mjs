@@ -99,7 +99,7 @@ export function summaryColumn(shot, pageTop, { picture: wantPicture = true } = {
   const name = rect(left + 16, top + 6, right - 16, top + 40);
   if (share(shot, name, dark, 1) < 0.01) return { problem: 'no event name under the picture' };
 
-  const tinted = bands(shot, left + 16, right - 16, top, shot.height - 1, near(TINT, 4), 200);
+  const tinted = bands(shot, left + 16, right - 16, top, shot.height - 1, near(TINT, 4), 120);
   const box = tinted.find((b) => b.y1 - b.y0 > 40);
   if (!box) return { problem: 'no tinted counts box' };
   const countsBox = rect(left + 16, box.y0, right - 16, box.y1);

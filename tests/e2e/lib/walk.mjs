@@ -88,10 +88,6 @@ export class Walk {
     return this.x11.type(text);
   }
 
-  scroll(x, y, clicks) {
-    return this.x11.scroll(x, y, clicks);
-  }
-
   drag(x0, y0, x1, y1) {
     return this.x11.drag(x0, y0, x1, y1);
   }

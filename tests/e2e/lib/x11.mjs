@@ -146,13 +146,6 @@ export class X11 {
     await this.run('xdotool', args);
   }
 
-  // Turns the mouse wheel over a point: positive clicks scroll down, negative up.
-  async scroll(x, y, clicks) {
-    const button = clicks > 0 ? '5' : '4';
-    await this.run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y)),
-      'click', '--repeat', String(Math.abs(clicks)), '--delay', '40', button]);
-  }
-
   async type(text) {
     await this.run('xdotool', ['type', '--delay', '25', '--', text]);
   }
