@@ -90,6 +90,18 @@ class EventSummaryColumnTest : public QObject
         return found ? found->mapToScene(QPointF(0, 0)) : QPointF(-1, -1);
     }
 
+    // '' when the named items are shown one below the other in this order, else the first that is not.
+    QString orderProblem(const QStringList &order)
+    {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (!item(order[i]) || !item(order[i])->isVisible())
+                return order[i] + u" is not shown"_s;
+            if (i > 0 && sceneTop(order[i - 1]).y() >= sceneTop(order[i]).y())
+                return order[i - 1] + u" is not above "_s + order[i];
+        }
+        return {};
+    }
+
     // Each segment's sweep once the ring has finished growing.
     QList<qreal> ringSweeps()
     {
@@ -154,14 +166,10 @@ private Q_SLOTS:
                  (QStringList{u"3"_s, u"38%"_s, u"5"_s, u"63%"_s}));
 
         // Picture, name, start, counts, button, chart, then the legend: present above absent.
-        const QStringList order = {u"eventPicture"_s, u"eventName"_s,          u"eventStart"_s,
-                                   u"countsBox"_s,    u"eventDetailsButton"_s, u"attendanceRing"_s,
-                                   u"presentLegend"_s, u"absentLegend"_s};
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            QVERIFY2(item(order[i])->isVisible(), qPrintable(order[i]));
-            QVERIFY2(sceneTop(order[i - 1]).y() < sceneTop(order[i]).y(),
-                     qPrintable(order[i - 1] + u" is not above "_s + order[i]));
-        }
+        QTRY_COMPARE(orderProblem({u"eventPicture"_s, u"eventName"_s, u"eventStart"_s, u"countsBox"_s,
+                                   u"eventDetailsButton"_s, u"attendanceRing"_s, u"presentLegend"_s,
+                                   u"absentLegend"_s}),
+                     QString());
         QCOMPARE(item(u"attendanceRing"_s)->height(), 170.0);
 
         // Absent first from the top, then present: 5/8 and 3/8 of the turn once the ring has grown.
@@ -208,7 +216,7 @@ private Q_SLOTS:
         QuickTesting::click(item(u"eventDetailsButton"_s));
         QTRY_VERIFY(dialogOpen());
         auto *popup = dialog();
-        QCOMPARE((QSizeF{popup->property("width").toReal(), popup->property("height").toReal()}), QSizeF(500, 718));
+        QTRY_COMPARE((QSizeF{popup->property("width").toReal(), popup->property("height").toReal()}), QSizeF(500, 718));
         QCOMPARE((QStringList{text(u"everyoneRatio"_s), text(u"ticketsRatio"_s), text(u"listsRatio"_s)}),
                  (QStringList{u"3/8"_s, u"1/3"_s, u"2/5"_s}));
         const QList<QObject *> tickets = QuickTesting::findAll(m_window, u"ticketBlock"_s);
@@ -221,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(emptyBar->property("visualPosition").toReal(), 0.0);
         auto *first = qobject_cast<QQuickItem *>(tickets[0]);
         auto *second = qobject_cast<QQuickItem *>(tickets[1]);
-        QCOMPARE(second->y() - (first->y() + first->height()), 24.0);
+        QTRY_COMPARE(second->y() - (first->y() + first->height()), 24.0);
 
         QuickTesting::click(item(u"eventDetailsClose"_s));
         QTRY_VERIFY(dialogClosed());
@@ -238,9 +246,10 @@ private Q_SLOTS:
         openLoaded(u"eventdata-mixed.json"_s);
         QuickTesting::click(item(u"eventDetailsButton"_s));
         QTRY_VERIFY(dialogOpen());
-        QCOMPARE(dialog()->property("height").toReal(), 500.0 - 32);
+        QTRY_COMPARE(dialog()->property("height").toReal(), 500.0 - 32);
         auto *body = item(u"eventDetailsBody"_s);
-        QVERIFY(body->property("contentHeight").toReal() > body->height());
+        // Laid out at the dialog's height, the cards no longer fit.
+        QTRY_VERIFY(body->height() > 0 && body->property("contentHeight").toReal() > body->height());
         const QPointF at = body->mapToScene(QPointF(body->width() / 2, body->height() / 2));
         QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
