@@ -26,14 +26,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("shown");
         const QString full = DateDisplay::LongDayAndTimePattern.toString();
-        QTest::newRow("UTC, shown in local time") << std::optional(u"2024-03-09T22:30:00Z"_s) << full
-                                                  << u"9 mar. 2024 às 19:30"_s;
+        QTest::newRow("UTC, shown in local time")
+            << std::optional(u"2024-03-09T22:30:00Z"_s) << full << u"9 mar. 2024 às 19:30"_s;
         QTest::newRow("milliseconds") << std::optional(u"2024-03-09T22:30:00.000Z"_s) << full
                                       << u"9 mar. 2024 às 19:30"_s;
         QTest::newRow("own offset") << std::optional(u"2024-03-10T00:30:00+02:00"_s) << full
                                     << u"9 mar. 2024 às 19:30"_s;
-        QTest::newRow("day before in local time") << std::optional(u"2024-01-01T01:00:00Z"_s) << full
-                                                   << u"31 dez. 2023 às 22:00"_s;
+        QTest::newRow("day before in local time")
+            << std::optional(u"2024-01-01T01:00:00Z"_s) << full << u"31 dez. 2023 às 22:00"_s;
         QTest::newRow("short day and time") << std::optional(u"2024-03-09T22:30:00Z"_s)
                                             << DateDisplay::DayAndTimePattern.toString() << u"09/03/2024 às 19:30"_s;
         QTest::newRow("day only") << std::optional(u"2024-03-09T22:30:00Z"_s) << DateDisplay::DayPattern.toString()

@@ -166,10 +166,10 @@ private Q_SLOTS:
                  (QStringList{u"3"_s, u"38%"_s, u"5"_s, u"63%"_s}));
 
         // Picture, name, start, counts, button, chart, then the legend: present above absent.
-        QTRY_COMPARE(orderProblem({u"eventPicture"_s, u"eventName"_s, u"eventStart"_s, u"countsBox"_s,
-                                   u"eventDetailsButton"_s, u"attendanceRing"_s, u"presentLegend"_s,
-                                   u"absentLegend"_s}),
-                     QString());
+        QTRY_COMPARE(
+            orderProblem({u"eventPicture"_s, u"eventName"_s, u"eventStart"_s, u"countsBox"_s, u"eventDetailsButton"_s,
+                          u"attendanceRing"_s, u"presentLegend"_s, u"absentLegend"_s}),
+            QString());
         QCOMPARE(item(u"attendanceRing"_s)->height(), 170.0);
 
         // Absent first from the top, then present: 5/8 and 3/8 of the turn once the ring has grown.
@@ -222,8 +222,9 @@ private Q_SLOTS:
         const QList<QObject *> tickets = QuickTesting::findAll(m_window, u"ticketBlock"_s);
         QCOMPARE(blockTexts(tickets),
                  (QStringList{u"Pista | Fizeram check-in: 1/3"_s, u"Ingresso sem nome | Fizeram check-in: 0/0"_s}));
-        QCOMPARE(blockTexts(QuickTesting::findAll(m_window, u"listBlock"_s)),
-                 (QStringList{u"Lista da Casa | Fizeram check-in: 2/5"_s, u"Lista sem nome | Fizeram check-in: 0/0"_s}));
+        QCOMPARE(
+            blockTexts(QuickTesting::findAll(m_window, u"listBlock"_s)),
+            (QStringList{u"Lista da Casa | Fizeram check-in: 2/5"_s, u"Lista sem nome | Fizeram check-in: 0/0"_s}));
         // The 0/0 ticket type's bar is empty; the blocks stand 24 apart.
         auto *emptyBar = find<QQuickItem>(tickets[1], u"blockProgress"_s);
         QCOMPARE(emptyBar->property("visualPosition").toReal(), 0.0);
@@ -269,8 +270,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body"); // empty: the controller is never opened
         QTest::addColumn<QString>("message");
         QTest::newRow("no event opened") << QByteArray() << u"Nenhum evento carregado."_s;
-        QTest::newRow("event without tickets") << QByteArray(R"({"data":{"node":{"name":"Sarau"}}})")
-                                               << u"Erro: Evento não encontrado"_s;
+        QTest::newRow("event without tickets")
+            << QByteArray(R"({"data":{"node":{"name":"Sarau"}}})") << u"Erro: Evento não encontrado"_s;
     }
 
     void detailsFollowTheEventState()

@@ -28,10 +28,10 @@ void EventSummary::setController(EventDataController *controller)
     QObject::disconnect(m_destroyedConnection);
     m_controller = controller;
     if (controller) {
-        m_stateConnection = connect(controller, &EventDataController::eventStateChanged, this,
-                                    &EventSummary::readEventData);
-        m_countsConnection = connect(controller, &EventDataController::countsChanged, this,
-                                     &EventSummary::countsChanged);
+        m_stateConnection =
+            connect(controller, &EventDataController::eventStateChanged, this, &EventSummary::readEventData);
+        m_countsConnection =
+            connect(controller, &EventDataController::countsChanged, this, &EventSummary::countsChanged);
         // A controller that goes away leaves the summary empty rather than pointing at nothing.
         m_destroyedConnection = connect(controller, &QObject::destroyed, this, [this] {
             clear();
@@ -48,7 +48,7 @@ void EventSummary::setController(EventDataController *controller)
 bool EventSummary::loaded() const
 {
     return m_controller && m_controller->eventState() == EventDataController::EventDataLoaded
-           && m_controller->eventData().has_value();
+        && m_controller->eventData().has_value();
 }
 
 int EventSummary::ringAbsent() const

@@ -63,7 +63,10 @@ public:
     int ringAbsent() const;
     int ringPresent() const;
 
-    QString everyoneRatio() const { return ratioText(m_ticketsPresent + m_listsPresent, m_ticketsTotal + m_listsTotal); }
+    QString everyoneRatio() const
+    {
+        return ratioText(m_ticketsPresent + m_listsPresent, m_ticketsTotal + m_listsTotal);
+    }
     QString ticketsRatio() const { return ratioText(m_ticketsPresent, m_ticketsTotal); }
     QString listsRatio() const { return ratioText(m_listsPresent, m_listsTotal); }
     SummaryBlockModel *tickets() { return &m_tickets; }

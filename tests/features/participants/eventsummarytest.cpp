@@ -1,6 +1,6 @@
-#include "features/participants/eventdatacontroller.h"
 #include "features/participants/eventsummary.h"
 #include "backendsetup.h"
+#include "features/participants/eventdatacontroller.h"
 #include "saopaulotime.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
@@ -94,10 +94,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QUrl>("picture");
-        QTest::addColumn<QList<int>>("counts"); // total, present, absent
-        QTest::addColumn<QStringList>("percents");  // present, absent
-        QTest::addColumn<QList<int>>("ring");       // absent, present
-        QTest::addColumn<QStringList>("ratios");    // everyone, tickets, lists
+        QTest::addColumn<QList<int>>("counts");    // total, present, absent
+        QTest::addColumn<QStringList>("percents"); // present, absent
+        QTest::addColumn<QList<int>>("ring");      // absent, present
+        QTest::addColumn<QStringList>("ratios");   // everyone, tickets, lists
         QTest::addColumn<QStringList>("tickets");
         QTest::addColumn<QStringList>("lists");
 
