@@ -21,6 +21,7 @@ import {
   selectedFilter,
   startScreen,
 } from './lib/screens.mjs';
+import { summaryColumn } from './lib/summary.mjs';
 import { Walk, WINDOW_TITLE } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
@@ -252,7 +253,11 @@ describe('events home screen', () => {
     await w.see('event-page', (s) => {
       const h = homeScreen(s);
       if (h.problem) return h.problem;
-      if (h.cards.length || h.search || h.toggles) return `the events list is still shown: ${describeCards(h.cards)}`;
+      // The event's summary column stands at the left edge; any other card belongs to the list.
+      const cards = h.cards.filter((c) => c.x > 2);
+      if (cards.length || h.search || h.toggles) return `the events list is still shown: ${describeCards(cards)}`;
+      const column = summaryColumn(s, h.pageTop);
+      if (column.problem) return `no summary column at the left: ${column.problem}`;
       const middle = rect(s.width / 2 - 300, h.pageTop + 100, s.width / 2 + 300, s.height - 100);
       return share(s, middle, dark, 1) > 0.001 ? '' : 'the event page shows nothing';
     });

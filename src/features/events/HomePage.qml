@@ -307,10 +307,21 @@ WindowFrame {
                 Component.onCompleted: controller.open()
             }
 
-            // The event page comes here; until then the chosen event's id stands in for it (never
-            // its access token, which is a credential).
+            // The event page comes here; until then the chosen event's summary column and its id
+            // stand in for it (never its access token, which is a credential).
             Item {
                 objectName: "eventPagePlaceholder"
+                Loader {
+                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                    width: 314
+                    active: screen.selectedEventId.length > 0
+                    sourceComponent: EventSummaryColumn {
+                        controller: EventDataController {
+                            objectName: "eventDataController"
+                            Component.onCompleted: open(screen.selectedEventId)
+                        }
+                    }
+                }
                 Text {
                     objectName: "selectedEventId"
                     anchors.centerIn: parent

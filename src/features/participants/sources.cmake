@@ -13,6 +13,12 @@ list(APPEND orvo_sources
     features/participants/eventdata.h features/participants/eventdata.cpp
     features/participants/participantsrepository.h features/participants/participantsrepository.cpp
     features/participants/eventdatacontroller.h features/participants/eventdatacontroller.cpp
+    features/participants/summaryblockmodel.h features/participants/summaryblockmodel.cpp
+    features/participants/eventsummary.h features/participants/eventsummary.cpp
+)
+list(APPEND orvo_qml_files
+    features/participants/EventSummaryColumn.qml
+    features/participants/EventDetailsDialog.qml
 )
 list(APPEND orvo_graphql_files
     features/participants/EventData.graphql

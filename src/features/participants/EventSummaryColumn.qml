@@ -1,0 +1,348 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Orvo
+
+// The left column of the event page: which event is open (picture, name, start), the three live
+// counts, the way to the event details, and the ring of present against absent with its legend.
+// It reads everything from the page's EventDataController and shows nothing until the event data
+// has loaded.
+Rectangle {
+    id: column
+    objectName: "eventSummaryColumn"
+    property EventDataController controller
+
+    readonly property int maximumWidth: 314
+    readonly property int padding: 16
+    readonly property color presentColour: Theme.primary
+    readonly property color absentColour: "#F0A23B"
+
+    width: Math.min(maximumWidth, parent ? parent.width : maximumWidth)
+    height: parent ? parent.height : implicitHeight
+    implicitWidth: maximumWidth
+    implicitHeight: content.implicitHeight + 2 * padding
+    color: "white"
+
+    EventSummary {
+        id: summary
+        objectName: "eventSummary"
+        controller: column.controller
+    }
+
+    EventDetailsDialog {
+        id: detailsDialog
+        controller: column.controller
+    }
+
+    Rectangle {
+        anchors { top: parent.top; bottom: parent.bottom; right: parent.right }
+        width: 1
+        color: Theme.hairline
+    }
+
+    // A short window scrolls the column rather than squeezing the chart.
+    Flickable {
+        anchors.fill: parent
+        anchors.rightMargin: 1
+        visible: summary.loaded
+        contentHeight: content.implicitHeight + 2 * column.padding
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: content
+            x: column.padding
+            y: column.padding
+            width: column.width - 2 * column.padding - 1
+            spacing: 12
+
+            Item {
+                id: pictureFrame
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.round(width * 9 / 16)
+                visible: summary.pictureUrl.toString().length > 0
+                clip: true
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    color: "#EEEEEE"
+                    visible: picture.status !== Image.Ready
+                    Text {
+                        anchors.centerIn: parent
+                        visible: picture.status === Image.Error
+                        text: "\uf03e"
+                        font.family: Theme.iconFamily
+                        font.pixelSize: 32
+                        color: "#BDBDBD"
+                    }
+                }
+                Image {
+                    id: picture
+                    objectName: "eventPicture"
+                    anchors.fill: parent
+                    source: summary.pictureUrl
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                }
+                // The picture is cut square; a ring in the column's colour, whose inner edge is the
+                // rounded outline, hides its corners.
+                Rectangle {
+                    readonly property real thickness: 6
+                    anchors.fill: parent
+                    anchors.margins: -thickness
+                    radius: 12 + thickness
+                    color: "transparent"
+                    border.width: thickness
+                    border.color: column.color
+                }
+            }
+
+            Text {
+                objectName: "eventName"
+                Layout.fillWidth: true
+                text: summary.name
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: Theme.darkGrey
+            }
+
+            Text {
+                objectName: "eventStart"
+                Layout.fillWidth: true
+                Layout.topMargin: -6
+                text: summary.startText
+                wrapMode: Text.WordWrap
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                color: "#757575"
+            }
+
+            Rectangle {
+                objectName: "countsBox"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                radius: 12
+                color: Qt.rgba(0, 0.306, 0.824, 0.07)
+
+                component CountCell: Item {
+                    property alias value: number.text
+                    property alias label: caption.text
+                    property alias numberName: number.objectName
+                    width: cells.width / 3
+                    height: cells.height
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 2
+                        Text {
+                            id: number
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 22
+                            font.weight: Font.Bold
+                            color: Theme.primary
+                        }
+                        Text {
+                            id: caption
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            color: "#616161"
+                        }
+                    }
+                }
+
+                Row {
+                    id: cells
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    CountCell { numberName: "totalCount"; value: summary.total; label: "Todos" }
+                    CountCell { numberName: "presentCount"; value: summary.present; label: "Presentes" }
+                    CountCell { numberName: "absentCount"; value: summary.absent; label: "Ausentes" }
+                }
+            }
+
+            AbstractButton {
+                id: detailsButton
+                objectName: "eventDetailsButton"
+                Layout.fillWidth: true
+                implicitHeight: 36
+                text: "Detalhes do evento"
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onClicked: detailsDialog.open()
+                background: Rectangle {
+                    radius: 8
+                    color: detailsButton.down ? Qt.rgba(0, 0.306, 0.824, 0.14)
+                                              : detailsButton.hovered ? Qt.rgba(0, 0.306, 0.824, 0.07) : "transparent"
+                }
+                contentItem: Text {
+                    text: detailsButton.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+
+            Rectangle {
+                objectName: "attendanceCard"
+                Layout.fillWidth: true
+                Layout.preferredHeight: chartColumn.implicitHeight + 2 * 16
+                radius: 12
+                color: "white"
+                border.color: Theme.hairline
+
+                ColumnLayout {
+                    id: chartColumn
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+                    spacing: 12
+
+                    Item {
+                        id: ring
+                        objectName: "attendanceRing"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 170
+
+                        // The two segments, absent first, share the full turn from the top,
+                        // clockwise; `reveal` grows them from nothing when the ring is drawn.
+                        readonly property real sum: summary.ringAbsent + summary.ringPresent
+                        readonly property real absentTurn: sum > 0 ? summary.ringAbsent / sum : 0
+                        readonly property real presentTurn: sum > 0 ? summary.ringPresent / sum : 0
+                        readonly property real available: Math.min(width, height)
+                        readonly property real outerRadius: 0.8 * available / 2
+                        readonly property real innerRadius: 0.75 * available / 2
+                        property real reveal: 0
+
+                        NumberAnimation {
+                            id: revealAnimation
+                            target: ring
+                            property: "reveal"
+                            from: 0
+                            to: 1
+                            duration: 1500
+                            easing.type: Easing.OutCubic
+                        }
+                        function draw() {
+                            revealAnimation.stop()
+                            reveal = 0
+                            revealAnimation.start()
+                        }
+                        Connections {
+                            target: summary
+                            function onLoadedChanged() { if (summary.loaded) ring.draw() }
+                        }
+                        Component.onCompleted: if (summary.loaded) draw()
+
+                        Shape {
+                            anchors.fill: parent
+                            layer.enabled: true
+                            layer.samples: 4
+
+                            component Segment: ShapePath {
+                                property Item chart
+                                property real startTurn
+                                property real turn
+                                readonly property real sweepAngle: arc.sweepAngle
+                                fillColor: "transparent"
+                                strokeWidth: chart.outerRadius - chart.innerRadius
+                                capStyle: ShapePath.FlatCap
+                                PathAngleArc {
+                                    id: arc
+                                    centerX: chart.width / 2
+                                    centerY: chart.height / 2
+                                    radiusX: (chart.outerRadius + chart.innerRadius) / 2
+                                    radiusY: radiusX
+                                    startAngle: -90 + 360 * startTurn * chart.reveal
+                                    sweepAngle: 360 * turn * chart.reveal
+                                }
+                            }
+
+                            Segment {
+                                objectName: "ringAbsentSegment"
+                                chart: ring
+                                strokeColor: column.absentColour
+                                startTurn: 0
+                                turn: ring.absentTurn
+                            }
+                            Segment {
+                                objectName: "ringPresentSegment"
+                                chart: ring
+                                strokeColor: column.presentColour
+                                startTurn: ring.absentTurn
+                                turn: ring.presentTurn
+                            }
+                        }
+                    }
+
+                    component LegendRow: RowLayout {
+                        id: legendRow
+                        property color dotColour
+                        property string label
+                        property int count
+                        property string percent
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Rectangle {
+                            width: 10; height: 10; radius: 5
+                            color: legendRow.dotColour
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: legendRow.label
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            color: Theme.darkGrey
+                        }
+                        Text {
+                            objectName: legendRow.objectName + "Count"
+                            text: legendRow.count
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: Theme.darkGrey
+                        }
+                        Rectangle {
+                            Layout.preferredWidth: Math.max(48, chip.implicitWidth + 16)
+                            Layout.preferredHeight: 24
+                            radius: 12
+                            color: Qt.rgba(legendRow.dotColour.r, legendRow.dotColour.g, legendRow.dotColour.b, 0.14)
+                            Text {
+                                id: chip
+                                objectName: legendRow.objectName + "Percent"
+                                anchors.centerIn: parent
+                                text: legendRow.percent
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: Qt.darker(legendRow.dotColour, 1.3)
+                            }
+                        }
+                    }
+
+                    LegendRow {
+                        objectName: "presentLegend"
+                        dotColour: column.presentColour
+                        label: "Presentes"
+                        count: summary.present
+                        percent: summary.presentPercent
+                    }
+                    LegendRow {
+                        objectName: "absentLegend"
+                        dotColour: column.absentColour
+                        label: "Ausentes"
+                        count: summary.absent
+                        percent: summary.absentPercent
+                    }
+                }
+            }
+        }
+    }
+}

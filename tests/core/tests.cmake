@@ -1,0 +1,1 @@
+orvo_add_test(datedisplaytest core/datedisplaytest.cpp)
