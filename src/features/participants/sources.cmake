@@ -13,6 +13,14 @@ list(APPEND orvo_sources
     features/participants/eventdata.h features/participants/eventdata.cpp
     features/participants/participantsrepository.h features/participants/participantsrepository.cpp
     features/participants/eventdatacontroller.h features/participants/eventdatacontroller.cpp
+    features/participants/participantrows.h features/participants/participantrows.cpp
+    features/participants/participantlistmodel.h features/participants/participantlistmodel.cpp
+    features/participants/keyboardcapture.h features/participants/keyboardcapture.cpp
+)
+list(APPEND orvo_qml_files
+    features/participants/EventPage.qml
+    features/participants/ParticipantsPanel.qml
+    features/participants/ParticipantRow.qml
 )
 list(APPEND orvo_graphql_files
     features/participants/EventData.graphql

@@ -2,3 +2,4 @@ orvo_add_test(participantrecordstest features/participants/participantrecordstes
 orvo_add_test(participantdetailsservicetest features/participants/participantdetailsservicetest.cpp)
 orvo_add_test(participantcachetest features/participants/participantcachetest.cpp)
 orvo_add_test(eventdatacontrollertest features/participants/eventdatacontrollertest.cpp)
+orvo_add_test(participantlistmodeltest features/participants/participantlistmodeltest.cpp)
