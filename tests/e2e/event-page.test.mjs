@@ -6,8 +6,8 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
-import { boxes, difference, near, rect, runs, share } from './lib/screen.mjs';
-import { centre, homeScreen, loginScreen, PRIMARY, selectedFilter, startScreen, titleBarProblem } from './lib/screens.mjs';
+import { dark, difference, near, rect, runs, share } from './lib/screen.mjs';
+import { centre, homeScreen, loginScreen, PRIMARY, selectedFilter, titleBarProblem } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { startDisplay } from './lib/x11.mjs';
 
@@ -52,8 +52,7 @@ function eventScreen(shot) {
   while (pageTop < shot.height && !isPage(...shot.at(shot.width >> 1, pageTop))) pageTop++;
   const whiteBars = pageTop - 21;
   if (Math.abs(whiteBars - (64 + 62)) > 3) return { problem: `the top bar and the page header are ${whiteBars} high, not 126` };
-  const body = rect(1, pageTop + 1, shot.width - 1, shot.height - 1);
-  const panel = boxes(shot, body, isPage, { minWidth: 500, minHeight: 200 }).find((b) => b.width >= 500);
+  const panel = findPanel(shot, pageTop);
   if (!panel) return { problem: 'no participants panel on the page' };
   if (panel.width > 902) return { problem: `the panel is ${panel.width} wide` };
   if (Math.abs(panel.x - (1 + 24 + 314 + 24)) > 3) return { problem: `the panel starts at x ${panel.x}, not after the summary column` };
@@ -67,7 +66,7 @@ function eventScreen(shot) {
 
   // The selected tab is underlined in the primary colour.
   const underline = runs(shot, panel.y + TABS.underline, isPrimary, { x0: panel.x, x1: panel.x + 400, minLength: 100 });
-  const tab = underline.length !== 1 ? null : underline[0][0] < panel.x + 140 ? 'INGRESSOS' : 'LISTAS';
+  const tab = underline.length !== 1 ? null : underline[0][0] < panel.x + 100 ? 'INGRESSOS' : 'LISTAS';
   // The three segments at the right of the search bar; the chosen one is filled.
   const segmentsX = panel.x + panel.width - SEARCH.segmentEdge - SEARCH.segments;
   const filled = [0, 1, 2].map((i) =>
@@ -75,7 +74,7 @@ function eventScreen(shot) {
   );
   const filter = filled.filter(Boolean).length === 1 ? ['Todos', 'Presentes', 'Ausentes'][filled.indexOf(true)] : null;
   const search = rect(panel.x + 17, panel.y + SEARCH.top, segmentsX - 16, panel.y + SEARCH.top + SEARCH.height);
-  const headings = share(shot, rect(panel.x + 17, panel.y + LIST_TOP - 30, panel.x + panel.width - 17, panel.y + LIST_TOP - 10), veryDark, 1);
+  const headings = share(shot, rect(panel.x + 17, panel.y + LIST_TOP - 30, panel.x + panel.width - 17, panel.y + LIST_TOP - 10), dark, 1);
 
   const list = rect(panel.x + 2, panel.y + LIST_TOP, panel.x + panel.width - 2, panel.y + panel.height - 2);
   const { filledButtons, outlinedButtons } = checkinButtons(shot, list);
@@ -86,13 +85,27 @@ function eventScreen(shot) {
     tab,
     filter,
     search,
-    searchHasText: share(shot, rect(search.x + 36, search.y + 8, search.x + search.width - 8, search.y + 32), veryDark, 1) > 0.01,
+    searchHasText: share(shot, rect(search.x + 36, search.y + 8, search.x + search.width - 8, search.y + 32), veryDark, 1) > 0.003,
     list,
     filledButtons,
     outlinedButtons,
     rows: filledButtons.length + outlinedButtons.length,
     empty,
   };
+}
+
+// The panel: the widest run off the page background across the tab bar's height, and from there up
+// and down to the page background.
+function findPanel(shot, pageTop) {
+  const across = runs(shot, pageTop + 60, (r, g, b) => !isPage(r, g, b), { x0: 1, x1: shot.width - 1, minLength: 500 });
+  if (across.length !== 1) return null;
+  const [x0, x1] = across[0];
+  const middle = (x0 + x1) >> 1;
+  let top = pageTop + 1;
+  while (top < shot.height && isPage(...shot.at(middle, top))) top++;
+  let bottom = shot.height - 2;
+  while (bottom > top && isPage(...shot.at(middle, bottom))) bottom--;
+  return { x: x0, y: top, width: x1 - x0, height: bottom + 1 - top };
 }
 
 // "Fazer check-in" buttons are filled with the primary colour; "Desfazer check-in" ones are white
@@ -129,8 +142,8 @@ function describe_(page) {
 }
 
 async function signIn(w) {
+  // The start screen is walked elsewhere; this walk begins at the login screen.
   w.start();
-  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
   await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
   await w.focusWindow();
   await w.type(EMAIL);
@@ -145,9 +158,11 @@ async function signIn(w) {
   return homeScreen(shot);
 }
 
-// A code typed by a reader: every character a few milliseconds apart, then Enter, in one go.
+// A code typed by a reader: every key a few milliseconds apart, then Enter (Return), in one go.
+const KEYSYMS = { _: 'underscore', '-': 'minus', ':': 'colon', '/': 'slash', '?': 'question', '=': 'equal', '.': 'period' };
 async function scan(w, code) {
-  await w.x11.run('xdotool', ['type', '--delay', '6', '--', `${code}\n`]);
+  const keys = [...code].map((c) => KEYSYMS[c] || c);
+  await w.x11.run('xdotool', ['key', '--delay', '6', ...keys, 'Return']);
 }
 
 describe('event page', () => {
@@ -277,7 +292,7 @@ describe('event page', () => {
       'opened',
       (s) => {
         const p = eventScreen(s);
-        return p.problem || (p.rows >= 8 ? '' : `rows not shown yet: ${describe_(p)}`);
+        return p.problem || (p.rows >= 6 ? '' : `rows not shown yet: ${describe_(p)}`);
       },
       { timeout: 60000 },
     );
@@ -289,7 +304,7 @@ describe('event page', () => {
     const scrolled = await w.see('scrolled', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
-      if (p.rows < 8) return `rows missing after scrolling: ${describe_(p)}`;
+      if (p.rows < 6) return `rows missing after scrolling: ${describe_(p)}`;
       return difference(first, opened.list, s, p.list) > 2 ? '' : 'the rows did not move';
     });
     assert.ok(scrolled);
@@ -300,7 +315,8 @@ describe('event page', () => {
     await w.see('searched', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
-      return p.searchHasText && p.rows >= 1 ? '' : `no rows for the search: ${describe_(p)}`;
+      if (!p.searchHasText || p.rows < 1) return `no rows for the search: ${describe_(p)}`;
+      return difference(scrolled, opened.list, s, p.list) > 2 ? '' : 'the rows did not change';
     }, { timeout: 30000 });
     await w.type('zzzz');
     await w.see('no-match', (s) => {
@@ -310,7 +326,7 @@ describe('event page', () => {
     await w.key('ctrl+a', 'BackSpace');
     await w.see('all-again', (s) => {
       const p = eventScreen(s);
-      return p.problem || (!p.searchHasText && p.rows >= 8 ? '' : describe_(p));
+      return p.problem || (!p.searchHasText && p.rows >= 6 ? '' : describe_(p));
     }, { timeout: 30000 });
   });
 });

@@ -14,9 +14,6 @@
 // the initials of the badge, the chip's text.
 namespace ParticipantRows {
 
-// Tickets first, lists second, as the panel's tabs.
-enum class Tab { Tickets = 0, Lists = 1 };
-
 // The trimmed name's first letters of its first two words, upper-cased; "" for an empty name.
 QString initials(const QString &name);
 // The ticket number printed on the chip: the first eight characters of the id, upper-cased.
@@ -73,13 +70,11 @@ private:
     std::vector<qint32> m_guests;
 };
 
-// Both tabs of one published EventLists.
+// Both tabs of one published EventLists: the ticket holders first, the guest-list members second.
 struct ListsIndex
 {
     std::shared_ptr<EventLists> lists;
     TabIndex tabs[2];
-
-    const TabIndex &tab(Tab which) const { return tabs[int(which)]; }
 };
 
 // What the index needs of the lists, taken on the interface thread: the holders' names and their
