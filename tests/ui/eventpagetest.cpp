@@ -251,12 +251,15 @@ private Q_SLOTS:
         QTRY_COMPARE(item(u"labelHeading"_s)->property("text").toString(), u"Nome da lista"_s);
         QCOMPARE(item(u"chipHeading"_s)->property("text").toString(), u"Convidados"_s);
         QCOMPARE(rows()->property("presenceFilter").toInt(), 2);
-        QTRY_VERIFY(!shownRows().isEmpty());
         const QRegularExpression guests(u"^\\d+ convidados?$"_s);
-        for (QQuickItem *row : shownRows()) {
-            QVERIFY(guests.match(inside(row, u"participantChipText"_s)->property("text").toString()).hasMatch());
-            QVERIFY(!row->property("present").toBool());
-        }
+        const auto guestChipsOnly = [&] {
+            const QList<QQuickItem *> shown = shownRows();
+            return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](QQuickItem *row) {
+                return guests.match(inside(row, u"participantChipText"_s)->property("text").toString()).hasMatch()
+                    && !row->property("present").toBool();
+            });
+        };
+        QTRY_VERIFY(guestChipsOnly());
     }
 
     void keysReachTheOperation_data()

@@ -18,7 +18,8 @@ Rectangle {
 
     readonly property alias rows: rowModel
     readonly property alias searchField: search
-    readonly property bool fromLists: rowModel.tab === ParticipantListModel.Lists
+    // Whether the rows shown are the lists tab's (they follow a tab change once worked out).
+    readonly property bool fromLists: rowModel.shownTab === ParticipantListModel.Lists
     readonly property bool printEnabled: rowModel.printEnabled
 
     // Column geometry, shared by the headings and every row.

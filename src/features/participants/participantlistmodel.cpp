@@ -282,10 +282,13 @@ void ParticipantListModel::apply(Result result)
 
 void ParticipantListModel::takeMatches(ParticipantsTab tab, QString search, std::vector<qint32> matches)
 {
+    const bool tabChanges = m_shownTab != tab;
     m_shownTab = tab;
     m_shownSearch = std::move(search);
     m_matches = std::move(matches);
     rebuildRows();
+    if (tabChanges)
+        Q_EMIT shownTabChanged();
 }
 
 void ParticipantListModel::rebuildRows()

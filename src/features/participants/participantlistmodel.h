@@ -29,6 +29,9 @@ class ParticipantListModel : public QAbstractListModel
 
     Q_PROPERTY(QString eventId READ eventId WRITE setEventId NOTIFY eventIdChanged)
     Q_PROPERTY(ParticipantsTab tab READ tab WRITE setTab NOTIFY tabChanged)
+    // The tab of the rows shown: it follows `tab` once that tab's rows are worked out, so headings
+    // bound to it change together with the rows.
+    Q_PROPERTY(ParticipantsTab shownTab READ shownTab NOTIFY shownTabChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // 0 "Todos", 1 "Presentes", 2 "Ausentes".
     Q_PROPERTY(int presenceFilter READ presenceFilter WRITE setPresenceFilter NOTIFY presenceFilterChanged)
@@ -64,6 +67,7 @@ public:
     QString eventId() const { return m_eventId; }
     void setEventId(const QString &eventId);
     ParticipantsTab tab() const { return m_tab; }
+    ParticipantsTab shownTab() const { return m_shownTab; }
     void setTab(ParticipantsTab tab);
     QString searchText() const { return m_search; }
     void setSearchText(const QString &text);
@@ -88,6 +92,7 @@ public:
 Q_SIGNALS:
     void eventIdChanged();
     void tabChanged();
+    void shownTabChanged();
     void searchTextChanged();
     void presenceFilterChanged();
     void countChanged();

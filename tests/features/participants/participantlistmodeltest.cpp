@@ -147,6 +147,7 @@ private Q_SLOTS:
                  (QStringList{u"JS"_s, u"JS"_s, u"M"_s, u"AL"_s, u"B"_s}));
         model->setTab(ParticipantListModel::Lists);
         settle(*model);
+        QCOMPARE(model->shownTab(), ParticipantListModel::Lists);
         QCOMPARE(column(*model, ParticipantListModel::ChipRole),
                  (QStringList{u"2 convidados"_s, u"1 convidado"_s, u"0 convidados"_s}));
         QCOMPARE(column(*model, ParticipantListModel::RowLabelRole), QStringList(3, u"Lista VIP"_s));
