@@ -14,6 +14,7 @@
 #include "testenvironment.h"
 
 #include <QAbstractItemModel>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -150,17 +151,45 @@ private Q_SLOTS:
         QSignalSpy turned(pages, SIGNAL(contentXChanged()));
         QuickTesting::click(card);
         QTRY_COMPARE(find(m_window, u"homePager"_s)->property("currentIndex").toInt(), 1);
-        QCOMPARE(item(u"selectedEventId"_s)->property("text").toString(), id);
+        QTRY_VERIFY(find(m_window, u"eventPage"_s));
+        QCOMPARE(find(m_window, u"eventPage"_s)->property("eventId").toString(), id);
         // The pager turns at once: no position between the two pages is ever drawn.
         QTRY_COMPARE(pages->property("contentX").toReal(), pages->width());
         QCOMPARE(turned.size(), 1);
         // The access token is a credential: no text on the screen shows it.
         QVERIFY(!shownTexts(m_window->contentItem()).join(u'\n').contains(accessToken));
 
+        // On the event page F5 reloads the event, not the events list.
         before = eventQueries();
+        const qsizetype eventLoads = m_emulator.requests(u"EventData"_s).size();
         QTest::keyClick(m_window, Qt::Key_F5);
-        QTest::qWait(300);
+        QTRY_VERIFY(m_emulator.requests(u"EventData"_s).size() > eventLoads);
         QCOMPARE(eventQueries(), before);
+    }
+
+    // The event page's back arrow builds a new home screen, which starts again on the upcoming events.
+    void backArrowOpensAFreshHomePage()
+    {
+        QuickTesting::click(item(u"pastToggle"_s));
+        QTRY_COMPARE(controller()->property("filter").toString(), u"PASSADOS"_s);
+        QTRY_COMPARE(state(), Loaded);
+        QObject *first = find(m_window, u"homePage"_s);
+        QList<QObject *> cards = QuickTesting::findAll(m_window, u"eventCard"_s);
+        QVERIFY(!cards.isEmpty());
+        QuickTesting::click(qobject_cast<QQuickItem *>(cards.first()));
+        QTRY_VERIFY(find(m_window, u"eventPage"_s));
+        QTRY_VERIFY(item(u"backButton"_s)->isVisible());
+
+        QObject *stack = find(m_window, u"navigationStack"_s);
+        QCOMPARE(stack->property("currentItem").value<QObject *>(), first);
+        QuickTesting::click(item(u"backButton"_s));
+        QTRY_VERIFY(stack->property("currentItem").value<QObject *>() != first);
+        QTRY_VERIFY(!find(m_window, u"navigationStack"_s)->property("busy").toBool());
+        QCOMPARE(Navigator::appNavigatorKey()->currentScreen(), Navigator::HomePage);
+        QTRY_COMPARE(state(), Loaded);
+        QCOMPARE(controller()->property("filter").toString(), u"PROXIMOS"_s);
+        QCOMPARE(find(m_window, u"homePager"_s)->property("currentIndex").toInt(), 0);
+        QVERIFY(!find(m_window, u"eventPage"_s));
     }
 
     void gridFillsTheAvailableWidth_data()

@@ -307,28 +307,16 @@ WindowFrame {
                 Component.onCompleted: controller.open()
             }
 
-            // The event page comes here; until then the chosen event's summary column and its id
-            // stand in for it (never its access token, which is a credential).
-            Item {
-                objectName: "eventPagePlaceholder"
-                Loader {
-                    anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                    width: 314
-                    active: screen.selectedEventId.length > 0
-                    sourceComponent: EventSummaryColumn {
-                        controller: EventDataController {
-                            objectName: "eventDataController"
-                            Component.onCompleted: open(screen.selectedEventId)
-                        }
-                    }
-                }
-                Text {
-                    objectName: "selectedEventId"
-                    anchors.centerIn: parent
-                    visible: screen.selectedEventId.length > 0
-                    text: screen.selectedEventId
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 18
+            // The chosen event's page, built when a card is chosen.
+            Loader {
+                id: eventPageLoader
+                objectName: "eventPageLoader"
+                active: screen.selectedEventId.length > 0
+                sourceComponent: EventPage {
+                    eventId: screen.selectedEventId
+                    accessToken: screen.selectedAccessToken
+                    inView: screen.page === 1
+                    keyScope: screen
                 }
             }
         }

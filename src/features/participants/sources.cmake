@@ -15,10 +15,16 @@ list(APPEND orvo_sources
     features/participants/eventdatacontroller.h features/participants/eventdatacontroller.cpp
     features/participants/summaryblockmodel.h features/participants/summaryblockmodel.cpp
     features/participants/eventsummary.h features/participants/eventsummary.cpp
+    features/participants/participantrows.h features/participants/participantrows.cpp
+    features/participants/participantlistmodel.h features/participants/participantlistmodel.cpp
+    features/participants/keyboardcapture.h features/participants/keyboardcapture.cpp
 )
 list(APPEND orvo_qml_files
     features/participants/EventSummaryColumn.qml
     features/participants/EventDetailsDialog.qml
+    features/participants/EventPage.qml
+    features/participants/ParticipantsPanel.qml
+    features/participants/ParticipantRow.qml
 )
 list(APPEND orvo_graphql_files
     features/participants/EventData.graphql

@@ -3,3 +3,4 @@ orvo_add_test(participantdetailsservicetest features/participants/participantdet
 orvo_add_test(participantcachetest features/participants/participantcachetest.cpp)
 orvo_add_test(eventdatacontrollertest features/participants/eventdatacontrollertest.cpp)
 orvo_add_test(eventsummarytest features/participants/eventsummarytest.cpp)
+orvo_add_test(participantlistmodeltest features/participants/participantlistmodeltest.cpp)

@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import Orvo
+
+// One event's page: the header with the way back, then, once the event is loaded, the summary
+// column and the participants panel. It owns the event's data controller for as long as it lives and
+// listens to the keyboard for codes typed by a barcode reader.
+FocusScope {
+    id: page
+    objectName: "eventPage"
+
+    property string eventId
+    // A credential: handed on, never shown or logged.
+    property string accessToken
+    // Whether the page is the one in view; the keyboard capture only listens then.
+    property bool inView: true
+    // Where the focus may be for the capture to take keys (the screen that hosts the page).
+    property Item keyScope: page
+    // checkIn(participationId, labelOverrides), undoCheckIn(participationId),
+    // submitScannedCode(code) and the signal finished(participationId).
+    property var checkinOperations: operations
+    // reprint(participationId, fromLists, labelOverrides).
+    property var labelPrinting: LabelPrinting
+
+    readonly property alias eventData: controller
+    readonly property alias panel: panel
+    readonly property alias summaryColumnSlot: summarySlot
+
+    // The participant's name was clicked: the details panel opens for it.
+    signal detailsRequested(string participationId, bool fromLists)
+    // "Editar informações da etiqueta" was chosen in a row's menu.
+    signal labelEditRequested(string participationId, string participantName, var labelOverrides)
+
+    EventDataController {
+        id: controller
+        objectName: "eventDataController"
+    }
+
+    CheckinOperations {
+        id: operations
+        objectName: "checkinOperations"
+        eventData: controller
+        screen: page
+    }
+
+    // The row menu's label editing: the overrides stay with this page's panel.
+    LabelEditorDialog {
+        id: labelEditor
+        onSaved: (participationId, overrides) => panel.setLabelOverrides(participationId, overrides)
+    }
+    onLabelEditRequested: (participationId, participantName, labelOverrides) => labelEditor.openFor(participationId, labelOverrides)
+
+    Component.onCompleted: {
+        controller.open(eventId)
+        if (inView)
+            focusHandle.forceActiveFocus()
+    }
+    Component.onDestruction: controller.dispose()
+    onInViewChanged: if (inView) focusHandle.forceActiveFocus()
+
+    // Holds the focus while nothing else on the page asks for it.
+    Item {
+        id: focusHandle
+        objectName: "eventPageFocus"
+        focus: true
+    }
+
+    KeyboardCapture {
+        id: capture
+        objectName: "keyboardCapture"
+        active: page.inView
+        scope: page.keyScope
+        searchField: panel.searchField
+        onCodeEntered: code => {
+            if (page.checkinOperations)
+                page.checkinOperations.submitScannedCode(code)
+        }
+        onReloadRequested: controller.reloadAll()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.pageBackground
+        // A click beside the panel takes the focus out of the search field, back to the page.
+        TapHandler { onTapped: focusHandle.forceActiveFocus() }
+    }
+
+    Rectangle {
+        id: header
+        objectName: "eventPageHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 62
+        color: "white"
+
+        AbstractButton {
+            id: back
+            objectName: "backButton"
+            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+            width: 40
+            height: 40
+            focusPolicy: Qt.NoFocus
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+            onClicked: Navigator.replaceWith(Navigator.HomePage)
+            background: Rectangle {
+                radius: 20
+                color: back.hovered ? "#EEF2FB" : "transparent"
+            }
+            contentItem: Item {
+                Image {
+                    anchors.centerIn: parent
+                    source: Assets.url("images/arrow-left-long.svg")
+                    sourceSize: Qt.size(24, 24)
+                }
+            }
+        }
+
+        Text {
+            objectName: "eventPageTitle"
+            anchors { left: back.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            text: "Check-in dos participantes"
+            font.family: Theme.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: Theme.darkGrey
+        }
+
+        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.hairline }
+    }
+
+    Item {
+        id: body
+        anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+
+        Row {
+            objectName: "eventError"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 48)
+            spacing: 12
+            visible: controller.eventState === EventDataController.EventDataError
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                source: Assets.url("images/erro_icon.svg")
+                sourceSize: Qt.size(32, 32)
+            }
+            Text {
+                objectName: "eventErrorMessage"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, body.width - 48 - 44)
+                text: controller.eventErrorMessage
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                color: Theme.errorRed
+            }
+        }
+
+        // Hidden, not destroyed, while the event reloads: the panel keeps its tab, search, filter
+        // and busy marks for the page's whole life.
+        Item {
+            objectName: "eventContent"
+            anchors { fill: parent; margins: 24 }
+            visible: controller.eventState === EventDataController.EventDataLoaded
+
+            Item {
+                id: summarySlot
+                objectName: "summaryColumnSlot"
+                width: 314
+                height: parent.height
+                EventSummaryColumn {
+                    anchors.fill: parent
+                    controller: page.eventData
+                }
+            }
+
+            ParticipantsPanel {
+                id: panel
+                x: summarySlot.width + 24
+                width: Math.min(900, parent.width - x)
+                height: parent.height
+                eventData: controller
+                eventId: page.eventId
+                checkinOperations: page.checkinOperations
+                labelPrinting: page.labelPrinting
+                onDetailsRequested: (participationId, fromLists) => page.detailsRequested(participationId, fromLists)
+                onLabelEditRequested: (participationId, participantName, labelOverrides) =>
+                                      page.labelEditRequested(participationId, participantName, labelOverrides)
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "eventLoadingLayer"
+        anchors.fill: parent
+        visible: controller.eventState === EventDataController.EventDataLoading
+        color: Qt.rgba(0, 0, 0, 0.4)
+        // Nothing under the layer can be clicked while it is up, except the way back: a backend
+        // that does not answer must not keep the operator on this page.
+        MouseArea {
+            anchors { fill: parent; topMargin: header.height }
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 72
+            height: 72
+            running: parent.visible
+        }
+    }
+}

@@ -1,0 +1,177 @@
+import QtQuick
+import QtQuick.Controls
+import Orvo
+
+// One person in the participants panel. Kept light (no layouts, the busy indicator only while busy):
+// a list of 100 000 people scrolls through these at full frame rate.
+Item {
+    id: row
+    objectName: "participantRow"
+
+    required property int index
+    required property string participationId
+    required property string name
+    required property string initials
+    required property string rowLabel
+    required property string chip
+    required property bool present
+    required property bool busy
+    // Column geometry and the panel's settings, the same for every row.
+    property real rowPadding: 16
+    property real nameColumn
+    property real labelColumn
+    property real chipColumn: 124
+    property bool printEnabled: false
+
+    signal checkinPressed(string participationId, bool present)
+    signal reprintPressed(string participationId)
+    signal namePressed(string participationId)
+    signal menuRequested(string participationId, string participantName)
+
+    height: 56
+
+    // A right click anywhere on the row opens its menu at the pointer.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: row.menuRequested(row.participationId, row.name)
+    }
+
+    MouseArea {
+        id: nameCell
+        objectName: "participantName"
+        x: row.rowPadding
+        width: row.nameColumn - 8
+        height: parent.height
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.namePressed(row.participationId)
+
+        Rectangle {
+            id: badge
+            anchors.verticalCenter: parent.verticalCenter
+            width: 32
+            height: 32
+            radius: 16
+            color: "#E3EBFA"
+            Text {
+                objectName: "participantInitials"
+                anchors.centerIn: parent
+                text: row.initials
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: Theme.primary
+            }
+        }
+        Text {
+            objectName: "participantNameText"
+            anchors { left: badge.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
+            text: row.name
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: Theme.darkGrey
+        }
+    }
+
+    Text {
+        objectName: "participantRowLabel"
+        x: row.rowPadding + row.nameColumn
+        width: row.labelColumn - 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.rowLabel
+        elide: Text.ElideRight
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: "#616161"
+    }
+
+    Rectangle {
+        objectName: "participantChip"
+        x: row.rowPadding + row.nameColumn + row.labelColumn
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(chipText.implicitWidth + 16, row.chipColumn - 8)
+        height: 24
+        radius: 12
+        color: "#EEF0F4"
+        Text {
+            id: chipText
+            objectName: "participantChipText"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 16)
+            text: row.chip
+            elide: Text.ElideRight
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: "#424242"
+        }
+    }
+
+    AbstractButton {
+        id: checkin
+        objectName: "checkinButton"
+        x: row.rowPadding + row.nameColumn + row.labelColumn + row.chipColumn
+        anchors.verticalCenter: parent.verticalCenter
+        width: 159
+        height: 24
+        enabled: !row.busy
+        focusPolicy: Qt.NoFocus
+        text: row.present ? "Desfazer check-in" : "Fazer check-in"
+        onClicked: row.checkinPressed(row.participationId, row.present)
+        HoverHandler { cursorShape: row.busy ? Qt.ArrowCursor : Qt.PointingHandCursor }
+        background: Rectangle {
+            radius: 6
+            color: row.present ? "white" : Theme.primary
+            border.width: row.present ? 1 : 0
+            border.color: "#9E9E9E"
+        }
+        contentItem: Text {
+            visible: !row.busy
+            text: checkin.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: row.present ? "#757575" : "white"
+        }
+        Loader {
+            objectName: "checkinBusy"
+            anchors.centerIn: parent
+            active: row.busy
+            sourceComponent: BusyIndicator { width: 20; height: 20; running: true }
+        }
+    }
+
+    AbstractButton {
+        id: reprint
+        objectName: "reprintButton"
+        visible: row.printEnabled
+        x: checkin.x + checkin.width + 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 28
+        enabled: row.present && !row.busy
+        opacity: enabled ? 1 : 0.4
+        focusPolicy: Qt.NoFocus
+        onClicked: row.reprintPressed(row.participationId)
+        ToolTip.visible: hovered
+        ToolTip.text: "Reimprimir etiqueta"
+        ToolTip.delay: 400
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        background: Item {}
+        contentItem: Image {
+            source: Assets.url(row.present ? "images/print.svg" : "images/print2.svg")
+            sourceSize: Qt.size(24, 24)
+            fillMode: Image.Pad
+        }
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: Theme.hairline
+    }
+}

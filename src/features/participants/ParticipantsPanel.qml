@@ -1,0 +1,354 @@
+import QtQuick
+import QtQuick.Controls
+import Orvo
+
+// The participants of one event: the two tabs, the search and the presence filter, the column
+// headings and the rows, where people are checked in, their check-in undone and labels reprinted.
+Rectangle {
+    id: panel
+    objectName: "participantsPanel"
+
+    property EventDataController eventData
+    property string eventId
+    property var checkinOperations: null
+    property var labelPrinting: null
+    // The label texts edited for a participant, by participation id: a list of three entries (a
+    // text, or null to keep the field's setting). Passed to every check-in and reprint from here.
+    property var labelOverrides: ({})
+
+    readonly property alias rows: rowModel
+    readonly property alias searchField: search
+    // Whether the rows shown are the lists tab's (they follow a tab change once worked out).
+    readonly property bool fromLists: rowModel.shownTab === ParticipantListModel.Lists
+    readonly property bool printEnabled: rowModel.printEnabled
+
+    // Column geometry, shared by the headings and every row.
+    readonly property real rowPadding: 16
+    readonly property real chipColumn: 124
+    readonly property real actionColumn: 191
+    readonly property real flexibleWidth: Math.max(0, list.width - 2 * rowPadding - chipColumn - actionColumn)
+    readonly property real nameColumn: (Window.width >= 1920 ? 2 / 4 : 4 / 7) * flexibleWidth
+    readonly property real labelColumn: flexibleWidth - nameColumn
+
+    signal detailsRequested(string participationId, bool fromLists)
+    signal labelEditRequested(string participationId, string participantName, var labelOverrides)
+
+    color: "white"
+    radius: 8
+    border.color: Theme.hairline
+
+    ParticipantListModel {
+        id: rowModel
+        objectName: "participantRows"
+        eventId: panel.eventId
+        searchText: search.text
+    }
+
+    function overridesFor(participationId) {
+        return labelOverrides[participationId] || [null, null, null]
+    }
+
+    function setLabelOverrides(participationId, texts) {
+        const all = Object.assign({}, labelOverrides)
+        all[participationId] = texts
+        labelOverrides = all
+    }
+
+    // The row's button: check in, or undo when the row shows the person present. The busy mark is
+    // cleared when the operation reports that it finished.
+    function toggleCheckin(participationId, present) {
+        if (!checkinOperations || rowModel.isBusy(participationId))
+            return
+        rowModel.setBusy(participationId, true)
+        try {
+            if (present)
+                checkinOperations.undoCheckIn(participationId)
+            else
+                checkinOperations.checkIn(participationId, overridesFor(participationId))
+        } catch (error) {
+            rowModel.setBusy(participationId, false)
+            throw error
+        }
+    }
+
+    function reprint(participationId) {
+        if (!labelPrinting)
+            return
+        labelPrinting.reprint(participationId, fromLists, overridesFor(participationId))
+        rowModel.noteReprint(participationId)
+    }
+
+    function openRowMenu(participationId, participantName) {
+        rowMenu.participationId = participationId
+        rowMenu.participantName = participantName
+        rowMenu.popup()
+    }
+
+    Connections {
+        target: panel.checkinOperations
+        ignoreUnknownSignals: true
+        function onFinished(participationId) {
+            rowModel.setBusy(participationId, false)
+        }
+    }
+
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+        property string participationId
+        property string participantName
+        MenuItem {
+            objectName: "editLabelEntry"
+            text: "Editar informações da etiqueta"
+            font.family: Theme.fontFamily
+            onTriggered: panel.labelEditRequested(rowMenu.participationId, rowMenu.participantName,
+                                                  panel.overridesFor(rowMenu.participationId))
+        }
+    }
+
+    BusyIndicator {
+        objectName: "participantsLoading"
+        anchors.centerIn: parent
+        running: visible
+        visible: panel.eventData
+                 && (panel.eventData.participantsState === EventDataController.ParticipantsLoading
+                     || (panel.eventData.participantsState !== EventDataController.ParticipantsError && !rowModel.ready))
+    }
+
+    Text {
+        objectName: "participantsError"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: panel.eventData && panel.eventData.participantsState === EventDataController.ParticipantsError
+        text: panel.eventData ? panel.eventData.participantsErrorMessage : ""
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 16
+        color: Theme.errorRed
+    }
+
+    Item {
+        id: listView
+        objectName: "participantsListView"
+        anchors { fill: parent; margins: 1 }
+        visible: rowModel.ready && panel.eventData
+                 && panel.eventData.participantsState !== EventDataController.ParticipantsLoading
+                 && panel.eventData.participantsState !== EventDataController.ParticipantsError
+
+        // 1. Tabs.
+        Row {
+            id: tabs
+            objectName: "participantTabs"
+            x: panel.rowPadding
+            height: 48
+
+            component TabChoice: AbstractButton {
+                id: choice
+                property int value
+                readonly property bool selected: rowModel.tab === value
+                height: 48
+                width: Math.max(120, label.implicitWidth + 32)
+                focusPolicy: Qt.NoFocus
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                onClicked: rowModel.tab = value
+                background: Item {
+                    Rectangle {
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        height: 3
+                        radius: 1.5
+                        color: Theme.primary
+                        visible: choice.selected
+                    }
+                }
+                contentItem: Text {
+                    id: label
+                    text: choice.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: choice.selected ? Theme.primary : "#757575"
+                }
+            }
+
+            TabChoice { objectName: "ticketsTab"; text: "INGRESSOS"; value: ParticipantListModel.Tickets }
+            TabChoice { objectName: "listsTab"; text: "LISTAS"; value: ParticipantListModel.Lists }
+        }
+        Rectangle { anchors { left: parent.left; right: parent.right; top: tabs.bottom } height: 1; color: Theme.hairline }
+
+        // 2. Search and presence filter.
+        Item {
+            id: searchBar
+            anchors { left: parent.left; right: parent.right; top: tabs.bottom; topMargin: 17 }
+            anchors.leftMargin: panel.rowPadding
+            anchors.rightMargin: panel.rowPadding
+            height: 40
+
+            TextField {
+                id: search
+                objectName: "participantSearch"
+                anchors { left: parent.left; right: presence.left; rightMargin: 16 }
+                height: 40
+                placeholderText: "Pesquise por CPF, nome, tipo ou número de ingresso"
+                leftPadding: 36
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                Text {
+                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    text: "\uf002"
+                    font.family: Theme.iconFamily
+                    font.pixelSize: 14
+                    color: "#9E9E9E"
+                }
+            }
+
+            Row {
+                id: presence
+                objectName: "presenceFilter"
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+
+                component Segment: AbstractButton {
+                    id: segment
+                    property int value
+                    property int edge: 0 // -1 left end, 1 right end, 0 middle
+                    readonly property bool selected: rowModel.presenceFilter === value
+                    width: 104
+                    height: 40
+                    focusPolicy: Qt.NoFocus
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    onClicked: rowModel.presenceFilter = value
+                    background: Rectangle {
+                        color: segment.selected ? Theme.primary : "white"
+                        border.color: Theme.primary
+                        radius: segment.edge === 0 ? 0 : 8
+                        // Square off the inner sides so the three read as one control.
+                        Rectangle {
+                            visible: segment.edge !== 0
+                            width: 8
+                            anchors { top: parent.top; bottom: parent.bottom; margins: 1 }
+                            x: segment.edge < 0 ? parent.width - 8 - 1 : 1
+                            color: parent.color
+                        }
+                    }
+                    contentItem: Text {
+                        text: segment.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: segment.selected ? "white" : Theme.primary
+                    }
+                }
+
+                Segment { objectName: "allFilter"; text: "Todos"; value: 0; edge: -1 }
+                Segment { objectName: "presentFilter"; text: "Presentes"; value: 1 }
+                Segment { objectName: "absentFilter"; text: "Ausentes"; value: 2; edge: 1 }
+            }
+        }
+
+        // 3. Column headings.
+        Rectangle {
+            id: headings
+            objectName: "columnHeadings"
+            anchors { left: parent.left; right: parent.right; top: searchBar.bottom; topMargin: 16 }
+            height: 40
+            color: "#F8F9FC"
+
+            component Heading: Text {
+                anchors.verticalCenter: parent.verticalCenter
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                font.weight: Font.Medium
+                color: "#757575"
+            }
+            Heading {
+                objectName: "nameHeading"
+                x: panel.rowPadding
+                width: panel.nameColumn - 8
+                text: "Nome do participante"
+            }
+            Heading {
+                objectName: "labelHeading"
+                x: panel.rowPadding + panel.nameColumn
+                width: panel.labelColumn - 8
+                text: panel.fromLists ? "Nome da lista" : "Nome do ingresso"
+            }
+            Heading {
+                objectName: "chipHeading"
+                x: panel.rowPadding + panel.nameColumn + panel.labelColumn
+                width: panel.chipColumn - 8
+                text: panel.fromLists ? "Convidados" : "Nº do ingresso"
+            }
+            Heading {
+                objectName: "actionHeading"
+                x: panel.rowPadding + panel.nameColumn + panel.labelColumn + panel.chipColumn
+                width: panel.actionColumn
+                text: "Check-in do participante"
+            }
+        }
+
+        // 4. The rows, or the empty state.
+        ListView {
+            id: list
+            objectName: "participantList"
+            anchors { left: parent.left; right: parent.right; top: headings.bottom; bottom: parent.bottom }
+            model: rowModel
+            clip: true
+            reuseItems: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { objectName: "participantScrollBar" }
+            delegate: ParticipantRow {
+                width: list.width
+                rowPadding: panel.rowPadding
+                nameColumn: panel.nameColumn
+                labelColumn: panel.labelColumn
+                chipColumn: panel.chipColumn
+                printEnabled: panel.printEnabled
+                onCheckinPressed: (participationId, present) => panel.toggleCheckin(participationId, present)
+                onReprintPressed: participationId => panel.reprint(participationId)
+                onNamePressed: participationId => panel.detailsRequested(participationId, panel.fromLists)
+                onMenuRequested: (participationId, participantName) => panel.openRowMenu(participationId, participantName)
+            }
+        }
+
+        Column {
+            objectName: "emptyState"
+            anchors { horizontalCenter: list.horizontalCenter; top: headings.bottom; topMargin: 64 }
+            width: Math.min(list.width - 48, 520)
+            spacing: 12
+            visible: rowModel.count === 0
+
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                source: Assets.url("images/alert-circle-outline.svg")
+                sourceSize: Qt.size(48, 48)
+            }
+            Text {
+                objectName: "emptyTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: rowModel.emptyTitle
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: Theme.darkGrey
+            }
+            Text {
+                objectName: "emptyLine"
+                width: parent.width
+                visible: text.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: rowModel.emptyLine
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: "#757575"
+            }
+        }
+    }
+}

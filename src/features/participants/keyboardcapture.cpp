@@ -1,0 +1,137 @@
+#include "keyboardcapture.h"
+
+#include <QKeyEvent>
+#include <QQuickWindow>
+
+KeyboardCapture::KeyboardCapture(QObject *parent) : QObject(parent) {}
+
+KeyboardCapture::~KeyboardCapture()
+{
+    watchWindow(nullptr);
+}
+
+void KeyboardCapture::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    Q_EMIT activeChanged();
+}
+
+void KeyboardCapture::setScope(QQuickItem *scope)
+{
+    if (m_scope == scope)
+        return;
+    if (m_scope)
+        disconnect(m_scope, &QQuickItem::windowChanged, this, &KeyboardCapture::watchWindow);
+    m_scope = scope;
+    if (m_scope)
+        connect(m_scope, &QQuickItem::windowChanged, this, &KeyboardCapture::watchWindow);
+    watchWindow(m_scope ? m_scope->window() : nullptr);
+    Q_EMIT scopeChanged();
+}
+
+void KeyboardCapture::setSearchField(QQuickItem *field)
+{
+    if (m_searchField == field)
+        return;
+    m_searchField = field;
+    Q_EMIT searchFieldChanged();
+}
+
+void KeyboardCapture::watchWindow(QQuickWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool KeyboardCapture::isVisibleCharacter(const QString &text)
+{
+    const QList<uint> codePoints = text.toUcs4();
+    if (codePoints.size() != 1)
+        return false;
+    const uint codePoint = codePoints.first();
+    // C0 controls (what Backspace, Tab, Escape and Ctrl+letter type), DEL and the C1 controls.
+    return codePoint > 0x1F && !(codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+bool KeyboardCapture::capturing() const
+{
+    if (!m_active || !m_scope || !m_window || !m_scope->isVisible())
+        return false;
+    QQuickItem *focus = m_window->activeFocusItem();
+    return !focus || focus == m_window->contentItem() || focus == m_scope || m_scope->isAncestorOf(focus);
+}
+
+bool KeyboardCapture::focusInTextInput() const
+{
+    QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
+    return focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+}
+
+bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window || event->type() != QEvent::KeyPress || !capturing())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->isAutoRepeat())
+        return false;
+    switch (key->key()) {
+    case Qt::Key_F5:
+        Q_EMIT reloadRequested();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: // the keypad's: some readers are set up to end a code with it
+        enter(key);
+        return true;
+    default:
+        break;
+    }
+    const QString text = key->text();
+    if (!isVisibleCharacter(text))
+        return false;
+    m_buffer += text;
+    for (qsizetype unit = 0; unit < text.size(); ++unit)
+        m_typedAt.append(key->timestamp());
+    Q_EMIT bufferChanged();
+    // A text field types the character too; nothing else on the page may act on it (a space
+    // inside a code must not press the button that has the focus).
+    return !focusInTextInput();
+}
+
+void KeyboardCapture::enter(const QKeyEvent *key)
+{
+    const QString code = m_buffer.trimmed();
+    if (m_buffer.isEmpty())
+        return;
+    if (m_searchField && m_window && m_window->activeFocusItem() == m_searchField)
+        takeScanOutOfSearchField(key->timestamp());
+    m_buffer.clear();
+    m_typedAt.clear();
+    Q_EMIT bufferChanged();
+    if (!code.isEmpty())
+        Q_EMIT codeEntered(code);
+}
+
+void KeyboardCapture::takeScanOutOfSearchField(quint64 enterTime)
+{
+    // The scan is the run of characters at the end of the buffer typed at a reader's pace, up to
+    // the Enter.
+    qsizetype start = m_buffer.size();
+    quint64 next = enterTime;
+    while (start > 0 && next >= m_typedAt.at(start - 1) && next - m_typedAt.at(start - 1) <= ScanKeyGapMs) {
+        --start;
+        next = m_typedAt.at(start);
+    }
+    const QString scanned = m_buffer.mid(start);
+    if (scanned.trimmed().size() < MinScanLength)
+        return;
+    const QString shown = m_searchField->property("text").toString();
+    if (shown.endsWith(scanned))
+        m_searchField->setProperty("text", shown.chopped(scanned.size()));
+}

@@ -1,0 +1,305 @@
+#include "features/participants/participantlistmodel.h"
+#include "features/participants/participantrows.h"
+#include "features/participants/participantsrepository.h"
+#include "messagecapture.h"
+#include "testenvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two ticket types and one guest list. João has a CPF (never searched); the second ticket type's
+// name holds "JOAO"; Joaozinho is already in.
+constexpr char Fixture[] = R"({
+  "tickets": {"nodes": [
+    {"id": "tt1", "name": "Pista", "participations": {"nodes": [
+      {"id": "a1b2c3d4-0001", "participant_name": "João Silva", "participant_cpf": "123.456.789-00"},
+      {"id": "e5f6a7b8-0002", "participant_name": "Joaozinho Souza", "arrived_at": "2026-12-16T22:30:00Z"},
+      {"id": "c0ffee00-0003", "participant_name": "Maria"}]}},
+    {"id": "tt2", "name": "Camarote do JOAO", "participations": {"nodes": [
+      {"id": "0badcafe-0004", "participant_name": "Ana Lima"},
+      {"id": "x9", "participant_name": "Bia"}]}}]},
+  "lists": {"nodes": [
+    {"id": "gl1", "name": "Lista VIP", "invitations": {"nodes": [
+      {"id": "11111111-l1", "participant_name": "Pedro Alves", "plus_ones_ids": ["g1", "g2"]},
+      {"id": "22222222-l2", "participant_name": "Rita", "plus_ones_ids": ["g3"]},
+      {"id": "33333333-l3", "participant_name": "Carla Dias Souza"}]}}]}
+})";
+
+std::shared_ptr<EventLists> fixture()
+{
+    return std::make_shared<EventLists>(EventLists::fromJsonText(Fixture));
+}
+
+ParticipationEntry *findEntry(EventLists &lists, const QString &id)
+{
+    for (TicketType &ticket : lists.tickets)
+        for (ParticipationEntry &entry : ticket.participations)
+            if (entry.id() == id)
+                return &entry;
+    for (GuestList &list : lists.lists)
+        for (ParticipationEntry &entry : list.invitations)
+            if (entry.id() == id)
+                return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+class ParticipantListModelTest : public QObject
+{
+    Q_OBJECT
+
+    int m_events = 0;
+
+    // A fresh event id for each case: the repository lives for the whole run.
+    QString newEvent() { return u"model-test-%1"_s.arg(++m_events); }
+
+    static QStringList column(const QAbstractItemModel &model, int role)
+    {
+        QStringList values;
+        for (int row = 0; row < model.rowCount(); ++row)
+            values.append(model.data(model.index(row, 0), role).toString());
+        return values;
+    }
+
+    // A model showing `lists` published for a new event, its rows in place.
+    std::unique_ptr<ParticipantListModel> showing(std::shared_ptr<EventLists> lists, QString *eventId = nullptr)
+    {
+        const QString id = newEvent();
+        if (eventId)
+            *eventId = id;
+        ParticipantsRepository::instance().observe(id)->publish(std::move(lists));
+        auto model = std::make_unique<ParticipantListModel>();
+        model->setEventId(id);
+        [&] { QTRY_VERIFY(model->ready() && !model->working()); }();
+        return model;
+    }
+
+    static void settle(ParticipantListModel &model) { QTRY_VERIFY(!model.working()); }
+
+private Q_SLOTS:
+    void rowFilter_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("presence");
+        QTest::addColumn<QStringList>("names");
+
+        const int tickets = ParticipantListModel::Tickets;
+        const int lists = ParticipantListModel::Lists;
+        QTest::newRow("no search: every ticket holder, in order")
+            << tickets << QString() << 0
+            << QStringList{u"João Silva"_s, u"Joaozinho Souza"_s, u"Maria"_s, u"Ana Lima"_s, u"Bia"_s};
+        QTest::newRow("joao: not João, but Joaozinho and the ticket type named JOAO")
+            << tickets << u"joao"_s << 0 << QStringList{u"Joaozinho Souza"_s, u"Ana Lima"_s, u"Bia"_s};
+        QTest::newRow("upper-case search is compared in lower case")
+            << tickets << u"JOAOZINHO"_s << 0 << QStringList{u"Joaozinho Souza"_s};
+        QTest::newRow("the accented name only with the accent")
+            << tickets << u"joão"_s << 0 << QStringList{u"João Silva"_s};
+        QTest::newRow("ticket number as printed on the chip") << tickets << u"A1B2C3"_s << 0 << QStringList{u"João Silva"_s};
+        QTest::newRow("an id shorter than eight characters is searched whole")
+            << tickets << u"x9"_s << 0 << QStringList{u"Bia"_s};
+        QTest::newRow("only the first eight characters of the id") << tickets << u"0001"_s << 0 << QStringList{};
+        QTest::newRow("a CPF finds nothing") << tickets << u"123.456"_s << 0 << QStringList{};
+        QTest::newRow("ticket type name") << tickets << u"pista"_s << 0
+                                          << QStringList{u"João Silva"_s, u"Joaozinho Souza"_s, u"Maria"_s};
+        QTest::newRow("no trimming: a trailing space is searched too") << tickets << u"maria "_s << 0 << QStringList{};
+        QTest::newRow("present only") << tickets << QString() << 1 << QStringList{u"Joaozinho Souza"_s};
+        QTest::newRow("absent only, with a search")
+            << tickets << u"joao"_s << 2 << QStringList{u"Ana Lima"_s, u"Bia"_s};
+        QTest::newRow("lists tab") << lists << QString() << 0
+                                   << QStringList{u"Pedro Alves"_s, u"Rita"_s, u"Carla Dias Souza"_s};
+        QTest::newRow("lists tab, list name") << lists << u"vip"_s << 2
+                                              << QStringList{u"Pedro Alves"_s, u"Rita"_s, u"Carla Dias Souza"_s};
+        QTest::newRow("lists tab, name") << lists << u"souza"_s << 0 << QStringList{u"Carla Dias Souza"_s};
+    }
+
+    void rowFilter()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, search);
+        QFETCH(int, presence);
+        QFETCH(QStringList, names);
+        auto model = showing(fixture());
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->setTab(ParticipantListModel::ParticipantsTab(tab));
+        model->setSearchText(search);
+        model->setPresenceFilter(presence);
+        settle(*model);
+        QCOMPARE(column(*model, ParticipantListModel::NameRole), names);
+        QCOMPARE(model->property("count").toInt(), names.size());
+    }
+
+    // The search, tab and filter stay as they are while the lists are republished.
+    void chipsAndLabelsFollowTheTab()
+    {
+        auto model = showing(fixture());
+        QCOMPARE(column(*model, ParticipantListModel::ChipRole),
+                 (QStringList{u"A1B2C3D4"_s, u"E5F6A7B8"_s, u"C0FFEE00"_s, u"0BADCAFE"_s, u"X9"_s}));
+        QCOMPARE(column(*model, ParticipantListModel::RowLabelRole),
+                 (QStringList{u"Pista"_s, u"Pista"_s, u"Pista"_s, u"Camarote do JOAO"_s, u"Camarote do JOAO"_s}));
+        QCOMPARE(column(*model, ParticipantListModel::InitialsRole),
+                 (QStringList{u"JS"_s, u"JS"_s, u"M"_s, u"AL"_s, u"B"_s}));
+        model->setTab(ParticipantListModel::Lists);
+        settle(*model);
+        QCOMPARE(model->shownTab(), ParticipantListModel::Lists);
+        QCOMPARE(column(*model, ParticipantListModel::ChipRole),
+                 (QStringList{u"2 convidados"_s, u"1 convidado"_s, u"0 convidados"_s}));
+        QCOMPARE(column(*model, ParticipantListModel::RowLabelRole), QStringList(3, u"Lista VIP"_s));
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("two words") << u"João Silva"_s << u"JS"_s;
+        QTest::newRow("three words: the first two") << u"carla dias souza"_s << u"CD"_s;
+        QTest::newRow("one word") << u"Ana"_s << u"A"_s;
+        QTest::newRow("spaces around and between") << u"  maria   da  silva "_s << u"MD"_s;
+        QTest::newRow("accented letters") << u"élan ígor"_s << u"ÉÍ"_s;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("only spaces") << u"   "_s << QString();
+    }
+
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(ParticipantRows::initials(name), initials);
+    }
+
+    void emptyState_data()
+    {
+        QTest::addColumn<bool>("people");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("line");
+        const QString lists = u"Este evento ainda não possui participantes por lista"_s;
+        QTest::newRow("lists tab, no match") << true << int(ParticipantListModel::Lists) << u"zzz"_s << lists << QString();
+        QTest::newRow("lists tab, nobody") << false << int(ParticipantListModel::Lists) << QString() << lists << QString();
+        QTest::newRow("tickets tab, no match")
+            << true << int(ParticipantListModel::Tickets) << u"zzz"_s
+            << u"Não encontramos nenhum resultado para a sua pesquisa!"_s
+            << u"Ajuste os termos ou verifique a ortografia e tente novamente."_s;
+        QTest::newRow("tickets tab, nobody") << false << int(ParticipantListModel::Tickets) << QString()
+                                             << u"Sem participantes cadastrados!"_s
+                                             << u"Este evento ainda não possui participantes."_s;
+    }
+
+    void emptyState()
+    {
+        QFETCH(bool, people);
+        QFETCH(int, tab);
+        QFETCH(QString, search);
+        QFETCH(QString, title);
+        QFETCH(QString, line);
+        auto model = showing(people ? fixture() : std::make_shared<EventLists>());
+        model->setTab(ParticipantListModel::ParticipantsTab(tab));
+        model->setSearchText(search);
+        settle(*model);
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(model->emptyTitle(), title);
+        QCOMPARE(model->emptyLine(), line);
+    }
+
+    // A check-in changes one arrival in the published lists and publishes them again: the one row
+    // changes in place, or leaves a filtered view, and nothing is reset.
+    void checkInUpdatesOneRowInPlace_data()
+    {
+        QTest::addColumn<int>("presence");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("all: the row stays and redraws")
+            << 0 << QStringList{u"João Silva"_s, u"Joaozinho Souza"_s, u"Maria"_s, u"Ana Lima"_s, u"Bia"_s};
+        QTest::newRow("absent: the row leaves") << 2 << QStringList{u"João Silva"_s, u"Ana Lima"_s, u"Bia"_s};
+        QTest::newRow("present: the row arrives") << 1 << QStringList{u"Joaozinho Souza"_s, u"Maria"_s};
+    }
+
+    void checkInUpdatesOneRowInPlace()
+    {
+        QFETCH(int, presence);
+        QFETCH(QStringList, after);
+        QString eventId;
+        std::shared_ptr<EventLists> lists = fixture();
+        auto model = showing(lists, &eventId);
+        QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model->setPresenceFilter(presence);
+
+        QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
+        QSignalSpy inserts(model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(model.get(), &QAbstractItemModel::rowsRemoved);
+        findEntry(*lists, u"c0ffee00-0003"_s)->setArrivedAt(QDateTime::currentDateTimeUtc());
+        ParticipantsRepository::instance().observe(eventId)->publish(lists);
+
+        QCOMPARE(column(*model, ParticipantListModel::NameRole), after);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.size() + inserts.size() + removes.size(), 1);
+        if (presence == 0) {
+            QCOMPARE(changes.first().at(0).toModelIndex().row(), 2);
+            QVERIFY(model->data(model->index(2), ParticipantListModel::PresentRole).toBool());
+        }
+    }
+
+    // A fresh answer from the backend (a new EventLists) that differs only in arrivals updates
+    // the rows in place too; one with other people is shown anew.
+    void freshListsUpdateInPlaceWhenOnlyArrivalsDiffer()
+    {
+        QString eventId;
+        auto model = showing(fixture(), &eventId);
+        model->setSearchText(u"joao"_s);
+        settle(*model);
+        QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
+
+        std::shared_ptr<EventLists> fresh = fixture();
+        findEntry(*fresh, u"0badcafe-0004"_s)->setArrivedAt(QDateTime::currentDateTimeUtc());
+        ParticipantsRepository::instance().observe(eventId)->publish(fresh);
+        QTRY_COMPARE(changes.size(), 1);
+        settle(*model);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(column(*model, ParticipantListModel::PresentRole), (QStringList{u"true"_s, u"true"_s, u"false"_s}));
+
+        std::shared_ptr<EventLists> other = fixture();
+        other->tickets[1].participations[1].setParticipantName(u"Joaquina"_s);
+        ParticipantsRepository::instance().observe(eventId)->publish(other);
+        QTRY_COMPARE(resets.size(), 1);
+        settle(*model);
+        QCOMPARE(column(*model, ParticipantListModel::NameRole),
+                 (QStringList{u"Joaozinho Souza"_s, u"Ana Lima"_s, u"Joaquina"_s}));
+        // The search stayed.
+        QCOMPARE(model->searchText(), u"joao"_s);
+    }
+
+    void busyMarksOneRow()
+    {
+        auto model = showing(fixture());
+        QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
+        model->setBusy(u"c0ffee00-0003"_s, true);
+        model->setBusy(u"c0ffee00-0003"_s, true);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(column(*model, ParticipantListModel::BusyRole),
+                 (QStringList{u"false"_s, u"false"_s, u"true"_s, u"false"_s, u"false"_s}));
+        model->setBusy(u"c0ffee00-0003"_s, false);
+        QCOMPARE(changes.size(), 2);
+        QVERIFY(!model->isBusy(u"c0ffee00-0003"_s));
+    }
+
+    void reprintWritesTheLogLine()
+    {
+        MessageCapture messages;
+        ParticipantListModel model;
+        model.noteReprint(u"abc-123"_s);
+        QVERIFY(messages.contains(u"Comando de reimpressão enviado para o participante: abc-123"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(ParticipantListModelTest)
+#include "participantlistmodeltest.moc"

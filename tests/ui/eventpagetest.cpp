@@ -1,0 +1,427 @@
+#include "app/navigator.h"
+#include "backendemulator.h"
+#include "backendsetup.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "features/participants/eventdatacontroller.h"
+#include "features/participants/participantlistmodel.h"
+#include "messagecapture.h"
+#include "orvoqml.h"
+#include "quicktesting.h"
+#include "testenvironment.h"
+
+#include <QAbstractItemModel>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using QuickTesting::find;
+
+// The event page of the demo's event under way, opened from the home screen as the operator does,
+// with stand-ins for the check-in operations and the label printing that record what they are asked.
+class EventPageTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QObject *m_operations = nullptr;
+    QObject *m_printing = nullptr;
+
+    QQuickItem *item(const QString &name) { return find<QQuickItem>(m_window, name); }
+    QObject *page() { return find(m_window, u"eventPage"_s); }
+    QAbstractItemModel *rows() { return find<QAbstractItemModel>(m_window, u"participantRows"_s); }
+    QVariantList calls(QObject *fake) { return fake->property("calls").toList(); }
+
+    // What the operations were asked, as "checkIn a1 [null,null,null]" lines.
+    QStringList operationCalls()
+    {
+        QStringList lines;
+        for (const QVariant &call : calls(m_operations)) {
+            QStringList parts;
+            for (const QVariant &part : call.toList())
+                parts.append(part.typeId() == QMetaType::QVariantList ? describeList(part.toList()) : part.toString());
+            lines.append(parts.join(u' '));
+        }
+        return lines;
+    }
+
+    static QString describeList(const QVariantList &list)
+    {
+        QStringList parts;
+        for (const QVariant &value : list)
+            parts.append(value.isNull() || !value.isValid() ? u"null"_s : value.toString());
+        return u"["_s + parts.join(u',') + u"]"_s;
+    }
+
+    QStringList scans()
+    {
+        QStringList codes;
+        for (const QString &line : operationCalls())
+            if (line.startsWith(u"submitScannedCode "_s))
+                codes.append(line.mid(18));
+        return codes;
+    }
+
+    QObject *makeFake(const QByteArray &members)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nQtObject {\n property var calls: []\n" + members + "\n}", QUrl());
+        QObject *fake = component.create();
+        if (!fake)
+            qWarning() << component.errors();
+        fake->setParent(m_window);
+        return fake;
+    }
+
+    // The delegates on screen, top to bottom.
+    QList<QQuickItem *> shownRows()
+    {
+        QList<QQuickItem *> shown;
+        for (QObject *object : QuickTesting::findAll(m_window, u"participantRow"_s)) {
+            auto *row = qobject_cast<QQuickItem *>(object);
+            if (row->isVisible() && row->parentItem())
+                shown.append(row);
+        }
+        std::sort(shown.begin(), shown.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return shown;
+    }
+
+    QQuickItem *rowWhere(bool present)
+    {
+        for (QQuickItem *row : shownRows())
+            if (row->property("present").toBool() == present)
+                return row;
+        return nullptr;
+    }
+
+    static QQuickItem *inside(QQuickItem *row, const QString &name) { return find<QQuickItem>(row, name); }
+
+    // A key pressed and let go at a given time (ms), as the window system hands it over.
+    void press(Qt::Key key, const QString &text, quint64 at, bool autoRepeat = false)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
+        down.setTimestamp(at);
+        QCoreApplication::sendEvent(m_window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text, autoRepeat);
+        up.setTimestamp(at + 1);
+        QCoreApplication::sendEvent(m_window, &up);
+    }
+
+    // Types `text` with `gap` ms between the keys, starting at `at`; returns the time after the last.
+    quint64 typeAt(const QString &text, quint64 at, quint64 gap)
+    {
+        for (const QChar c : text) {
+            press(Qt::Key(c.toUpper().unicode()), QString(c), at);
+            at += gap;
+        }
+        return at;
+    }
+
+    QStringList shownRowsAfterClear(QQuickItem *search, int all)
+    {
+        search->setProperty("text", QString());
+        [&] { QTRY_COMPARE(rows()->rowCount(), all); }();
+        QStringList firstNames;
+        for (QQuickItem *row : shownRows())
+            firstNames.append(row->property("name").toString().section(u' ', 0, 0));
+        return firstNames;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+    }
+
+    void init()
+    {
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        QVERIFY(BackendSetup::signInDemo());
+        // Signing in switches printing on; only the reprint case keeps it.
+        const bool printing = QByteArray(QTest::currentTestFunction()).startsWith("reprint");
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, printing ? u"true"_s : u"false"_s);
+        QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
+        m_window->showNormal();
+        m_window->resize(1366, 768);
+        QObject *home = find(m_window, u"homePage"_s);
+        QVERIFY(QMetaObject::invokeMethod(home, "chooseEvent", Q_ARG(QVariant, m_emulator.fixture(u"mainEvent"_s)),
+                                          Q_ARG(QVariant, u"secret-access-token"_s)));
+        QTRY_VERIFY(page());
+        auto *controller = qobject_cast<EventDataController *>(find(m_window, u"eventDataController"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(controller->eventState(), EventDataController::EventDataLoaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->property("ready").toBool(), 10000);
+        QTRY_VERIFY(!shownRows().isEmpty());
+
+        m_operations = makeFake(R"(
+ signal finished(string participationId)
+ function checkIn(participationId, labelOverrides) { calls = calls.concat([["checkIn", participationId, labelOverrides]]) }
+ function undoCheckIn(participationId) { calls = calls.concat([["undoCheckIn", participationId]]) }
+ function submitScannedCode(code) { calls = calls.concat([["submitScannedCode", code]]) })");
+        m_printing = makeFake(R"(
+ function reprint(participationId, fromLists, labelOverrides) { calls = calls.concat([[participationId, fromLists, labelOverrides]]) })");
+        page()->setProperty("checkinOperations", QVariant::fromValue(m_operations));
+        page()->setProperty("labelPrinting", QVariant::fromValue(m_printing));
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_window = nullptr;
+    }
+
+    void showsTheHeaderTheSummarySlotAndThePanel()
+    {
+        QCOMPARE(item(u"eventPageHeader"_s)->height(), 62.0);
+        QCOMPARE(item(u"eventPageTitle"_s)->property("text").toString(), u"Check-in dos participantes"_s);
+        QVERIFY(item(u"backButton"_s)->isVisible());
+        QCOMPARE(item(u"ticketsTab"_s)->property("text").toString(), u"INGRESSOS"_s);
+        QCOMPARE(item(u"listsTab"_s)->property("text").toString(), u"LISTAS"_s);
+        QCOMPARE(item(u"participantSearch"_s)->property("placeholderText").toString(),
+                 u"Pesquise por CPF, nome, tipo ou número de ingresso"_s);
+        QStringList headings;
+        for (const QString &name : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s})
+            headings.append(item(name)->property("text").toString());
+        QCOMPARE(headings, (QStringList{u"Nome do participante"_s, u"Nome do ingresso"_s, u"Nº do ingresso"_s,
+                                        u"Check-in do participante"_s}));
+
+        // The summary column's place, the 24 gap, the panel at most 900 wide.
+        QQuickItem *slot = item(u"summaryColumnSlot"_s);
+        QQuickItem *panel = item(u"participantsPanel"_s);
+        QCOMPARE(slot->width(), 314.0);
+        QCOMPARE(panel->mapToScene({}).x() - slot->mapToScene({}).x(), 314.0 + 24.0);
+        QVERIFY(panel->width() <= 900.0);
+
+        // Below 1920 the name and label columns share 4:3; then 124 and 191.
+        QCOMPARE(m_window->width() < 1920, true);
+        const qreal name = item(u"labelHeading"_s)->x() - item(u"nameHeading"_s)->x();
+        const qreal label = item(u"chipHeading"_s)->x() - item(u"labelHeading"_s)->x();
+        QCOMPARE(qRound(name * 3), qRound(label * 4));
+        QCOMPARE(item(u"actionHeading"_s)->x() - item(u"chipHeading"_s)->x(), 124.0);
+
+        // Rows: initials, name, ticket type, ticket number, the button in the style of the arrival.
+        QQuickItem *absent = rowWhere(false);
+        QQuickItem *present = rowWhere(true);
+        QVERIFY(absent && present);
+        const QString id = absent->property("participationId").toString();
+        QCOMPARE(inside(absent, u"participantChipText"_s)->property("text").toString(), id.left(8).toUpper());
+        QVERIFY(!inside(absent, u"participantInitials"_s)->property("text").toString().isEmpty());
+        QCOMPARE(inside(absent, u"checkinButton"_s)->property("text").toString(), u"Fazer check-in"_s);
+        QCOMPARE(inside(present, u"checkinButton"_s)->property("text").toString(), u"Desfazer check-in"_s);
+        QCOMPARE(inside(absent, u"checkinButton"_s)->size(), QSizeF(159, 24));
+        // Printing is off: no reprint buttons.
+        QVERIFY(!inside(absent, u"reprintButton"_s)->isVisible());
+        // The access token is a credential: nothing on the screen shows it.
+        for (QObject *object : m_window->contentItem()->findChildren<QObject *>())
+            QVERIFY(!object->property("text").toString().contains(u"secret-access-token"_s));
+        m_window->grabWindow().save(QCoreApplication::applicationDirPath() + u"/eventpage.png"_s);
+    }
+
+    void tabsSearchAndFilterNarrowTheRows()
+    {
+        const int all = rows()->rowCount();
+        auto *search = item(u"participantSearch"_s);
+        search->setProperty("text", u"zzzz-nobody"_s);
+        QTRY_COMPARE(rows()->rowCount(), 0);
+        QTRY_VERIFY(item(u"emptyState"_s)->isVisible());
+        QCOMPARE(item(u"emptyTitle"_s)->property("text").toString(),
+                 u"Não encontramos nenhum resultado para a sua pesquisa!"_s);
+
+        // A person's first name narrows the list to the rows that hold it.
+        const QString someone = shownRowsAfterClear(search, all).value(0);
+        QVERIFY(!someone.isEmpty());
+        search->setProperty("text", someone);
+        QTRY_VERIFY(rows()->rowCount() > 0 && rows()->rowCount() < all);
+
+        QuickTesting::click(item(u"absentFilter"_s));
+        QTRY_VERIFY(!shownRows().isEmpty() || rows()->rowCount() == 0);
+        for (QQuickItem *row : shownRows())
+            QVERIFY(!row->property("present").toBool());
+
+        // The tab changes alone: the search and the filter stay.
+        search->setProperty("text", QString());
+        QuickTesting::click(item(u"listsTab"_s));
+        QTRY_COMPARE(item(u"labelHeading"_s)->property("text").toString(), u"Nome da lista"_s);
+        QCOMPARE(item(u"chipHeading"_s)->property("text").toString(), u"Convidados"_s);
+        QCOMPARE(rows()->property("presenceFilter").toInt(), 2);
+        const QRegularExpression guests(u"^\\d+ convidados?$"_s);
+        const auto guestChipsOnly = [&] {
+            const QList<QQuickItem *> shown = shownRows();
+            return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&](QQuickItem *row) {
+                return guests.match(inside(row, u"participantChipText"_s)->property("text").toString()).hasMatch()
+                    && !row->property("present").toBool();
+            });
+        };
+        QTRY_VERIFY(guestChipsOnly());
+    }
+
+    void keysReachTheOperation_data()
+    {
+        QTest::addColumn<QString>("typed"); // "\n" stands for Enter, "\r" for the keypad's Enter
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("V, 1, minus, A, B, Enter") << u"v1-ab\n"_s << QStringList{u"v1-ab"_s};
+        QTest::newRow("shifted letters are passed as typed") << u"V1-AB\n"_s << QStringList{u"V1-AB"_s};
+        QTest::newRow("Enter with an empty buffer does nothing") << u"\n"_s << QStringList{};
+        QTest::newRow("spaces alone do nothing") << u"   \n"_s << QStringList{};
+        QTest::newRow("spaces around are trimmed") << u" v1_ab \n"_s << QStringList{u"v1_ab"_s};
+        QTest::newRow("the keypad's Enter") << u"v1_cd\r"_s << QStringList{u"v1_cd"_s};
+        QTest::newRow("each Enter ends one code") << u"ab\ncd\n\n"_s << QStringList{u"ab"_s, u"cd"_s};
+        QTest::newRow("no Enter, no code") << u"v1_ef"_s << QStringList{};
+    }
+
+    void keysReachTheOperation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, codes);
+        for (const QChar c : typed) {
+            if (c == u'\n')
+                QTest::keyClick(m_window, Qt::Key_Return);
+            else if (c == u'\r')
+                QTest::keyClick(m_window, Qt::Key_Enter, Qt::KeypadModifier);
+            else
+                QTest::keyClick(m_window, c.toLatin1());
+        }
+        QCOMPARE(scans(), codes);
+    }
+
+    void controlKeysRepeatsAndReleasesAreNotTyped()
+    {
+        press(Qt::Key_A, u"a"_s, 1000);
+        press(Qt::Key_A, u"a"_s, 1010, true); // held down: the repeats
+        press(Qt::Key_Backspace, u"\b"_s, 1020);
+        press(Qt::Key_Escape, u"\x1b"_s, 1030);
+        press(Qt::Key_Delete, u"\x7f"_s, 1040);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, u"b"_s);
+        QCoreApplication::sendEvent(m_window, &release);
+        press(Qt::Key_C, u"c"_s, 1050);
+        press(Qt::Key_Return, u"\r"_s, 1060);
+        QCOMPARE(scans(), QStringList{u"ac"_s});
+    }
+
+    // A reader types a whole code in a few milliseconds: every character arrives, in order.
+    void aFastBurstArrivesWholeAndInOrder()
+    {
+        QString first = u"v1_"_s;
+        QString second = u"https://orvo.app/checkin?id="_s;
+        for (int i = 0; i < 120; ++i) {
+            first += QChar(u"abcdef0123456789-"_s.at(i % 17));
+            second += QChar(u"0123456789abcdef"_s.at((i * 7) % 16));
+        }
+        for (const QString &code : {first, second}) {
+            for (const QChar c : code)
+                QTest::keyClick(m_window, c.toLatin1());
+            QTest::keyClick(m_window, Qt::Key_Return);
+        }
+        QCOMPARE(scans(), (QStringList{first, second}));
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
+    }
+
+    // With the focus in the search field the field gets what the operator types; a scan still
+    // reaches the operation, and the field is left as it was before the scan.
+    void scanWhileTheSearchFieldHasFocus()
+    {
+        auto *search = item(u"participantSearch"_s);
+        QuickTesting::click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        quint64 at = typeAt(u"ma"_s, 10000, 180); // a person's pace
+        QCOMPARE(search->property("text").toString(), u"ma"_s);
+        QTRY_VERIFY(!rows()->property("working").toBool());
+        const int narrowed = rows()->rowCount();
+
+        at = typeAt(u"v1_0a1b2c3d"_s, at + 900, 4); // a reader's
+        press(Qt::Key_Return, u"\r"_s, at);
+        QCOMPARE(scans(), QStringList{u"mav1_0a1b2c3d"_s});
+        QCOMPARE(search->property("text").toString(), u"ma"_s);
+        QVERIFY(search->hasActiveFocus());
+        QTRY_VERIFY(!rows()->property("working").toBool());
+        QCOMPARE(rows()->rowCount(), narrowed);
+
+        // Enter typed by the operator in the field hands the text over too, and leaves the field.
+        typeAt(u"ria"_s, at + 1000, 200);
+        press(Qt::Key_Return, u"\r"_s, at + 2000);
+        QCOMPARE(scans().last(), u"ria"_s);
+        QCOMPARE(search->property("text").toString(), u"maria"_s);
+    }
+
+    void f5ReloadsTheEvent()
+    {
+        const qsizetype before = m_emulator.requests(u"EventData"_s).size();
+        QTest::keyClick(m_window, Qt::Key_F5);
+        QTRY_COMPARE(m_emulator.requests(u"EventData"_s).size(), before + 1);
+        QTRY_COMPARE(find(m_window, u"eventDataController"_s)->property("eventState").toInt(),
+                     int(EventDataController::EventDataLoaded));
+        QCOMPARE(scans(), QStringList{});
+    }
+
+    void aDoublePressStartsOneOperation()
+    {
+        QQuickItem *row = rowWhere(false);
+        QVERIFY(row);
+        const QString id = row->property("participationId").toString();
+        QQuickItem *button = inside(row, u"checkinButton"_s);
+        QuickTesting::click(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(inside(row, u"checkinBusy"_s)->property("active").toBool());
+        QuickTesting::click(button);
+        QCOMPARE(operationCalls(), QStringList{u"checkIn "_s + id + u" [null,null,null]"_s});
+
+        QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id)));
+        QTRY_VERIFY(button->isEnabled());
+        QVERIFY(!inside(row, u"checkinBusy"_s)->property("active").toBool());
+
+        QQuickItem *present = rowWhere(true);
+        QVERIFY(present);
+        QuickTesting::click(inside(present, u"checkinButton"_s));
+        QCOMPARE(operationCalls().last(), u"undoCheckIn "_s + present->property("participationId").toString());
+    }
+
+    void reprintOnlyForPresentPeople()
+    {
+        QQuickItem *absent = inside(rowWhere(false), u"reprintButton"_s);
+        QQuickItem *present = inside(rowWhere(true), u"reprintButton"_s);
+        QVERIFY(absent->isVisible() && present->isVisible());
+        QVERIFY(!absent->isEnabled());
+        QCOMPARE(absent->opacity(), 0.4);
+        QVERIFY(present->isEnabled());
+        QCOMPARE(present->opacity(), 1.0);
+
+        MessageCapture messages;
+        const QString id = rowWhere(true)->property("participationId").toString();
+        QuickTesting::click(present);
+        const QVariantList call = calls(m_printing).value(0).toList();
+        QCOMPARE(call.value(0).toString(), id);
+        QCOMPARE(call.value(1).toBool(), false);
+        QCOMPARE(describeList(call.value(2).toList()), u"[null,null,null]"_s);
+        QVERIFY(messages.contains(u"Comando de reimpressão enviado para o participante: "_s + id));
+    }
+
+    void nameAndContextMenuAskForTheirPanels()
+    {
+        QSignalSpy details(page(), SIGNAL(detailsRequested(QString, bool)));
+        QSignalSpy labels(page(), SIGNAL(labelEditRequested(QString, QString, QVariant)));
+        QQuickItem *row = shownRows().first();
+        const QString id = row->property("participationId").toString();
+        QuickTesting::click(inside(row, u"participantName"_s));
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first(), (QVariantList{id, false}));
+
+        const QPoint onRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::RightButton, {}, onRow);
+        QObject *menu = find(m_window, u"rowMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QuickTesting::click(item(u"editLabelEntry"_s));
+        QTRY_COMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().value(0).toString(), id);
+        QCOMPARE(labels.first().value(1).toString(), row->property("name").toString());
+    }
+};
+
+QTEST_MAIN(EventPageTest)
+#include "eventpagetest.moc"
