@@ -1,15 +1,19 @@
 // The event page in the real program: choose the event under way from the grid, see the header, the
 // tabs, the search, the presence filter, the headings and the rows; search by a ticket number, switch
 // filters and tabs, type a code with Enter as a barcode reader does (with the focus in the search
-// field and on the page), F5, and go back to the events grid. Then the same page on an event of
+// field, and on the page: the person is checked in once and the label comes out of a private CUPS
+// queue), F5, and go back to the events grid. Then the same page on an event of
 // 100 000 people: it opens, scrolls and searches.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
+import { CupsSpooler, pdfInfo, pdfQrTexts } from './lib/cups.mjs';
 import { startEmulator } from './lib/emulator.mjs';
+import { shotsDir } from './lib/paths.mjs';
 import { dark, difference, near, rect, runs, share } from './lib/screen.mjs';
 import { centre, homeScreen, loginScreen, PRIMARY, selectedFilter, titleBarProblem } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { SCREEN, startDisplay } from './lib/x11.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
 const PASSWORD = 'orvo1234';
@@ -26,6 +30,7 @@ const BUTTON = { width: 159, height: 24 };
 
 let x11;
 let walk;
+let spooler;
 const emulators = [];
 
 before(async () => {
@@ -39,6 +44,7 @@ afterEach(async () => {
 after(async () => {
   await walk?.stop();
   for (const emulator of emulators) await emulator.stop();
+  await spooler?.stop();
   await x11?.stop();
 });
 
@@ -56,8 +62,8 @@ function eventScreen(shot) {
   if (!panel) return { problem: 'no participants panel on the page' };
   if (panel.width > 902) return { problem: `the panel is ${panel.width} wide` };
   if (Math.abs(panel.x - (1 + 24 + 314 + 24)) > 3) return { problem: `the panel starts at x ${panel.x}, not after the summary column` };
-  if (share(shot, rect(2, pageTop + 24, 1 + 24 + 314, pageTop + 300), isPage) < 0.95) {
-    return { problem: 'something is drawn where the summary column will go' };
+  if (share(shot, rect(2, pageTop + 24, 1 + 24 + 314, pageTop + 300), isPage) > 0.8) {
+    return { problem: 'no summary column at the left of the panel' };
   }
   const backArrow = share(shot, rect(17, 85 + 11, 57, 85 + 51), (r, g, b) => r < 120 && g < 120 && b < 120, 1);
   if (backArrow < 0.02) return { problem: 'no back arrow at the left of the header' };
@@ -170,7 +176,9 @@ describe('event page', () => {
     const emulator = await startEmulator('demo');
     emulators.push(emulator);
     const { fixtures } = await emulator.control('GET', '/fixtures');
-    walk = new Walk('event-page', x11, emulator);
+    // Signing in switches label printing on: the check-ins print on this private spooler's default queue.
+    spooler = await CupsSpooler.start();
+    walk = new Walk('event-page', x11, emulator, { environment: spooler.environment });
     const w = walk;
     const home = await signIn(w);
 
@@ -251,18 +259,41 @@ describe('event page', () => {
     await w.key('ctrl+a', 'BackSpace');
     await w.click(opened.panel.x + 60, opened.panel.y + 24);
     await w.click(segmentsX + 52, segmentY);
-    const back = await w.see('tickets-again', (s) => {
+    await w.see('tickets-again', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.tab === 'INGRESSOS' && p.filter === 'Todos' && p.rows === opened.rows ? '' : describe_(p));
     });
 
-    // With the focus on the page (a click beside the panel), a scan leaves the page as it is.
-    await w.click(150, opened.panel.y + 300);
-    await scan(w, `v1_${fixtures.absentTicket}`);
-    const still = await w.see('scanned-on-page', (s) => eventScreen(s).problem);
-    assert.ok(difference(back, eventScreen(back).list, still, eventScreen(still).list) < 1, 'the rows did not change');
-    // The check-in operations are not part of this page: nothing reached the backend.
-    assert.ok(!(await emulator.operations()).includes('v2_check_in'), 'no check-in was sent');
+    // With the focus on the page (a click on the page background under the summary column), a scan
+    // checks the person in: once at the backend, and the row turns to "Desfazer check-in".
+    await w.click(150, SCREEN.height - 12);
+    await emulator.forgetRequests();
+    await scan(w, `V1_${fixtures.absentTicket.toUpperCase()}`);
+    await w.see('scanned-on-page', (s) => eventScreen(s).problem);
+    let checkins = [];
+    for (let i = 0; i < 100 && checkins.length === 0; i++) {
+      checkins = await emulator.requests('v2_check_in');
+      if (!checkins.length) await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.equal(checkins.length, 1, 'the backend received the check-in once');
+    assert.equal(checkins[0].json.variables.id, fixtures.absentTicket);
+    const label = (await spooler.waitForJobs('Label', 1))[0];
+    await w.click(centre(opened.search).x, centre(opened.search).y);
+    await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+    await w.see('checked-in-row', (s) => {
+      const p = eventScreen(s);
+      if (p.problem) return p.problem;
+      return p.rows === 1 && p.outlinedButtons.length === 1 ? '' : `expected the one row checked in: ${describe_(p)}`;
+    });
+    await w.key('ctrl+a', 'BackSpace');
+    // The label the check-in printed: one page of the vertical roll, with the person's code.
+    const info = pdfInfo(label);
+    assert.equal(info.pages, 1);
+    assert.ok(Math.abs(info.width - 82.2047) <= 0.5 && Math.abs(info.height - 255.1181) <= 0.5, `page ${info.width} × ${info.height}`);
+    const preview = path.join(shotsDir, 'event-page-checkin-label.png');
+    const codes = pdfQrTexts(label, preview);
+    assert.equal(codes.length, 1, `one QR code on the label: ${codes}`);
+    assert.ok(codes[0].endsWith(fixtures.absentTicket), `the QR carries the participation: ${codes[0]}`);
 
     // F5 loads the event again.
     const loads = (await emulator.requests('EventData')).length;

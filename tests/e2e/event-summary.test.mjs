@@ -93,7 +93,9 @@ function columnFor(figures, pageTop, options) {
       return `the ring shows ${ring.absent}° absent and ${ring.present}° present (${ring.gaps}° neither), expected ${absentDegrees.toFixed(0)}° absent`;
     }
     if (figures.absent && ring.first !== 'absent') return `the ring starts at the top with ${ring.first}, not absent`;
-    if (column.legend.join(',') !== 'present,absent') return `the legend dots read ${column.legend.join(',') || 'nothing'}`;
+    // On a 768-high screen the legend lies below the fold of the scrolling column; when it shows, it
+    // reads present above absent.
+    if (column.legend.length && column.legend.join(',') !== 'present,absent') return `the legend dots read ${column.legend.join(',')}`;
     return '';
   };
 }

@@ -20,6 +20,7 @@ import {
   PRIMARY,
   selectedFilter,
   startScreen,
+  titleBarProblem,
 } from './lib/screens.mjs';
 import { summaryColumn } from './lib/summary.mjs';
 import { Walk, WINDOW_TITLE } from './lib/walk.mjs';
@@ -251,15 +252,13 @@ describe('events home screen', () => {
 
     await w.click(centre(card).x, centre(card).y);
     await w.see('event-page', (s) => {
-      const h = homeScreen(s);
-      if (h.problem) return h.problem;
-      // The event's summary column stands at the left edge; any other card belongs to the list.
-      const cards = h.cards.filter((c) => c.x > 2);
-      if (cards.length || h.search || h.toggles) return `the events list is still shown: ${describeCards(cards)}`;
-      const column = summaryColumn(s, h.pageTop);
+      const titleBar = titleBarProblem(s);
+      if (titleBar) return titleBar;
+      // The event's summary column at the left, the participants panel beside it.
+      const column = summaryColumn(s, home.pageTop);
       if (column.problem) return `no summary column at the left: ${column.problem}`;
-      const middle = rect(s.width / 2 - 300, h.pageTop + 100, s.width / 2 + 300, s.height - 100);
-      return share(s, middle, dark, 1) > 0.001 ? '' : 'the event page shows nothing';
+      const panel = rect(1 + 24 + 314 + 24 + 20, home.pageTop + 62 + 40, s.width - 120, s.height - 40);
+      return share(s, panel, dark, 1) > 0.001 ? '' : 'the event page shows no participants';
     });
   });
 

@@ -70,15 +70,21 @@ function readRing(shot, ring) {
   return degrees;
 }
 
-// The summary column at the left edge, under the top bar ending at pageTop: picture (when the event
-// has one), name, the tinted counts box, the "Detalhes do evento" button, the ring and the legend.
-export function summaryColumn(shot, pageTop, { picture: wantPicture = true } = {}) {
-  const left = 1;
+// The event page's body under its 62-high header, with its margin of 24 all round.
+const EVENT_HEADER = 62;
+const BODY_MARGIN = 24;
+
+// The summary column at the left of the event page, whose header starts where the home screen's top
+// bar ends (topBarEnd): picture (when the event has one), name, the tinted counts box, the
+// "Detalhes do evento" button, the ring and the legend; then the gap of 24 before the panel.
+export function summaryColumn(shot, topBarEnd, { picture: wantPicture = true } = {}) {
+  const pageTop = topBarEnd + EVENT_HEADER + BODY_MARGIN;
+  const left = 1 + BODY_MARGIN;
   const right = left + COLUMN_WIDTH;
-  const column = rect(left, pageTop, right - 1, shot.height - 1);
+  const column = rect(left, pageTop, right - 1, shot.height - BODY_MARGIN - 1);
   const white = share(shot, column, isWhite);
   if (white < 0.5) return { problem: `the left column is not white (${percent(white)} white)` };
-  const beside = share(shot, rect(right + 2, pageTop + 2, right + 40, shot.height - 2), near('#F5F6FA', 3));
+  const beside = share(shot, rect(right + 2, pageTop + 2, right + BODY_MARGIN - 2, shot.height - 2), near('#F5F6FA', 3));
   if (beside < 0.9) return { problem: `the page does not continue right of a column ${COLUMN_WIDTH} wide` };
 
   let top = pageTop + 16;
