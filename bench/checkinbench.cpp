@@ -10,11 +10,12 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "core/zone.h"
 #include "features/auth/logincontroller.h"
 #include "features/checkin/checkinentity.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantcache.h"
+
+#include "benchsupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +37,10 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using Bench::await;
+using Bench::median;
+using Bench::Row;
+using Bench::waitUntil;
 
 namespace {
 
@@ -43,65 +48,11 @@ constexpr int CheckIns = 40;
 // One frame at 60 Hz.
 constexpr double FrameMs = 1000.0 / 60.0;
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double nowMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
-
-void waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
-{
-    QTimer tick;
-    tick.start(10);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            qFatal("timed out");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    bool finished = false;
-    auto run = [](QCoro::Task<T> t, std::optional<T> &out, bool &end) -> QCoro::Task<> {
-        out = co_await std::move(t);
-        end = true;
-    };
-    Zone::detach(run(std::move(task), value, finished));
-    waitUntil([&] { return finished; });
-    return std::move(*value);
-}
-
-void await(QCoro::Task<> task)
-{
-    bool finished = false;
-    auto run = [](QCoro::Task<> t, bool &end) -> QCoro::Task<> {
-        co_await std::move(t);
-        end = true;
-    };
-    Zone::detach(run(std::move(task), finished));
-    waitUntil([&] { return finished; });
-}
-
-struct Row
-{
-    QString measure;
-    double value;
-    QString unit;
-    double anchor;
-    QString anchorLabel;
-    double ratio; // value / anchor, or -1
-    QString goal;
-};
 
 } // namespace
 
@@ -211,42 +162,8 @@ int main(int argc, char **argv)
     rows.push_back({u"check-in, interface thread: answer -> redrawn counts (max of %1)"_s.arg(absent.size()), totalMax,
                     u"ms"_s, FrameMs, u"goal"_s, totalMax / FrameMs, frameGoal});
 
-    QTextStream out(stdout);
-    out << u"Check-in benchmark: %1 people, %2 check-ins\n\n"_s.arg(people).arg(absent.size());
-    out << QString(u"%1 %2 %3 %4 %5\n"_s)
-               .arg(u"measure"_s, -62)
-               .arg(u"value"_s, 12)
-               .arg(u"anchor"_s, 24)
-               .arg(u"ratio"_s, 8)
-               .arg(u"goal"_s);
-    QString csv = u"measure,value,unit,anchor,anchor_kind,ratio,goal\n"_s;
-    for (const Row &row : rows) {
-        const QString value = QString::number(row.value, 'f', 2) + u' ' + row.unit;
-        const QString anchor = row.anchorLabel.isEmpty()
-            ? QString()
-            : QString::number(row.anchor, 'f', 2) + u' ' + (row.unit == u"ms"_s ? u"ms "_s : u""_s) + row.anchorLabel;
-        const QString ratio = row.ratio < 0 ? QString() : QString::number(row.ratio, 'f', 2) + u'x';
-        out << QString(u"%1 %2 %3 %4 %5\n"_s)
-                   .arg(row.measure, -62)
-                   .arg(value, 12)
-                   .arg(anchor, 24)
-                   .arg(ratio, 8)
-                   .arg(row.goal);
-        csv += u"\"%1\",%2,%3,%4,%5,%6,\"%7\"\n"_s.arg(row.measure)
-                   .arg(row.value, 0, 'f', 3)
-                   .arg(row.unit)
-                   .arg(row.anchor, 0, 'f', 3)
-                   .arg(row.anchorLabel)
-                   .arg(row.ratio, 0, 'f', 3)
-                   .arg(row.goal);
-    }
-    out << u"\nCSV:\n"_s << csv;
-    out.flush();
-    if (parser.isSet(u"csv"_s)) {
-        QFile file(parser.value(u"csv"_s));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(csv.toUtf8());
-    }
+    Bench::report(u"Check-in benchmark: %1 people, %2 check-ins"_s.arg(people).arg(absent.size()), rows,
+                  parser.value(u"csv"_s));
     std::fflush(stdout);
     std::_Exit(0); // the worker thread and the network stack are left to the process's end
 }

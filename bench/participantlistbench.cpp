@@ -10,6 +10,8 @@
 #include "features/participants/participantlistmodel.h"
 #include "features/participants/participantsrepository.h"
 
+#include "benchsupport.h"
+
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,17 +40,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double maximum(const std::vector<double> &values)
-{
-    return *std::max_element(values.begin(), values.end());
-}
-
 // Processor time of the interface thread: what it spent working, whatever else the machine runs.
 double threadCpuMs()
 {
@@ -65,27 +56,6 @@ public:
 
 private:
     double m_start = 0;
-};
-
-void runUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    tick.start(5);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            qFatal("timed out");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-struct Row
-{
-    QString measure;
-    double value;
-    double goal;
-    QString goalText;
 };
 
 constexpr char Stand[] = R"(
@@ -148,34 +118,36 @@ int main(int argc, char **argv)
     EventListsObservable *observable = ParticipantsRepository::instance().observe(eventId);
     observable->publish(lists);
     model.setEventId(eventId);
-    runUntil([&] { return model.ready() && !model.working(); });
+    Bench::waitUntil([&] { return model.ready() && !model.working(); });
 
     bool swapped = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] { swapped = true; });
 
     BusyClock clock;
-    std::vector<Row> rows;
+    std::vector<Bench::Row> rows;
 
     // 1-3: the model's share, until its rows are in place (the view's share is in 4).
     // 1. Keystrokes: a name typed and erased again, letter by letter, each one until its rows are in.
     const QStringList typed{u"m"_s, u"ma"_s, u"mar"_s, u"mari"_s, u"maria"_s, u"mari"_s, u"mar"_s, u"ma"_s,
-                            u"m"_s,  u""_s,   u"a"_s,   u"an"_s,   u"ana"_s,   u"an"_s,   u"a"_s,   u""_s};
+                            u"m"_s, u""_s,   u"a"_s,   u"an"_s,   u"ana"_s,   u"an"_s,   u"a"_s,   u""_s};
     std::vector<double> keystrokes;
     for (int round = 0; round < 3; ++round) {
         for (const QString &text : typed) {
             clock.start();
             model.setSearchText(text);
-            runUntil([&] { return !model.working(); });
+            Bench::waitUntil([&] { return !model.working(); });
             keystrokes.push_back(clock.total());
         }
     }
-    rows.push_back({u"search keystroke, interface thread (median)"_s, median(keystrokes), 8, u"<= 8 ms"_s});
-    rows.push_back({u"search keystroke, interface thread (max of 48)"_s, maximum(keystrokes), 8, u"<= 8 ms"_s});
+    rows.push_back(Bench::againstGoal(u"search keystroke, interface thread (median)"_s, Bench::median(keystrokes), 8,
+                                      u"<= 8 ms"_s));
+    rows.push_back(Bench::againstGoal(u"search keystroke, interface thread (max of 48)"_s, Bench::maximum(keystrokes),
+                                      8, u"<= 8 ms"_s));
 
     // 2. One check-in: an arrival set in the published lists and the same lists published again, as the
     //    event data controller does; the row redraws in place.
     model.setSearchText(QString());
-    runUntil([&] { return !model.working(); });
+    Bench::waitUntil([&] { return !model.working(); });
     std::vector<std::pair<int, int>> absent; // ticket type, entry
     for (int t = 0; t < lists->tickets.size() && absent.size() < 40; ++t) {
         const QList<ParticipationEntry> &entries = std::as_const(lists->tickets)[t].participations;
@@ -192,8 +164,10 @@ int main(int argc, char **argv)
         observable->publish(lists);
         checkins.push_back(clock.total());
     }
-    rows.push_back({u"check-in, row updated in place (median)"_s, median(checkins), 2, u"<= 2 ms"_s});
-    rows.push_back({u"check-in, row updated in place (max of 40)"_s, maximum(checkins), 2, u"<= 2 ms"_s});
+    rows.push_back(
+        Bench::againstGoal(u"check-in, row updated in place (median)"_s, Bench::median(checkins), 2, u"<= 2 ms"_s));
+    rows.push_back(
+        Bench::againstGoal(u"check-in, row updated in place (max of 40)"_s, Bench::maximum(checkins), 2, u"<= 2 ms"_s));
 
     // 3. The backend's answer after a check-in: new lists, the same people, one more arrival.
     std::vector<double> refreshes;
@@ -203,10 +177,11 @@ int main(int argc, char **argv)
         fresh->tickets[0].participations[i].setArrivedAt(QDateTime::currentDateTimeUtc());
         clock.start();
         observable->publish(fresh);
-        runUntil([&] { return !model.working(); });
+        Bench::waitUntil([&] { return !model.working(); });
         refreshes.push_back(clock.total());
     }
-    rows.push_back({u"fresh answer with arrivals moved, interface thread (median)"_s, median(refreshes), 8, u"<= 8 ms"_s});
+    rows.push_back(Bench::againstGoal(u"fresh answer with arrivals moved, interface thread (median)"_s,
+                                      Bench::median(refreshes), 8, u"<= 8 ms"_s));
 
     // 4. Scrolling the rows drawn by the panel's delegate: a fast flick, ten rows a frame. The offscreen
     //    window draws in software on this thread, which a real window leaves to the graphics card, so
@@ -214,51 +189,24 @@ int main(int argc, char **argv)
     root->setProperty("model", QVariant::fromValue(&model));
     swapped = false;
     window->update();
-    runUntil([&] { return swapped; });
+    Bench::waitUntil([&] { return swapped; });
     std::vector<double> frames;
     for (int frame = 0; frame < 240; ++frame) {
         clock.start();
         swapped = false;
         list->setProperty("contentY", list->property("contentY").toReal() + 560);
         window->update();
-        runUntil([&] { return swapped; });
+        Bench::waitUntil([&] { return swapped; });
         frames.push_back(clock.total());
     }
-    rows.push_back({u"scrolling, per frame, software drawing included (median)"_s, median(frames), 16.7, u"<= 16.7 ms"_s});
-    rows.push_back({u"scrolling, per frame, software drawing included (max of 240)"_s, maximum(frames), 16.7, u"<= 16.7 ms"_s});
+    rows.push_back(Bench::againstGoal(u"scrolling, per frame, software drawing included (median)"_s,
+                                      Bench::median(frames), 16.7, u"<= 16.7 ms"_s));
+    rows.push_back(Bench::againstGoal(u"scrolling, per frame, software drawing included (max of 240)"_s,
+                                      Bench::maximum(frames), 16.7, u"<= 16.7 ms"_s));
 
-    QTextStream out(stdout);
-    out << u"Participants panel benchmark: %1 people (%2 rows on the tickets tab)\n\n"_s.arg(people).arg(model.rowCount());
-    out << QString(u"%1 %2 %3 %4 %5\n"_s)
-               .arg(u"measure"_s, -62)
-               .arg(u"value"_s, 12)
-               .arg(u"anchor"_s, 24)
-               .arg(u"ratio"_s, 8)
-               .arg(u"goal"_s);
-    QString csv = u"measure,value,unit,anchor,anchor_kind,ratio,goal\n"_s;
-    for (const Row &row : rows) {
-        const QString value = QString::number(row.value, 'f', 2) + u" ms"_s;
-        const QString anchor = QString::number(row.goal, 'f', 2) + u" ms goal"_s;
-        const QString ratio = QString::number(row.value / row.goal, 'f', 2) + u'x';
-        out << QString(u"%1 %2 %3 %4 %5\n"_s)
-                   .arg(row.measure, -62)
-                   .arg(value, 12)
-                   .arg(anchor, 24)
-                   .arg(ratio, 8)
-                   .arg(row.goalText);
-        csv += u"\"%1\",%2,ms,%3,goal,%4,\"%5\"\n"_s.arg(row.measure)
-                   .arg(row.value, 0, 'f', 3)
-                   .arg(row.goal, 0, 'f', 3)
-                   .arg(row.value / row.goal, 0, 'f', 3)
-                   .arg(row.goalText);
-    }
-    out << u"\nCSV:\n"_s << csv;
-    out.flush();
-    if (parser.isSet(u"csv"_s)) {
-        QFile file(parser.value(u"csv"_s));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(csv.toUtf8());
-    }
+    Bench::report(
+        u"Participants panel benchmark: %1 people (%2 rows on the tickets tab)"_s.arg(people).arg(model.rowCount()),
+        rows, parser.value(u"csv"_s));
     std::fflush(stdout);
     std::_Exit(0); // the pool threads are left to the process's end
 }

@@ -7,12 +7,13 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "core/zone.h"
 #include "features/auth/logincontroller.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/eventlistsreader.h"
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
+
+#include "benchsupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -35,16 +36,14 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using Bench::await;
+using Bench::median;
+using Bench::Row;
+using Bench::waitUntil;
 
 namespace {
 
 constexpr int Runs = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double nowMs()
 {
@@ -77,55 +76,6 @@ t.sort((a, b) => a - b); console.log(t[t.length >> 1]);)"_s.arg(Runs);
         qFatal("node failed: %s", node.readAllStandardError().constData());
     return node.readAllStandardOutput().trimmed().toDouble();
 }
-
-void waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
-{
-    // Sleeps between events: a busy wait would take a core from the worker it waits for.
-    QTimer tick;
-    tick.start(10);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            qFatal("timed out");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-template<typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> value;
-    bool finished = false;
-    auto run = [](QCoro::Task<T> t, std::optional<T> &out, bool &end) -> QCoro::Task<> {
-        out = co_await std::move(t);
-        end = true;
-    };
-    Zone::detach(run(std::move(task), value, finished));
-    waitUntil([&] { return finished; });
-    return std::move(*value);
-}
-
-void await(QCoro::Task<> task)
-{
-    bool finished = false;
-    auto run = [](QCoro::Task<> t, bool &end) -> QCoro::Task<> {
-        co_await std::move(t);
-        end = true;
-    };
-    Zone::detach(run(std::move(task), finished));
-    waitUntil([&] { return finished; });
-}
-
-struct Row
-{
-    QString measure;
-    double value;
-    QString unit;
-    double anchor; // V8 figure or goal
-    QString anchorLabel;
-    double ratio; // value / anchor, or -1
-    QString goal;
-};
 
 } // namespace
 
@@ -256,44 +206,10 @@ int main(int argc, char **argv)
                     u"off the interface thread"_s});
     controller->dispose();
 
-    QTextStream out(stdout);
-    out << u"Participants benchmark: %1 people, answer %2 bytes, cache entry %3 bytes\n\n"_s.arg(people)
-               .arg(answer.size())
-               .arg(cacheText.toUtf8().size());
-    out << QString(u"%1 %2 %3 %4 %5\n"_s)
-               .arg(u"measure"_s, -62)
-               .arg(u"value"_s, 12)
-               .arg(u"anchor"_s, 24)
-               .arg(u"ratio"_s, 8)
-               .arg(u"goal"_s);
-    QString csv = u"measure,value,unit,anchor,anchor_kind,ratio,goal\n"_s;
-    for (const Row &row : rows) {
-        const QString value = QString::number(row.value, 'f', 2) + u' ' + row.unit;
-        const QString anchor = row.anchorLabel.isEmpty()
-            ? QString()
-            : QString::number(row.anchor, 'f', 2) + u' ' + (row.unit == u"ms"_s ? u"ms "_s : u""_s) + row.anchorLabel;
-        const QString ratio = row.ratio < 0 ? QString() : QString::number(row.ratio, 'f', 2) + u'x';
-        out << QString(u"%1 %2 %3 %4 %5\n"_s)
-                   .arg(row.measure, -62)
-                   .arg(value, 12)
-                   .arg(anchor, 24)
-                   .arg(ratio, 8)
-                   .arg(row.goal);
-        csv += u"\"%1\",%2,%3,%4,%5,%6,\"%7\"\n"_s.arg(row.measure)
-                   .arg(row.value, 0, 'f', 3)
-                   .arg(row.unit)
-                   .arg(row.anchor, 0, 'f', 3)
-                   .arg(row.anchorLabel)
-                   .arg(row.ratio, 0, 'f', 3)
-                   .arg(row.goal);
-    }
-    out << u"\nCSV:\n"_s << csv;
-    out.flush();
-    if (parser.isSet(u"csv"_s)) {
-        QFile file(parser.value(u"csv"_s));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(csv.toUtf8());
-    }
+    Bench::report(u"Participants benchmark: %1 people, answer %2 bytes, cache entry %3 bytes"_s.arg(people)
+                      .arg(answer.size())
+                      .arg(cacheText.toUtf8().size()),
+                  rows, parser.value(u"csv"_s));
     std::fflush(stdout);
     std::_Exit(0); // the worker thread and the network stack are left to the process's end
 }
