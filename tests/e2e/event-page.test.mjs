@@ -143,6 +143,35 @@ function checkinButtons(shot, list) {
   return { filledButtons, outlinedButtons };
 }
 
+// The details panel: 450 wide against the right edge, white from the top of the window to its foot,
+// with the page beside it dimmed. Its wide check-in button (370 × 48) is found by its primary-coloured
+// fill ("Fazer check-in") or outline ("Desfazer Check-in").
+const PANEL_WIDTH = 450;
+function detailsPanel(shot) {
+  const x0 = SCREEN.width - PANEL_WIDTH;
+  const isWhite = near('#FFFFFF', 6);
+  if (share(shot, rect(x0 + 4, 30, SCREEN.width - 4, 80), isWhite) < 0.6) return { problem: 'no white panel at the right edge' };
+  if (share(shot, rect(x0 - 60, 200, x0 - 10, 400), isPage) > 0.2) return { problem: 'the page beside the panel is not dimmed' };
+  let wideButton = null;
+  for (let y = 80; y < SCREEN.height - 10 && !wideButton; y++) {
+    const found = runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 60, minLength: 340 });
+    if (found.length === 1 && found[0][1] - found[0][0] <= 374) {
+      const middle = share(shot, rect(found[0][0] + 10, y + 20, found[0][0] + 60, y + 30), isPrimary, 1);
+      wideButton = { x: found[0][0], y, filled: middle > 0.5 };
+    }
+  }
+  return { problem: '', wideButton };
+}
+
+// The confirmation's first button: a primary-blue run in the middle of the window, off the panel.
+function confirmButton(shot) {
+  for (let y = 250; y < 600; y++) {
+    const found = runs(shot, y, isPrimary, { x0: 400, x1: SCREEN.width - PANEL_WIDTH - 1, minLength: 80 });
+    if (found.length) return { x: found[0][0], y };
+  }
+  return null;
+}
+
 function describe_(page) {
   return `tab ${page.tab}, filter ${page.filter}, ${page.filledButtons.length} "Fazer check-in" and ${page.outlinedButtons.length} "Desfazer check-in" rows${page.empty ? ', the empty state' : ''}`;
 }
@@ -359,5 +388,63 @@ describe('event page', () => {
       const p = eventScreen(s);
       return p.problem || (!p.searchHasText && p.rows >= 6 ? '' : describe_(p));
     }, { timeout: 30000 });
+  });
+  it('opens a ticket holder from its name, checks in from the panel and undoes after the confirmation', async () => {
+    const emulator = await startEmulator('demo');
+    emulators.push(emulator);
+    walk = new Walk('details-panel', x11, emulator);
+    const w = walk;
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const home = await signIn(w);
+    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+
+    // The ticket holder's row, alone after a search by its ticket number; its name opens the panel.
+    await w.click(centre(opened.search).x, centre(opened.search).y);
+    await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+    const one = eventScreen(
+      await w.see('one-row', (s) => {
+        const p = eventScreen(s);
+        return p.problem || (p.rows === 1 && p.filledButtons.length === 1 ? '' : describe_(p));
+      }),
+    );
+    const rowY = one.filledButtons[0].y + BUTTON.height / 2;
+    await w.click(one.panel.x + 90, rowY);
+    const panelShot = await w.see('panel-pending', (s) => {
+      const p = detailsPanel(s);
+      if (p.problem) return p.problem;
+      return p.wideButton && p.wideButton.filled ? '' : 'no filled "Fazer check-in" button';
+    });
+    const pending = detailsPanel(panelShot);
+    await emulator.forgetRequests();
+    await w.click(SCREEN.width - PANEL_WIDTH / 2, pending.wideButton.y + 24);
+    const checked = detailsPanel(
+      await w.see('panel-checked-in', (s) => {
+        const p = detailsPanel(s);
+        if (p.problem) return p.problem;
+        return p.wideButton && !p.wideButton.filled ? '' : 'the button did not turn to "Desfazer Check-in"';
+      }),
+    );
+    const checkins = await emulator.requests('v2_check_in');
+    assert.equal(checkins.length, 1, 'one check-in from the panel');
+    assert.equal(checkins[0].json.variables.id, fixtures.absentTicket);
+    assert.ok((await emulator.control('GET', `/participations/${fixtures.absentTicket}`)).arrived_at);
+
+    // The undo asks first: the dialog's filled first button is "Sim, desfazer check-in".
+    await w.click(SCREEN.width - PANEL_WIDTH / 2, checked.wideButton.y + 24);
+    const asked = await w.see('undo-confirmation', (s) => (confirmButton(s) ? '' : 'no confirmation dialog'));
+    const yes = confirmButton(asked);
+    await w.click(yes.x + 60, yes.y + 10);
+    await w.see('panel-undone', (s) => {
+      const p = detailsPanel(s);
+      if (p.problem) return p.problem;
+      return p.wideButton && p.wideButton.filled ? '' : 'the button did not turn back to "Fazer check-in"';
+    });
+    assert.equal((await emulator.requests('undo_check_in')).length, 1, 'one undo after the confirmation');
+    assert.ok(!(await emulator.control('GET', `/participations/${fixtures.absentTicket}`)).arrived_at);
+
+    // A click beside the panel closes it.
+    await w.click(200, SCREEN.height / 2);
+    await w.see('panel-closed', (s) => eventScreen(s).problem);
   });
 });
