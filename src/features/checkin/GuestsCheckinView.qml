@@ -10,7 +10,7 @@ Item {
 
     property alias guestsIds: guests.guestsIds
     property alias eventId: guests.eventId
-    readonly property alias controller: guests
+    readonly property alias guestsController: guests
     signal countChanged(int delta)
 
     GuestsCheckinController {
@@ -47,12 +47,30 @@ Item {
             id: tabs
             objectName: "guestsTabs"
             Layout.fillWidth: true
+            background: Rectangle { color: "white" }
             Repeater {
                 model: ["Todos", "Presentes", "Ausentes"]
                 TabButton {
+                    id: tab
                     objectName: "guestsTab" + index
                     text: modelData
-                    font.family: Theme.fontFamily
+                    background: Rectangle {
+                        color: "white"
+                        Rectangle {
+                            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                            height: tab.checked ? 2 : 1
+                            color: tab.checked ? Theme.primary : Theme.hairline
+                        }
+                    }
+                    contentItem: Text {
+                        text: tab.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: tab.checked ? Theme.primary : "#757575"
+                    }
                 }
             }
         }
