@@ -143,6 +143,70 @@ function checkinButtons(shot, list) {
   return { filledButtons, outlinedButtons };
 }
 
+// The details panel: 450 wide against the right edge, white from the top of the window to its foot,
+// with the page beside it dimmed. Its wide check-in button (370 × 48) is found by its primary-coloured
+// fill ("Fazer check-in") or outline ("Desfazer Check-in").
+const PANEL_WIDTH = 450;
+function detailsPanel(shot) {
+  const x0 = SCREEN.width - PANEL_WIDTH;
+  const isWhite = near('#FFFFFF', 6);
+  if (share(shot, rect(x0 + 4, 30, SCREEN.width - 4, 80), isWhite) < 0.6) return { problem: 'no white panel at the right edge' };
+  if (share(shot, rect(x0 - 60, 200, x0 - 10, 400), isPage) > 0.2) return { problem: 'the page beside the panel is not dimmed' };
+  let wideButton = null;
+  for (let y = 80; y < SCREEN.height - 10 && !wideButton; y++) {
+    const found = runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 60, minLength: 340 });
+    if (found.length === 1 && found[0][1] - found[0][0] <= 374) {
+      const middle = share(shot, rect(found[0][0] + 10, y + 20, found[0][0] + 60, y + 30), isPrimary, 1);
+      wideButton = { x: found[0][0], y, filled: middle > 0.5 };
+    }
+  }
+  return { problem: '', wideButton };
+}
+
+// The confirmation's first button: a primary-blue run in the middle of the window, off the panel.
+function confirmButton(shot) {
+  for (let y = 250; y < 600; y++) {
+    const found = runs(shot, y, isPrimary, { x0: 400, x1: SCREEN.width - PANEL_WIDTH - 1, minLength: 80 });
+    if (found.length) return { x: found[0][0], y };
+  }
+  return null;
+}
+
+// The underlined links of the details view ("Informações do formulário", "Check-in de convidados"):
+// primary-coloured runs 120 to 250 long starting at the cards' inner left edge, top to bottom.
+function linkUnderlines(shot) {
+  const x0 = SCREEN.width - PANEL_WIDTH;
+  const lines = [];
+  for (let y = 80; y < SCREEN.height - 4; y++) {
+    const found = runs(shot, y, isPrimary, { x0: x0 + 30, x1: SCREEN.width, minLength: 120 });
+    const link = found.find(([a, b]) => a < x0 + 50 && b - a <= 250);
+    if (!link) continue;
+    const last = lines[lines.length - 1];
+    if (last && y - last.y <= 2) last.y = y;
+    else lines.push({ x: link[0], y });
+  }
+  return lines;
+}
+
+// The guests' 140 × 24 buttons: a solid block of the primary colour ("Fazer check-in"), or two
+// primary edges 23 rows apart ("Desfazer check-in").
+function guestButtons(shot) {
+  const x0 = SCREEN.width - PANEL_WIDTH;
+  const groups = [];
+  for (let y = 140; y < SCREEN.height - 4; y++) {
+    for (const [a, b] of runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 50, minLength: 130 })) {
+      if (b - a > 144) continue;
+      const last = groups.find((g) => y - g.bottom <= 1 && Math.abs(g.x - a) <= 4);
+      if (last) last.bottom = y;
+      else groups.push({ x: a, y, bottom: y });
+    }
+  }
+  const filled = groups.filter((g) => g.bottom - g.y >= 18);
+  const edges = groups.filter((g) => g.bottom - g.y <= 3);
+  const outlined = edges.filter((e) => edges.some((f) => f !== e && f.y - e.y >= 20 && f.y - e.y <= 26));
+  return { filled, outlined };
+}
+
 function describe_(page) {
   return `tab ${page.tab}, filter ${page.filter}, ${page.filledButtons.length} "Fazer check-in" and ${page.outlinedButtons.length} "Desfazer check-in" rows${page.empty ? ', the empty state' : ''}`;
 }
@@ -359,5 +423,121 @@ describe('event page', () => {
       const p = eventScreen(s);
       return p.problem || (!p.searchHasText && p.rows >= 6 ? '' : describe_(p));
     }, { timeout: 30000 });
+  });
+  it('opens a ticket holder from its name, checks in from the panel and undoes after the confirmation', async () => {
+    const emulator = await startEmulator('demo');
+    emulators.push(emulator);
+    walk = new Walk('details-panel', x11, emulator);
+    const w = walk;
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const home = await signIn(w);
+    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+
+    // The ticket holder's row, alone after a search by its ticket number; its name opens the panel.
+    await w.click(centre(opened.search).x, centre(opened.search).y);
+    await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+    const one = eventScreen(
+      await w.see('one-row', (s) => {
+        const p = eventScreen(s);
+        return p.problem || (p.rows === 1 && p.filledButtons.length === 1 ? '' : describe_(p));
+      }),
+    );
+    const rowY = one.filledButtons[0].y + BUTTON.height / 2;
+    await w.click(one.panel.x + 90, rowY);
+    const panelShot = await w.see('panel-pending', (s) => {
+      const p = detailsPanel(s);
+      if (p.problem) return p.problem;
+      return p.wideButton && p.wideButton.filled ? '' : 'no filled "Fazer check-in" button';
+    });
+    const pending = detailsPanel(panelShot);
+    await emulator.forgetRequests();
+    await w.click(SCREEN.width - PANEL_WIDTH / 2, pending.wideButton.y + 24);
+    const checked = detailsPanel(
+      await w.see('panel-checked-in', (s) => {
+        const p = detailsPanel(s);
+        if (p.problem) return p.problem;
+        return p.wideButton && !p.wideButton.filled ? '' : 'the button did not turn to "Desfazer Check-in"';
+      }),
+    );
+    const checkins = await emulator.requests('v2_check_in');
+    assert.equal(checkins.length, 1, 'one check-in from the panel');
+    assert.equal(checkins[0].json.variables.id, fixtures.absentTicket);
+    assert.ok((await emulator.control('GET', `/participations/${fixtures.absentTicket}`)).arrived_at);
+
+    // The undo asks first: the dialog's filled first button is "Sim, desfazer check-in".
+    await w.click(SCREEN.width - PANEL_WIDTH / 2, checked.wideButton.y + 24);
+    const asked = await w.see('undo-confirmation', (s) => (confirmButton(s) ? '' : 'no confirmation dialog'));
+    const yes = confirmButton(asked);
+    await w.click(yes.x + 60, yes.y + 10);
+    await w.see('panel-undone', (s) => {
+      const p = detailsPanel(s);
+      if (p.problem) return p.problem;
+      return p.wideButton && p.wideButton.filled ? '' : 'the button did not turn back to "Fazer check-in"';
+    });
+    assert.equal((await emulator.requests('undo_check_in')).length, 1, 'one undo after the confirmation');
+    assert.ok(!(await emulator.control('GET', `/participations/${fixtures.absentTicket}`)).arrived_at);
+
+    // A click beside the panel closes it.
+    await w.click(200, SCREEN.height / 2);
+    await w.see('panel-closed', (s) => eventScreen(s).problem);
+  });
+  it('opens a host from the lists tab and checks a guest in from the guests view', async () => {
+    const emulator = await startEmulator('demo');
+    emulators.push(emulator);
+    // Printing is on after signing in: the guest's label goes to the private spooler's queue.
+    spooler ??= await CupsSpooler.start();
+    walk = new Walk('guests-checkin', x11, emulator, { environment: spooler.environment });
+    const w = walk;
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const host = await emulator.control('GET', `/participations/${fixtures.hostWithGuests}`);
+    const home = await signIn(w);
+    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+    await w.click(opened.panel.x + 200, opened.panel.y + 24);
+    await w.see('lists-tab', (s) => {
+      const p = eventScreen(s);
+      return p.problem || (p.tab === 'LISTAS' ? '' : describe_(p));
+    });
+    await w.click(centre(opened.search).x, centre(opened.search).y);
+    // xdotool types no accented letters: the longest stretch of the name without them.
+    const typable = host.participant_name.split(/[^A-Za-z ]+/).sort((a, b) => b.length - a.length)[0].trim();
+    await w.type(typable);
+    const one = eventScreen(
+      await w.see('host-row', (s) => {
+        const p = eventScreen(s);
+        return p.problem || (p.rows === 1 ? '' : describe_(p));
+      }),
+    );
+    const button = one.filledButtons[0] || one.outlinedButtons[0];
+    await w.click(one.panel.x + 90, button.y + BUTTON.height / 2);
+    const panel = await w.see('host-panel', (s) => {
+      const p = detailsPanel(s);
+      return p.problem || (p.wideButton && linkUnderlines(s).length >= 2 ? '' : 'no guests link in the panel');
+    });
+    // The guests link is the last link of the view.
+    const guestsLink = linkUnderlines(panel).at(-1);
+    await emulator.forgetRequests();
+    await w.click(guestsLink.x + 40, guestsLink.y - 7);
+    const guests = await w.see('guests-view', (s) => {
+      const found = guestButtons(s);
+      return found.filled.length + found.outlined.length === host.plus_ones_ids.length
+        ? ''
+        : `${found.filled.length} filled and ${found.outlined.length} outlined guest buttons, not ${host.plus_ones_ids.length}`;
+    });
+    const before = guestButtons(guests);
+    assert.ok(before.filled.length >= 1, 'a guest still to check in');
+    const loads = (await emulator.requests('InvitationDetails')).map((r) => r.json.variables.participationId);
+    assert.deepEqual(loads, host.plus_ones_ids, 'the guests are loaded one by one in the host\'s order');
+
+    await w.click(before.filled[0].x + 70, before.filled[0].y + 12);
+    await w.see('guest-checked-in', (s) => {
+      const found = guestButtons(s);
+      return found.filled.length === before.filled.length - 1 ? '' : `${found.filled.length} filled guest buttons`;
+    });
+    const checkins = await emulator.requests('v2_check_in');
+    assert.equal(checkins.length, 1, 'one guest check-in');
+    assert.ok(host.plus_ones_ids.includes(checkins[0].json.variables.id), 'the check-in is for one of the guests');
+    assert.ok((await emulator.control('GET', `/participations/${checkins[0].json.variables.id}`)).arrived_at);
   });
 });

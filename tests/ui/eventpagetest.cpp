@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -411,6 +412,11 @@ private Q_SLOTS:
         QuickTesting::click(inside(row, u"participantName"_s));
         QCOMPARE(details.size(), 1);
         QCOMPARE(details.first(), (QVariantList{id, false}));
+        // The name opened the details panel; it goes before the row's menu is asked for.
+        QPointer<QObject> detailsPanel = find(m_window, u"participantDetailsPanel"_s);
+        QVERIFY(detailsPanel);
+        QMetaObject::invokeMethod(detailsPanel, "close");
+        QTRY_VERIFY(!detailsPanel);
 
         const QPoint onRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         QTest::mouseClick(m_window, Qt::RightButton, {}, onRow);
@@ -420,6 +426,79 @@ private Q_SLOTS:
         QTRY_COMPARE(labels.size(), 1);
         QCOMPARE(labels.first().value(0).toString(), id);
         QCOMPARE(labels.first().value(1).toString(), row->property("name").toString());
+    }
+
+    // The panel opened from a name: against the right edge, as tall as the window, with the blocks of
+    // a pending ticket holder; the close button and a click beside it both close it.
+    void nameOpensTheDetailsPanel()
+    {
+        QQuickItem *row = rowWhere(false);
+        QVERIFY(row);
+        const QString name = row->property("name").toString();
+        QuickTesting::click(inside(row, u"participantName"_s));
+        QObject *panel = find(m_window, u"participantDetailsPanel"_s);
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->property("opened").toBool());
+        QCOMPARE(panel->property("width").toReal(), 450.0);
+        QCOMPARE(panel->property("height").toReal(), qreal(m_window->height()));
+        QCOMPARE(panel->property("x").toReal(), qreal(m_window->width() - 450));
+        QCOMPARE(item(u"detailsTitle"_s)->property("text").toString(), u"Detalhes dos participantes"_s);
+        QTRY_VERIFY(item(u"detailsView"_s));
+        QCOMPARE(item(u"detailsName"_s)->property("text").toString(), name);
+        QCOMPARE(item(u"checkinStatus"_s)->property("text").toString(), u"Check-in pendente"_s);
+        QCOMPARE(item(u"detailsCheckinButton"_s)->property("text").toString(), u"Fazer check-in"_s);
+        QCOMPARE(item(u"detailsCheckinButton"_s)->size(), QSizeF(370, 48));
+        QVERIFY(item(u"ticketNumbers"_s)->isVisible());
+        QVERIFY(!item(u"checkinDetailsCard"_s)->isVisible());
+        QVERIFY(!item(u"guestsCard"_s)->isVisible());
+        QVERIFY(!item(u"labelButtons"_s)->isVisible()); // printing is off
+
+        // The form view, its title and the way back.
+        QuickTesting::click(item(u"formInfoLink"_s));
+        QTRY_COMPARE(item(u"detailsTitle"_s)->property("text").toString(), u"Informações do formulário"_s);
+        QVERIFY(item(u"detailsBackButton"_s)->isVisible());
+        QVERIFY(!item(u"detailsCloseButton"_s)->isVisible());
+        QuickTesting::click(item(u"detailsBackButton"_s));
+        QTRY_COMPARE(item(u"detailsTitle"_s)->property("text").toString(), u"Detalhes dos participantes"_s);
+
+        QPointer<QObject> closing(panel);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(40, m_window->height() / 2));
+        QTRY_VERIFY(!closing);
+        QVERIFY(!find(m_window, u"participantDetailsPanel"_s));
+
+        // Opened again: the start view, and the close button closes it.
+        QuickTesting::click(inside(rowWhere(false), u"participantName"_s));
+        QTRY_VERIFY(item(u"detailsCloseButton"_s) && item(u"detailsCloseButton"_s)->isVisible());
+        closing = find(m_window, u"participantDetailsPanel"_s);
+        QuickTesting::click(item(u"detailsCloseButton"_s));
+        QTRY_VERIFY(!closing);
+    }
+
+    // With printing on, the panel's reprint carries the panel's own label texts, not the list's.
+    void reprintFromTheDetailsPanel()
+    {
+        QQuickItem *row = rowWhere(true);
+        QVERIFY(row);
+        const QString id = row->property("participationId").toString();
+        const QVariant listTexts = QVariantList{u"da lista"_s, QVariant(), QVariant()};
+        QVERIFY(QMetaObject::invokeMethod(item(u"participantsPanel"_s), "setLabelOverrides", Q_ARG(QVariant, id),
+                                          Q_ARG(QVariant, listTexts)));
+        QuickTesting::click(inside(row, u"participantName"_s));
+        QTRY_VERIFY(item(u"detailsReprintButton"_s) && item(u"labelButtons"_s)->isVisible());
+        auto *controller = find(m_window, u"participantDetailsController"_s);
+        const QVariantList panelTexts{QVariant(), u"do painel"_s, QVariant()};
+        QVERIFY(QMetaObject::invokeMethod(controller, "setLabelOverrides", Q_ARG(QString, id),
+                                          Q_ARG(QVariantList, panelTexts)));
+        // The label buttons are at the foot of the view, which scrolls.
+        QQuickItem *view = item(u"detailsView"_s);
+        view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+        QQuickItem *reprint = item(u"detailsReprintButton"_s);
+        QVERIFY(reprint->isEnabled());
+        QVERIFY(reprint->mapToScene(QPointF(0, reprint->height())).y() <= m_window->height());
+        QuickTesting::click(reprint);
+        const QVariantList call = calls(m_printing).value(0).toList();
+        QCOMPARE(call.value(0).toString(), id);
+        QCOMPARE(describeList(call.value(2).toList()), u"[null,do painel,null]"_s);
     }
 };
 

@@ -4,9 +4,15 @@ list(APPEND orvo_sources
     features/checkin/checkinmessages.h features/checkin/checkinmessages.cpp
     features/checkin/checkinservice.h features/checkin/checkinservice.cpp
     features/checkin/checkinoperations.h features/checkin/checkinoperations.cpp
+    features/checkin/participantdetailscontroller.h features/checkin/participantdetailscontroller.cpp
+    features/checkin/guestscheckincontroller.h features/checkin/guestscheckincontroller.cpp
 )
 list(APPEND orvo_graphql_files
     features/checkin/v2_check_in.graphql
     features/checkin/undo_check_in.graphql
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
+list(APPEND orvo_qml_files
+    features/checkin/ParticipantDetailsPanel.qml
+    features/checkin/GuestsCheckinView.qml
+)

@@ -50,6 +50,30 @@ FocusScope {
     }
     onLabelEditRequested: (participationId, participantName, labelOverrides) => labelEditor.openFor(participationId, labelOverrides)
 
+    // The details panel of one participant, made when a name is clicked and gone once it closes.
+    property var detailsPanel: null
+    Component {
+        id: detailsPanelComponent
+        ParticipantDetailsPanel {
+            eventData: page.eventData
+            labelPrinting: page.labelPrinting
+            onClosed: {
+                if (page.detailsPanel === this)
+                    page.detailsPanel = null
+                destroy()
+            }
+        }
+    }
+    function openDetails(participationId, fromLists) {
+        const opened = detailsPanelComponent.createObject(page, {
+            participationId: participationId,
+            fromLists: fromLists
+        })
+        detailsPanel = opened
+        opened.open()
+    }
+    onDetailsRequested: (participationId, fromLists) => openDetails(participationId, fromLists)
+
     Component.onCompleted: {
         controller.open(eventId)
         if (inView)
@@ -177,7 +201,7 @@ FocusScope {
                 x: summarySlot.width + 24
                 width: Math.min(900, parent.width - x)
                 height: parent.height
-                eventData: controller
+                eventData: page.eventData
                 eventId: page.eventId
                 checkinOperations: page.checkinOperations
                 labelPrinting: page.labelPrinting

@@ -1,5 +1,7 @@
 #include "eventdatacontroller.h"
 
+#include <algorithm>
+
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
@@ -188,7 +190,9 @@ void EventDataController::applyLocalCheckin(const QString &participationId, cons
 
 void EventDataController::adjustPresentCount(int delta)
 {
-    setCounts(m_total, m_present + delta);
+    // Kept within 0 and the total: a panel check-in of someone already counted must not push the
+    // present count past everyone, nor an undo below nobody.
+    setCounts(m_total, std::clamp(m_present + delta, 0, std::max(m_total, 0)));
 }
 
 void EventDataController::dispose()

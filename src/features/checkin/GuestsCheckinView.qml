@@ -1,0 +1,161 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo
+
+// A host's guests with a check-in or undo button each, under the tabs "Todos", "Presentes" and
+// "Ausentes". Loads its guests when made; countChanged(+1 or −1) follows each change at the backend.
+Item {
+    id: view
+
+    property alias guestsIds: guests.guestsIds
+    property alias eventId: guests.eventId
+    readonly property alias guestsController: guests
+    signal countChanged(int delta)
+
+    GuestsCheckinController {
+        id: guests
+        objectName: "guestsCheckinController"
+        onCountChanged: delta => view.countChanged(delta)
+    }
+    Component.onCompleted: guests.load()
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: guests.loading
+    }
+
+    Text {
+        objectName: "guestsMessage"
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
+        visible: !guests.loading && (guests.errorText !== "" || guests.rows.length === 0)
+        text: guests.errorText !== "" ? guests.errorText : "Nenhum convidado encontrado."
+        color: guests.errorText !== "" ? Theme.errorRed : Theme.darkGrey
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
+    }
+
+    ColumnLayout {
+        anchors { fill: parent; margins: 24 }
+        visible: !guests.loading && guests.errorText === "" && guests.rows.length > 0
+        spacing: 8
+
+        TabBar {
+            id: tabs
+            objectName: "guestsTabs"
+            Layout.fillWidth: true
+            background: Rectangle { color: "white" }
+            Repeater {
+                model: ["Todos", "Presentes", "Ausentes"]
+                TabButton {
+                    id: tab
+                    objectName: "guestsTab" + index
+                    text: modelData
+                    background: Rectangle {
+                        color: "white"
+                        Rectangle {
+                            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                            height: tab.checked ? 2 : 1
+                            color: tab.checked ? Theme.primary : Theme.hairline
+                        }
+                    }
+                    contentItem: Text {
+                        text: tab.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: tab.checked ? Theme.primary : "#757575"
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "guestsList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: { guests.rows; return guests.rowsOf(tabs.currentIndex) }
+            delegate: Item {
+                id: row
+                required property var modelData
+                required property int index
+                objectName: "guestRow_" + modelData.id
+                width: ListView.view.width
+                height: 64
+
+                ColumnLayout {
+                    anchors { left: parent.left; right: button.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.modelData.name
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: Theme.darkGrey
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: row.modelData.addedText
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        color: "#757575"
+                    }
+                }
+
+                Button {
+                    id: button
+                    objectName: "guestButton"
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    width: 140
+                    height: 24
+                    enabled: !row.modelData.busy
+                    readonly property bool filled: !row.modelData.arrived
+                    text: row.modelData.arrived ? "Desfazer check-in" : "Fazer check-in"
+                    onClicked: guests.toggle(row.modelData.id)
+                    background: Rectangle {
+                        radius: 6
+                        color: button.filled ? Theme.primary : "white"
+                        opacity: button.enabled ? 1 : 0.6
+                        border.color: Theme.primary
+                        border.width: 1
+                    }
+                    contentItem: Item {
+                        Text {
+                            anchors.centerIn: parent
+                            visible: !row.modelData.busy
+                            text: button.text
+                            color: button.filled ? "white" : Theme.primary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                        }
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 20
+                            height: 20
+                            visible: row.modelData.busy
+                            running: visible
+                        }
+                    }
+                }
+
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: 1
+                    color: Theme.hairline
+                    visible: row.index < list.count - 1
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,449 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvo
+
+// Everything known about one participant, against the right edge of the window, with the actions on
+// them: check-in, undo after a confirmation, the label texts, a reprint and the guests one by one.
+// Made for one participant and destroyed when it closes, so its view and label texts go with it.
+Popup {
+    id: panel
+    objectName: "participantDetailsPanel"
+
+    property alias participationId: controller.participationId
+    property alias fromLists: controller.fromLists
+    property alias eventData: controller.eventData
+    // reprint(participationId, fromLists, labelOverrides).
+    property var labelPrinting: LabelPrinting
+    // "details", "formInfo" or "guestsCheckin".
+    property string view: "details"
+    readonly property alias controller: controller
+    readonly property var titles: ({
+        details: "Detalhes dos participantes",
+        formInfo: "Informações do formulário",
+        guestsCheckin: "Check-in de convidados"
+    })
+
+    parent: Overlay.overlay
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: parent ? parent.width - width : 0
+    y: 0
+    width: 450
+    height: parent ? parent.height : 0
+    padding: 0
+    background: Rectangle { color: "white" }
+
+    Component.onCompleted: controller.load()
+
+    ParticipantDetailsController {
+        id: controller
+        objectName: "participantDetailsController"
+    }
+
+    LabelEditorDialog {
+        id: labelEditor
+        onSaved: (participationId, overrides) => controller.setLabelOverrides(participationId, overrides)
+    }
+
+    component Card: Rectangle {
+        default property alias content: cardColumn.data
+        width: parent ? parent.width : 0
+        implicitHeight: cardColumn.implicitHeight + 32
+        radius: 12
+        color: "white"
+        border.color: Theme.hairline
+        ColumnLayout {
+            id: cardColumn
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+            spacing: 8
+        }
+    }
+
+    component CardHeading: RowLayout {
+        property string icon
+        property string text
+        property string trailing
+        Layout.fillWidth: true
+        spacing: 8
+        Image { source: Assets.url(parent.icon); sourceSize: Qt.size(20, 20) }
+        Text {
+            Layout.fillWidth: true
+            text: parent.text
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: Theme.darkGrey
+        }
+        Text {
+            visible: text !== ""
+            text: parent.trailing
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: Theme.primary
+        }
+    }
+
+    // A label line and its value line.
+    component LabelledValue: ColumnLayout {
+        property string label
+        property string value
+        Layout.fillWidth: true
+        spacing: 2
+        Text {
+            text: parent.label
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            color: "#757575"
+        }
+        Text {
+            Layout.fillWidth: true
+            text: parent.value
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.darkGrey
+        }
+    }
+
+    component LinkText: Text {
+        signal activated()
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        font.underline: true
+        color: Theme.primary
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: parent.activated()
+        }
+    }
+
+    component ActionButton: Button {
+        id: actionButton
+        property bool filled: true
+        implicitHeight: 48
+        background: Rectangle {
+            radius: 8
+            color: !actionButton.enabled ? "#E0E0E0"
+                 : actionButton.filled ? (actionButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
+            border.color: actionButton.filled || !actionButton.enabled ? "transparent" : Theme.primary
+            border.width: 1
+        }
+        contentItem: Text {
+            text: actionButton.text
+            color: !actionButton.enabled ? "#9E9E9E" : actionButton.filled ? "white" : Theme.primary
+            font.family: Theme.fontFamily
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            id: header
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 64
+            color: "white"
+
+            AbstractButton {
+                id: backButton
+                objectName: "detailsBackButton"
+                visible: panel.view !== "details"
+                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                width: 40
+                height: 40
+                onClicked: panel.view = "details"
+                contentItem: Item {
+                    Image {
+                        anchors.centerIn: parent
+                        source: Assets.url("images/arrow-left-long.svg")
+                        sourceSize: Qt.size(24, 24)
+                    }
+                }
+            }
+
+            Text {
+                objectName: "detailsTitle"
+                anchors {
+                    left: backButton.visible ? backButton.right : parent.left
+                    leftMargin: backButton.visible ? 8 : 24
+                    verticalCenter: parent.verticalCenter
+                }
+                text: panel.titles[panel.view]
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: Theme.darkGrey
+            }
+
+            AbstractButton {
+                objectName: "detailsCloseButton"
+                visible: panel.view === "details"
+                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                width: 40
+                height: 40
+                onClicked: panel.close()
+                contentItem: Text {
+                    text: "×"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 28
+                    color: Theme.darkGrey
+                }
+            }
+
+            Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.hairline }
+        }
+
+        Item {
+            id: body
+            anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
+
+            BusyIndicator {
+                objectName: "detailsLoading"
+                anchors.centerIn: parent
+                running: visible
+                visible: controller.state === ParticipantDetailsController.Loading
+            }
+
+            Text {
+                objectName: "detailsError"
+                anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
+                visible: controller.state === ParticipantDetailsController.Error
+                text: controller.errorText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                color: Theme.errorRed
+            }
+
+            Loader {
+                anchors.fill: parent
+                active: controller.state === ParticipantDetailsController.Loaded
+                sourceComponent: panel.view === "formInfo" ? formInfoView
+                               : panel.view === "guestsCheckin" ? guestsView : detailsView
+            }
+        }
+    }
+
+    Component {
+        id: detailsView
+        Flickable {
+            id: flick
+            objectName: "detailsView"
+            readonly property var details: controller.details
+            contentHeight: blocks.implicitHeight + 48
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: blocks
+                x: 24
+                y: 24
+                width: flick.width - 48
+                spacing: 16
+
+                // Identity and check-in.
+                Card {
+                    objectName: "identityCard"
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Rectangle {
+                            width: 56
+                            height: 56
+                            radius: 28
+                            color: "#E3ECFB"
+                            Text {
+                                objectName: "detailsInitials"
+                                anchors.centerIn: parent
+                                text: flick.details.initials
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 20
+                                font.weight: Font.DemiBold
+                                color: Theme.primary
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                objectName: "detailsName"
+                                Layout.fillWidth: true
+                                text: flick.details.name
+                                elide: Text.ElideRight
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 17
+                                font.weight: Font.DemiBold
+                                color: Theme.darkGrey
+                            }
+                            Text {
+                                objectName: "detailsEmail"
+                                Layout.fillWidth: true
+                                text: flick.details.emailText
+                                elide: Text.ElideRight
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 14
+                                color: "#757575"
+                            }
+                        }
+                    }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+                    Text {
+                        objectName: "checkinStatus"
+                        text: flick.details.checked ? "✓ Check-in realizado" : "Check-in pendente"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: flick.details.checked ? Theme.successGreen : Theme.warningAmber
+                    }
+                    ActionButton {
+                        objectName: "detailsCheckinButton"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: Math.min(370, blocks.width - 32)
+                        Layout.preferredHeight: 48
+                        filled: !flick.details.checked
+                        text: flick.details.checked ? "Desfazer Check-in" : "Fazer check-in"
+                        onClicked: flick.details.checked ? controller.undoCheckIn() : controller.checkIn()
+                    }
+                }
+
+                Row {
+                    objectName: "ticketNumbers"
+                    visible: flick.details.showTicketNumbers
+                    width: parent.width
+                    spacing: 12
+                    Repeater {
+                        model: [
+                            { label: "N° do ingresso", value: flick.details.ticketNumber },
+                            { label: "N° do pedido", value: flick.details.orderNumber }
+                        ]
+                        Rectangle {
+                            width: (blocks.width - 12) / 2
+                            height: 64
+                            radius: 12
+                            border.color: Theme.hairline
+                            LabelledValue {
+                                anchors { fill: parent; margins: 12 }
+                                label: modelData.label
+                                value: modelData.value
+                            }
+                        }
+                    }
+                }
+
+                Card {
+                    objectName: "checkinDetailsCard"
+                    visible: flick.details.showCheckinDetails
+                    CardHeading { icon: "images/user-check.svg"; text: "Detalhes do check-in" }
+                    LabelledValue { label: "Check-in feito"; value: flick.details.arrivedText }
+                    LabelledValue { label: "Feito por"; value: flick.details.checkedByName }
+                    Text {
+                        visible: flick.details.checkedByEmail !== null && flick.details.checkedByEmail !== undefined
+                        text: visible ? flick.details.checkedByEmail : ""
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: "#757575"
+                    }
+                }
+
+                Card {
+                    objectName: "participantCard"
+                    CardHeading { icon: "images/user.svg"; text: "Participante" }
+                    Repeater {
+                        model: flick.details.participantLines
+                        LabelledValue { label: modelData.label; value: modelData.value }
+                    }
+                    LinkText {
+                        objectName: "formInfoLink"
+                        text: "Informações do formulário"
+                        onActivated: panel.view = "formInfo"
+                    }
+                }
+
+                Card {
+                    objectName: "guestsCard"
+                    visible: flick.details.showGuests
+                    CardHeading { icon: "images/user.svg"; text: "Convidados"; trailing: String(flick.details.guestCount) }
+                    LabelledValue { label: "Presentes"; value: String(flick.details.guestPresentCount) }
+                    LinkText {
+                        objectName: "guestsLink"
+                        text: "Check-in de convidados"
+                        onActivated: panel.view = "guestsCheckin"
+                    }
+                }
+
+                Card {
+                    objectName: "buyerCard"
+                    visible: flick.details.showBuyer
+                    CardHeading { icon: "images/dollar.svg"; text: "Comprador" }
+                    Repeater {
+                        model: flick.details.buyerLines
+                        LabelledValue { label: modelData.label; value: modelData.value }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "labelButtons"
+                    // Read again each time the view is drawn.
+                    visible: { controller.state; return controller.labelPrintingOn() }
+                    width: parent.width
+                    spacing: 8
+                    ActionButton {
+                        objectName: "editLabelButton"
+                        Layout.fillWidth: true
+                        filled: false
+                        text: "Editar Etiqueta"
+                        onClicked: labelEditor.openFor(panel.participationId, controller.labelOverrides(panel.participationId))
+                    }
+                    ActionButton {
+                        objectName: "detailsReprintButton"
+                        Layout.fillWidth: true
+                        enabled: flick.details.checked
+                        text: "Reimprimir etiqueta"
+                        onClicked: panel.labelPrinting.reprint(panel.participationId, panel.fromLists,
+                                                               controller.labelOverrides(panel.participationId))
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: formInfoView
+        Flickable {
+            id: formFlick
+            objectName: "formInfoView"
+            contentHeight: formCard.implicitHeight + 48
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Card {
+                id: formCard
+                x: 24
+                y: 24
+                width: formFlick.width - 48
+                Repeater {
+                    model: controller.details.formLines
+                    LabelledValue { label: modelData.label; value: modelData.value }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: guestsView
+        GuestsCheckinView {
+            objectName: "guestsCheckinView"
+            guestsIds: controller.details.guestsIds
+            eventId: controller.eventData ? controller.eventData.eventId : ""
+            onCountChanged: delta => { if (controller.eventData) controller.eventData.adjustPresentCount(delta) }
+        }
+    }
+}

@@ -1,0 +1,151 @@
+#include "guestscheckincontroller.h"
+
+#include "core/apperror.h"
+#include "core/datedisplay.h"
+#include "core/zone.h"
+#include "features/participants/participantdetailsservice.h"
+
+#include <QPointer>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+GuestsCheckinController::GuestsCheckinController(QObject *parent) : QObject(parent) {}
+
+void GuestsCheckinController::setGuestsIds(const QStringList &guestsIds)
+{
+    if (m_guestsIds == guestsIds)
+        return;
+    m_guestsIds = guestsIds;
+    Q_EMIT inputChanged();
+}
+
+void GuestsCheckinController::setEventId(const QString &eventId)
+{
+    if (m_eventId == eventId)
+        return;
+    m_eventId = eventId;
+    Q_EMIT inputChanged();
+}
+
+void GuestsCheckinController::setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint)
+{
+    m_startLabelPrint = std::move(startLabelPrint);
+}
+
+QVariantMap GuestsCheckinController::rowOf(const Participant &guest) const
+{
+    const QString id = guest.id.value_or(QString());
+    return {{u"id"_s, id},
+            {u"name"_s, guest.name},
+            {u"addedText"_s, u"Adicionado em: "_s
+                                 + DateDisplay::format(guest.createdId.isEmpty() ? std::nullopt
+                                                                                 : std::optional(guest.createdId),
+                                                       DateDisplay::DayAndTimePattern)},
+            {u"arrived"_s, guest.isPresent()},
+            {u"busy"_s, m_busy.contains(id)}};
+}
+
+QVariantList GuestsCheckinController::rows() const
+{
+    return rowsOf(All);
+}
+
+QVariantList GuestsCheckinController::rowsOf(Tab tab) const
+{
+    QVariantList rows;
+    for (const Participant &guest : m_guests) {
+        if ((tab == Present && !guest.isPresent()) || (tab == Absent && guest.isPresent()))
+            continue;
+        rows.append(rowOf(guest));
+    }
+    return rows;
+}
+
+void GuestsCheckinController::load()
+{
+    Zone::detach(loadTask());
+}
+
+void GuestsCheckinController::toggle(const QString &guestId)
+{
+    Zone::detach(toggleTask(guestId));
+}
+
+QCoro::Task<> GuestsCheckinController::loadTask()
+{
+    QPointer<GuestsCheckinController> self(this);
+    const QStringList ids = m_guestsIds;
+    QList<Participant> guests;
+    QString failure;
+    // One after the other, never in parallel. A guest that cannot be loaded ends the loading with its
+    // failure shown, instead of leaving the view loading for ever.
+    for (const QString &id : ids) {
+        try {
+            QCoro::Task<Participant> loading = ParticipantDetailsService::loadInvitation(id);
+            guests.append(co_await std::move(loading));
+        } catch (...) {
+            failure = describeException(std::current_exception());
+            break;
+        }
+        if (!self)
+            co_return;
+    }
+    if (!self)
+        co_return;
+    if (failure.isEmpty())
+        m_guests = std::move(guests);
+    else
+        m_errorText = LoadFailedText + failure;
+    m_loading = false;
+    Q_EMIT guestsChanged();
+}
+
+QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
+{
+    QPointer<GuestsCheckinController> self(this);
+    bool arrived = false;
+    for (const Participant &guest : std::as_const(m_guests))
+        if (guest.id == guestId)
+            arrived = guest.isPresent();
+    if (m_busy.contains(guestId))
+        co_return;
+    m_busy.insert(guestId);
+    Q_EMIT guestsChanged();
+
+    std::optional<Participant> reloaded;
+    const int change = arrived ? -1 : +1;
+    try {
+        CheckinService service(m_startLabelPrint);
+        bool changed = false;
+        if (arrived) {
+            QCoro::Task<bool> undo = service.requestUndo(guestId, m_eventId);
+            changed = co_await std::move(undo);
+        } else {
+            QCoro::Task<CheckinEntity> checkIn = service.requestCheckIn(guestId, m_eventId, true);
+            const CheckinEntity entity = co_await std::move(checkIn);
+            changed = !entity.isError;
+        }
+        if (changed) {
+            QCoro::Task<Participant> loading = ParticipantDetailsService::loadInvitation(guestId);
+            reloaded = co_await std::move(loading);
+        }
+    } catch (...) {
+        reloaded.reset();
+    }
+    if (!self)
+        co_return;
+    if (reloaded)
+        Q_EMIT countChanged(change);
+    m_busy.remove(guestId);
+    if (reloaded) {
+        for (Participant &guest : m_guests) {
+            if (guest.id == guestId) {
+                guest = *reloaded;
+                break;
+            }
+        }
+    }
+    Q_EMIT guestsChanged();
+}

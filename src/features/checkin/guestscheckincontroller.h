@@ -1,0 +1,75 @@
+#pragma once
+
+#include "checkinservice.h"
+
+#include "features/participants/participant.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QSet>
+#include <QStringList>
+#include <QVariantList>
+
+// A host's guests, each checked in or out on its own from the details panel. The guests are loaded
+// one after the other, in the host's order; each action reloads only its guest and tells the page's
+// counts through countChanged. No outcome is shown: the row's button shows the new state.
+class GuestsCheckinController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(QStringList guestsIds READ guestsIds WRITE setGuestsIds NOTIFY inputChanged)
+    Q_PROPERTY(QString eventId READ eventId WRITE setEventId NOTIFY inputChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY guestsChanged)
+    // Set when a guest could not be loaded; the list is not shown then.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY guestsChanged)
+    // One entry per guest: id, name, addedText, arrived, busy.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY guestsChanged)
+
+public:
+    enum Tab { All, Present, Absent };
+    Q_ENUM(Tab)
+
+    static inline const QString LoadFailedText = QStringLiteral("Não foi possível carregar os convidados: ");
+
+    explicit GuestsCheckinController(QObject *parent = nullptr);
+
+    QStringList guestsIds() const { return m_guestsIds; }
+    void setGuestsIds(const QStringList &guestsIds);
+    QString eventId() const { return m_eventId; }
+    void setEventId(const QString &eventId);
+    bool loading() const { return m_loading; }
+    QString errorText() const { return m_errorText; }
+    QVariantList rows() const;
+    const QList<Participant> &guests() const { return m_guests; }
+
+    // The rows of one tab.
+    Q_INVOKABLE QVariantList rowsOf(Tab tab) const;
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void toggle(const QString &guestId);
+
+    // For tests: how a guest's check-in starts its label.
+    void setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint);
+
+    QCoro::Task<> loadTask();
+    QCoro::Task<> toggleTask(QString guestId);
+
+Q_SIGNALS:
+    void inputChanged();
+    void guestsChanged();
+    // +1 or −1: a guest's arrival changed at the backend.
+    void countChanged(int delta);
+
+private:
+    QVariantMap rowOf(const Participant &guest) const;
+
+    QStringList m_guestsIds;
+    QString m_eventId;
+    bool m_loading = true;
+    QString m_errorText;
+    QList<Participant> m_guests;
+    QSet<QString> m_busy;
+    CheckinService::LabelPrintStarter m_startLabelPrint = CheckinService::defaultLabelPrintStarter();
+};

@@ -1,0 +1,274 @@
+#include "participantdetailscontroller.h"
+
+#include "app/dialogs.h"
+#include "core/apperror.h"
+#include "core/datedisplay.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "features/participants/participantdetailsservice.h"
+
+#include <QColor>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int OrderNumberLength = 8;
+const QString NotApplicable = u"N/A"_s;
+const QString NoEmail = u"-"_s;
+// The confirmation's colours, as the shared theme has them.
+constexpr QRgb PrimaryBlue = 0xFF004ED2;
+constexpr QRgb KeepLabelGrey = 0xFF424242;
+
+bool present(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty();
+}
+
+QVariant textOrNull(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+QString orUnavailable(const std::optional<QString> &text)
+{
+    return text ? *text : ParticipantDetailsController::UnavailableText;
+}
+
+QVariantMap line(const QString &label, const QString &value)
+{
+    return {{u"label"_s, label}, {u"value"_s, value}};
+}
+
+} // namespace
+
+ParticipantDetailsController::ParticipantDetailsController(QObject *parent) : QObject(parent) {}
+
+void ParticipantDetailsController::setParticipationId(const QString &participationId)
+{
+    if (m_participationId == participationId)
+        return;
+    m_participationId = participationId;
+    Q_EMIT inputChanged();
+}
+
+void ParticipantDetailsController::setFromLists(bool fromLists)
+{
+    if (m_fromLists == fromLists)
+        return;
+    m_fromLists = fromLists;
+    Q_EMIT inputChanged();
+}
+
+void ParticipantDetailsController::setEventData(EventDataController *eventData)
+{
+    if (m_eventData == eventData)
+        return;
+    m_eventData = eventData;
+    Q_EMIT inputChanged();
+}
+
+void ParticipantDetailsController::setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint)
+{
+    m_startLabelPrint = std::move(startLabelPrint);
+}
+
+QString ParticipantDetailsController::eventId() const
+{
+    return m_eventData ? m_eventData->eventId() : QString();
+}
+
+void ParticipantDetailsController::setState(State state, std::optional<Participant> participant,
+                                            const QString &errorText)
+{
+    m_state = state;
+    m_participant = std::move(participant);
+    m_details = m_participant ? describe(*m_participant, m_fromLists) : QVariantMap();
+    m_errorText = errorText;
+    Q_EMIT stateChanged();
+}
+
+bool ParticipantDetailsController::labelPrintingOn() const
+{
+    try {
+        return PreferencesStore::instance().value(PreferenceKeys::PrintCheckin) == u"true"_s;
+    } catch (const AppError &) {
+        return false;
+    }
+}
+
+QVariantList ParticipantDetailsController::labelOverrides(const QString &participationId) const
+{
+    const LabelOverrides overrides = m_overrides.value(participationId);
+    return {textOrNull(overrides.field1), textOrNull(overrides.field2), textOrNull(overrides.field3)};
+}
+
+void ParticipantDetailsController::setLabelOverrides(const QString &participationId, const QVariantList &overrides)
+{
+    m_overrides.insert(participationId, LabelOverrides::fromVariantList(overrides));
+}
+
+void ParticipantDetailsController::load()
+{
+    Zone::detach(loadTask());
+}
+
+void ParticipantDetailsController::checkIn()
+{
+    Zone::detach(checkInTask());
+}
+
+void ParticipantDetailsController::undoCheckIn()
+{
+    const QString name = m_participant ? m_participant->name : QString();
+    Dialogs::TwoButtonOptions options;
+    options.title = UndoTitle;
+    options.message = UndoMessage;
+    options.highlight = name + u'?';
+    options.autoCloseSeconds = UndoAutoCloseSeconds;
+    QPointer<ParticipantDetailsController> self(this);
+    const Dialogs::Button confirm{UndoConfirm,
+                                  [self] {
+                                      if (self)
+                                          Zone::detach(self->confirmedUndoTask());
+                                  },
+                                  QColor(PrimaryBlue), QColor(Qt::white)};
+    const Dialogs::Button keep{UndoKeep, [] {}, QColor(Qt::white), QColor(KeepLabelGrey)};
+    Dialogs::instance()->showTwoButtonDialog(options, confirm, keep);
+}
+
+QCoro::Task<> ParticipantDetailsController::loadTask()
+{
+    QPointer<ParticipantDetailsController> self(this);
+    const QString id = m_participationId;
+    const bool fromLists = m_fromLists;
+    setState(Loading);
+    std::optional<Participant> loaded;
+    QString failure;
+    try {
+        ParticipantDetailsService service;
+        QCoro::Task<Participant> loading = service.load(id, fromLists);
+        loaded = co_await std::move(loading);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (loaded && loaded->id && !loaded->id->isEmpty())
+        setState(Loaded, std::move(loaded));
+    else
+        setState(Error, std::nullopt, loaded ? NoDataText : failure);
+}
+
+QCoro::Task<> ParticipantDetailsController::checkInTask()
+{
+    QPointer<ParticipantDetailsController> self(this);
+    const QPointer<EventDataController> eventData = m_eventData;
+    const QString id = m_participationId;
+    const LabelOverrides overrides = m_overrides.value(id);
+    setState(Loading);
+    // The outcome is not shown: the reloaded card tells the operator what happened.
+    try {
+        CheckinService service(m_startLabelPrint);
+        QCoro::Task<CheckinEntity> request = service.requestCheckIn(id, eventId(), m_fromLists, overrides);
+        co_await std::move(request);
+    } catch (...) {
+    }
+    if (self) {
+        QCoro::Task<> reloading = self->loadTask();
+        co_await std::move(reloading);
+    }
+    if (eventData)
+        eventData->adjustPresentCount(+1);
+    if (self)
+        Q_EMIT self->actionFinished();
+}
+
+QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
+{
+    QPointer<ParticipantDetailsController> self(this);
+    const QPointer<EventDataController> eventData = m_eventData;
+    const QString id = m_participationId;
+    setState(Loading);
+    try {
+        CheckinService service(m_startLabelPrint);
+        QCoro::Task<bool> request = service.requestUndo(id, eventId());
+        co_await std::move(request);
+    } catch (...) {
+    }
+    if (self) {
+        QCoro::Task<> reloading = self->loadTask();
+        co_await std::move(reloading);
+    }
+    if (eventData)
+        eventData->adjustPresentCount(-1);
+    if (self)
+        Q_EMIT self->actionFinished();
+}
+
+QString ParticipantDetailsController::initials(const Participant &participant)
+{
+    if (present(participant.avatar))
+        return participant.avatar->left(1).toUpper();
+    if (participant.name.isEmpty())
+        return NotApplicable;
+    QString letters;
+    for (const QString &word : participant.name.split(u' ', Qt::SkipEmptyParts)) {
+        letters += word.front();
+        if (letters.size() == 2)
+            break;
+    }
+    return letters.isEmpty() ? NotApplicable : letters.toUpper();
+}
+
+QVariantMap ParticipantDetailsController::describe(const Participant &participant, bool fromLists)
+{
+    QVariantMap view;
+    view.insert(u"initials"_s, initials(participant));
+    view.insert(u"name"_s, participant.name);
+    view.insert(u"emailText"_s, present(participant.email) ? *participant.email : NoEmail);
+    view.insert(u"checked"_s, participant.checked);
+
+    view.insert(u"showTicketNumbers"_s, !fromLists);
+    view.insert(u"ticketNumber"_s,
+                participant.ticketNumber ? participant.ticketNumber->toUpper() : UnavailableText);
+    view.insert(u"orderNumber"_s,
+                participant.orderId ? participant.orderId->left(OrderNumberLength).toUpper() : UnavailableText);
+
+    view.insert(u"showCheckinDetails"_s, participant.checked);
+    view.insert(u"arrivedText"_s, DateDisplay::format(participant.arrivedAt, DateDisplay::DayAndTimePattern));
+    view.insert(u"checkedByName"_s, orUnavailable(participant.checkedByName));
+    view.insert(u"checkedByEmail"_s, textOrNull(participant.checkedByEmail));
+
+    QVariantList participantLines;
+    if (!participant.name.isEmpty())
+        participantLines.append(line(u"Nome"_s, participant.name));
+    if (present(participant.email))
+        participantLines.append(line(u"E-mail"_s, *participant.email));
+    view.insert(u"participantLines"_s, participantLines);
+
+    view.insert(u"showGuests"_s, !participant.guestsIds.isEmpty());
+    view.insert(u"guestCount"_s, participant.guestCount);
+    view.insert(u"guestPresentCount"_s, participant.guestPresentCount);
+    view.insert(u"guestsIds"_s, participant.guestsIds);
+
+    view.insert(u"showBuyer"_s, present(participant.buyerName) || present(participant.buyerEmail));
+    view.insert(u"buyerLines"_s, QVariantList{line(u"Nome"_s, orUnavailable(participant.buyerName)),
+                                             line(u"E-mail"_s, orUnavailable(participant.buyerEmail))});
+
+    QVariantList formLines{line(u"Nome completo"_s, participant.name)};
+    const auto optionalLine = [&](const QString &label, const std::optional<QString> &value) {
+        if (value)
+            formLines.append(line(label, *value));
+    };
+    optionalLine(u"E-mail"_s, participant.email);
+    optionalLine(u"Telefone"_s, participant.phoneNumber);
+    optionalLine(u"CPF"_s, participant.cpf);
+    optionalLine(u"RG"_s, participant.documentNumber);
+    if (participant.birthday)
+        formLines.append(line(u"Nascimento"_s, DateDisplay::format(participant.birthday, DateDisplay::DayPattern)));
+    optionalLine(u"Endereço"_s, participant.address);
+    view.insert(u"formLines"_s, formLines);
+    return view;
+}

@@ -1,0 +1,437 @@
+#include "features/checkin/guestscheckincontroller.h"
+#include "features/checkin/participantdetailscontroller.h"
+#include "app/dialogs.h"
+#include "awaittask.h"
+#include "backendemulator.h"
+#include "backendsetup.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "features/participants/eventdatacontroller.h"
+#include "saopaulotime.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Print
+{
+    QString participationId;
+    bool fromLists = false;
+    LabelOverrides overrides;
+};
+
+QStringList lineTexts(const QVariant &lines)
+{
+    QStringList texts;
+    for (const QVariant &line : lines.toList())
+        texts.append(line.toMap()[u"label"_s].toString() + u'=' + line.toMap()[u"value"_s].toString());
+    return texts;
+}
+
+} // namespace
+
+class ParticipantDetailsTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    std::unique_ptr<EventDataController> m_eventData;
+
+    QString fixture(const QString &name) { return m_emulator.fixture(name); }
+
+    // The present count as published, from now until the panel's action ends. The lists' own reloads
+    // may recount in between; the panel's move is the last thing the action does.
+    std::shared_ptr<QList<int>> watchPresent(ParticipantDetailsController *panel)
+    {
+        auto seen = std::make_shared<QList<int>>(QList<int>{m_eventData->present()});
+        auto watching = std::make_shared<QMetaObject::Connection>();
+        *watching = connect(m_eventData.get(), &EventDataController::countsChanged, panel,
+                            [this, seen] { seen->append(m_eventData->present()); });
+        connect(panel, &ParticipantDetailsController::actionFinished, panel, [watching] { disconnect(*watching); },
+                Qt::SingleShotConnection);
+        return seen;
+    }
+
+    // The last published present count is the one before it moved by delta, kept within 0 and total.
+    void verifyLastMove(const QList<int> &seen, int delta)
+    {
+        QVERIFY2(seen.size() >= 2, "the present count was not published");
+        QCOMPARE(seen.last(), std::clamp(seen.at(seen.size() - 2) + delta, 0, m_eventData->total()));
+    }
+
+    std::unique_ptr<ParticipantDetailsController> panelFor(const QString &id, bool fromLists, QList<Print> *prints)
+    {
+        auto panel = std::make_unique<ParticipantDetailsController>();
+        panel->setParticipationId(id);
+        panel->setFromLists(fromLists);
+        panel->setEventData(m_eventData.get());
+        panel->setLabelPrintStarter([prints](const QString &participationId, bool lists, const LabelOverrides &o) {
+            prints->append({participationId, lists, o});
+        });
+        return panel;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+    }
+
+    void init()
+    {
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        QVERIFY(BackendSetup::signInDemo());
+        // The panel's actions run with the event's lists kept away, so the reload every check-in
+        // starts leaves the counts alone as far as it can.
+        const bool listsAway = QByteArray(QTest::currentTestFunction()).contains("CheckIn");
+        if (listsAway)
+            QVERIFY(m_emulator.injectFault(u"http500"_s, 1000, {{u"operation"_s, u"EventLists"_s}}));
+        m_eventData = std::make_unique<EventDataController>();
+        m_eventData->open(fixture(u"mainEvent"_s));
+        QTRY_COMPARE(m_eventData->eventState(), EventDataController::EventDataLoaded);
+        QTRY_COMPARE(m_eventData->participantsState(), listsAway ? EventDataController::ParticipantsError
+                                                                 : EventDataController::ParticipantsLoaded);
+        QTRY_VERIFY(m_eventData->total() > 0);
+        QVERIFY(m_emulator.clearRequests());
+    }
+
+    void cleanup()
+    {
+        if (m_eventData)
+            m_eventData->dispose();
+        m_eventData.reset();
+        QVERIFY(m_emulator.clearFaults());
+    }
+
+    // What the panel draws for each shape of participant.
+    void blocksFollowTheParticipant_data()
+    {
+        QTest::addColumn<QJsonObject>("node");
+        QTest::addColumn<bool>("fromLists");
+        QTest::addColumn<bool>("ticketNumbers");
+        QTest::addColumn<bool>("checkinDetails");
+        QTest::addColumn<bool>("guests");
+        QTest::addColumn<bool>("buyer");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("emailText");
+        QTest::addColumn<QString>("ticketNumber");
+        QTest::addColumn<QString>("orderNumber");
+
+        const QJsonObject plain{{u"id"_s, u"p1"_s}, {u"participant_name"_s, u"maria da silva"_s}};
+        const auto with = [](QJsonObject node, const QJsonObject &more) {
+            for (auto it = more.begin(); it != more.end(); ++it)
+                node.insert(it.key(), it.value());
+            return node;
+        };
+        const QJsonObject checked{{u"checkin_done_by_id"_s, u"u9"_s}, {u"arrived_at"_s, u"2026-12-16T18:05:00Z"_s}};
+
+        QTest::newRow("ticket, pending, nothing more")
+            << plain << false << true << false << false << false << u"MD"_s << u"-"_s << u"Não disponível"_s
+            << u"Não disponível"_s;
+        QTest::newRow("ticket, checked in, with buyer and numbers")
+            << with(with(plain, checked), {{u"buyer_name"_s, u"João"_s},
+                                           {u"participant_email"_s, u"m@x.com"_s},
+                                           {u"short_id"_s, u"ab12c"_s},
+                                           {u"order_id"_s, u"f00dcafe-1234"_s}})
+            << false << true << true << false << true << u"MD"_s << u"m@x.com"_s << u"AB12C"_s << u"F00DCAFE"_s;
+        QTest::newRow("short order id shown whole")
+            << with(plain, {{u"order_id"_s, u"abcde"_s}}) << false << true << false << false << false << u"MD"_s
+            << u"-"_s << u"Não disponível"_s << u"ABCDE"_s;
+        QTest::newRow("list, checked in, with guests")
+            << with(with(plain, checked), {{u"plus_ones_ids"_s, QJsonArray{u"g1"_s, u"g2"_s}},
+                                           {u"plus_ones_count"_s, 2},
+                                           {u"plus_ones_present_count"_s, 1}})
+            << true << false << true << true << false << u"MD"_s << u"-"_s << u"Não disponível"_s
+            << u"Não disponível"_s;
+        QTest::newRow("list, pending, empty buyer texts, no guests")
+            << with(plain, {{u"buyer_name"_s, u""_s}, {u"buyer_email"_s, u""_s}, {u"plus_ones_ids"_s, QJsonArray()}})
+            << true << false << false << false << false << u"MD"_s << u"-"_s << u"Não disponível"_s
+            << u"Não disponível"_s;
+        QTest::newRow("empty e-mail, buyer e-mail only")
+            << with(plain, {{u"participant_email"_s, u""_s}, {u"buyer_email"_s, u"b@x.com"_s}}) << false << true
+            << false << false << true << u"MD"_s << u"-"_s << u"Não disponível"_s << u"Não disponível"_s;
+    }
+
+    void blocksFollowTheParticipant()
+    {
+        QFETCH(QJsonObject, node);
+        QFETCH(bool, fromLists);
+        const QVariantMap view = ParticipantDetailsController::describe(Participant::fromJson(node), fromLists);
+        QTEST(view[u"showTicketNumbers"_s].toBool(), "ticketNumbers");
+        QTEST(view[u"showCheckinDetails"_s].toBool(), "checkinDetails");
+        QTEST(view[u"checked"_s].toBool(), "checkinDetails");
+        QTEST(view[u"showGuests"_s].toBool(), "guests");
+        QTEST(view[u"showBuyer"_s].toBool(), "buyer");
+        QTEST(view[u"initials"_s].toString(), "initials");
+        QTEST(view[u"emailText"_s].toString(), "emailText");
+        QTEST(view[u"ticketNumber"_s].toString(), "ticketNumber");
+        QTEST(view[u"orderNumber"_s].toString(), "orderNumber");
+    }
+
+    void texts()
+    {
+        const Participant full = Participant::fromJson(QJsonObject{
+            {u"id"_s, u"p1"_s},
+            {u"participant_name"_s, u"Ana Lima"_s},
+            {u"participant_email"_s, u"ana@x.com"_s},
+            {u"participant_phone_number"_s, u"+55 11 9999"_s},
+            {u"participant_birthday"_s, u"1990-02-03"_s},
+            {u"participant_address"_s, QJsonObject{{u"one_line"_s, u"Rua A, 1"_s}}},
+            {u"checkin_done_by_id"_s, u"u1"_s},
+            {u"arrived_at"_s, u"2026-12-16T18:05:00Z"_s},
+            {u"checkin_done_by_email"_s, u"porteiro@x.com"_s},
+            {u"buyer_name"_s, u"Rui"_s}});
+        const QVariantMap view = ParticipantDetailsController::describe(full, false);
+        // São Paulo is three hours behind UTC.
+        QCOMPARE(view[u"arrivedText"_s].toString(), u"16/12/2026 às 15:05"_s);
+        QCOMPARE(view[u"checkedByName"_s].toString(), u"Não disponível"_s);
+        QCOMPARE(view[u"checkedByEmail"_s].toString(), u"porteiro@x.com"_s);
+        QCOMPARE(lineTexts(view[u"participantLines"_s]), (QStringList{u"Nome=Ana Lima"_s, u"E-mail=ana@x.com"_s}));
+        QCOMPARE(lineTexts(view[u"buyerLines"_s]), (QStringList{u"Nome=Rui"_s, u"E-mail=Não disponível"_s}));
+        QCOMPARE(lineTexts(view[u"formLines"_s]),
+                 (QStringList{u"Nome completo=Ana Lima"_s, u"E-mail=ana@x.com"_s, u"Telefone=+55 11 9999"_s,
+                              u"Nascimento=03/02/1990"_s, u"Endereço=Rua A, 1"_s}));
+
+        const Participant odd = Participant::fromJson(
+            QJsonObject{{u"id"_s, u"p2"_s}, {u"participant_name"_s, u""_s}, {u"arrived_at"_s, u"ontem"_s},
+                        {u"checkin_done_by_id"_s, u"u1"_s}, {u"participant_birthday"_s, u"x"_s}});
+        const QVariantMap oddView = ParticipantDetailsController::describe(odd, true);
+        QCOMPARE(oddView[u"arrivedText"_s].toString(), u"Data inválida"_s);
+        QCOMPARE(lineTexts(oddView[u"participantLines"_s]), QStringList());
+        QCOMPARE(lineTexts(oddView[u"formLines"_s]), (QStringList{u"Nome completo="_s, u"Nascimento=Data inválida"_s}));
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QJsonObject>("node");
+        QTest::addColumn<QString>("initials");
+        const auto named = [](const QString &name) {
+            return QJsonObject{{u"id"_s, u"p"_s}, {u"participant_name"_s, name}};
+        };
+        QTest::newRow("two words") << named(u"joão pereira santos"_s) << u"JP"_s;
+        QTest::newRow("one word") << named(u"Madonna"_s) << u"M"_s;
+        QTest::newRow("empty") << named(u""_s) << u"N/A"_s;
+        QTest::newRow("leading and double spaces skipped") << named(u"  ana  beatriz"_s) << u"AB"_s;
+        QTest::newRow("spaces only") << named(u"   "_s) << u"N/A"_s;
+        QJsonObject avatar = named(u"Ana Lima"_s);
+        avatar.insert(u"avatar"_s, u"zeta.png"_s);
+        QTest::newRow("avatar text first") << avatar << u"Z"_s;
+    }
+
+    void initials()
+    {
+        QFETCH(QJsonObject, node);
+        QTEST(ParticipantDetailsController::initials(Participant::fromJson(node)), "initials");
+    }
+
+    void presentCountStaysWithinZeroAndTotal()
+    {
+        const int total = m_eventData->total();
+        QVERIFY(total > 0);
+        QSignalSpy published(m_eventData.get(), &EventDataController::countsChanged);
+        m_eventData->adjustPresentCount(total + 5);
+        QCOMPARE(m_eventData->present(), total);
+        QCOMPARE(m_eventData->absent(), 0);
+        m_eventData->adjustPresentCount(-1);
+        QCOMPARE(m_eventData->present(), total - 1);
+        QCOMPARE(m_eventData->absent(), 1);
+        m_eventData->adjustPresentCount(-(total + 5));
+        QCOMPARE(m_eventData->present(), 0);
+        QCOMPARE(m_eventData->absent(), total);
+        QCOMPARE(m_eventData->total(), total);
+        QCOMPARE(published.size(), 3);
+    }
+
+    void loadFailuresAreShown_data()
+    {
+        QTest::addColumn<QString>("participation");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s << u"Exception: OperationException("_s;
+        QTest::newRow("unknown participation") << u"00000000-dead-4bee-8000-000000000000"_s << QString()
+                                               << u"Exception: OperationException(linkException: null"_s;
+    }
+
+    void loadFailuresAreShown()
+    {
+        QFETCH(QString, participation);
+        QFETCH(QString, fault);
+        QFETCH(QString, errorStart);
+        const QString id = fixture(participation).isEmpty() ? participation : fixture(participation);
+        if (!fault.isEmpty())
+            QVERIFY(m_emulator.injectFault(fault, 1, {{u"operation"_s, u"InvitationDetails"_s}}));
+        QList<Print> prints;
+        auto panel = panelFor(id, false, &prints);
+        awaitTask(panel->loadTask());
+        QCOMPARE(panel->state(), ParticipantDetailsController::Error);
+        QVERIFY2(panel->errorText().startsWith(errorStart), qPrintable(panel->errorText()));
+        QVERIFY(panel->details().isEmpty());
+    }
+
+    void checkInThenConfirmedUndo()
+    {
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"true"_s);
+        const QString id = fixture(u"absentTicket"_s);
+        QList<Print> prints;
+        auto panel = panelFor(id, false, &prints);
+        awaitTask(panel->loadTask());
+        QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
+        const QJsonArray detailsQueries = m_emulator.requests(u"InvitationDetails"_s);
+        QVERIFY(!detailsQueries.isEmpty());
+        QVERIFY(detailsQueries.last()[u"body"_s].toString().contains(u"PARTICIPATION_THROUGH_TICKET"_s));
+
+        panel->setLabelOverrides(id, {u"Dona Maria"_s, QVariant(), u""_s});
+        auto present = watchPresent(panel.get());
+        QList<int> states;
+        connect(panel.get(), &ParticipantDetailsController::stateChanged, this,
+                [&] { states.append(panel->state()); });
+        awaitTask(panel->checkInTask());
+        QCOMPARE(states.first(), int(ParticipantDetailsController::Loading));
+        QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        QVERIFY(!m_emulator.participation(id)[u"arrived_at"_s].toString().isEmpty());
+        verifyLastMove(*present, +1);
+        QCOMPARE(prints.size(), 1);
+        QCOMPARE(prints.first().participationId, id);
+        QCOMPARE(prints.first().overrides, (LabelOverrides{u"Dona Maria"_s, std::nullopt, u""_s}));
+
+        // The undo asks first; keeping the check-in changes nothing.
+        QSignalSpy asked(Dialogs::instance(), &Dialogs::twoButtonDialogRequested);
+        panel->undoCheckIn();
+        QCOMPARE(asked.size(), 1);
+        const QVariantMap spec = asked.first().at(1).toMap();
+        QCOMPARE(spec[u"title"_s].toString(), u"Desfazer check-in?"_s);
+        QCOMPARE(spec[u"highlight"_s].toString(), panel->details()[u"name"_s].toString() + u'?');
+        QCOMPARE(spec[u"autoCloseSeconds"_s].toInt(), 30);
+        Dialogs::instance()->twoButtonPressed(asked.first().at(0).toInt(), 1);
+        QVERIFY(m_emulator.requests(u"undo_check_in"_s).isEmpty());
+
+        panel->undoCheckIn();
+        QCOMPARE(asked.size(), 2);
+        QSignalSpy finished(panel.get(), &ParticipantDetailsController::actionFinished);
+        present = watchPresent(panel.get());
+        Dialogs::instance()->twoButtonPressed(asked.last().at(0).toInt(), 0);
+        QVERIFY(finished.wait());
+        QCOMPARE(m_emulator.requests(u"undo_check_in"_s).size(), 1);
+        QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
+        verifyLastMove(*present, -1);
+    }
+
+    // A check-in the backend refuses is not shown; the reload tells, and the count moves all the same.
+    void refusedCheckInStillReloadsAndCounts()
+    {
+        const QString id = fixture(u"presentTicket"_s);
+        QList<Print> prints;
+        auto panel = panelFor(id, false, &prints);
+        awaitTask(panel->loadTask());
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        m_eventData->adjustPresentCount(m_eventData->total());
+        const int requestsBefore = m_emulator.requests(u"InvitationDetails"_s).size();
+        const auto present = watchPresent(panel.get());
+        awaitTask(panel->checkInTask());
+        QCOMPARE(m_emulator.requests(u"InvitationDetails"_s).size(), requestsBefore + 1);
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        verifyLastMove(*present, +1);
+        QVERIFY(prints.isEmpty());
+    }
+
+    void guestsOneByOne()
+    {
+        const QString hostId = fixture(u"hostWithGuests"_s);
+        QList<Print> prints;
+        auto host = panelFor(hostId, true, &prints);
+        awaitTask(host->loadTask());
+        QCOMPARE(host->state(), ParticipantDetailsController::Loaded);
+        const QStringList ids = host->details()[u"guestsIds"_s].toStringList();
+        QVERIFY(ids.size() >= 2);
+
+        GuestsCheckinController guests;
+        guests.setGuestsIds(ids);
+        guests.setEventId(fixture(u"mainEvent"_s));
+        guests.setLabelPrintStarter([&prints](const QString &id, bool lists, const LabelOverrides &o) {
+            prints.append({id, lists, o});
+        });
+        QVERIFY(guests.loading());
+        QVERIFY(m_emulator.clearRequests());
+        awaitTask(guests.loadTask());
+        QVERIFY(!guests.loading());
+        QStringList loadedIds;
+        for (const QVariant &row : guests.rows())
+            loadedIds.append(row.toMap()[u"id"_s].toString());
+        QCOMPARE(loadedIds, ids);
+        for (const QJsonValue request : m_emulator.requests(u"InvitationDetails"_s))
+            QVERIFY(request[u"body"_s].toString().contains(u"INVITATION"_s));
+        const auto counted = [&](GuestsCheckinController::Tab tab) { return guests.rowsOf(tab).size(); };
+        const qsizetype presentBefore = counted(GuestsCheckinController::Present);
+        QCOMPARE(presentBefore + counted(GuestsCheckinController::Absent), ids.size());
+
+        const QString absent = fixture(u"absentGuest"_s);
+        QSignalSpy counts(&guests, &GuestsCheckinController::countChanged);
+
+        // Refused by the backend: nothing moves.
+        QVERIFY(m_emulator.injectFault(u"checkinCode"_s, 1, {{u"code"_s, u"invalid"_s}, {u"operation"_s, u"v2_check_in"_s}}));
+        awaitTask(guests.toggleTask(absent));
+        QCOMPARE(counts.size(), 0);
+        QCOMPARE(counted(GuestsCheckinController::Present), presentBefore);
+
+        awaitTask(guests.toggleTask(absent));
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.last().first().toInt(), 1);
+        QCOMPARE(counted(GuestsCheckinController::Present), presentBefore + 1);
+        QCOMPARE(prints.size(), 1);
+        QCOMPARE(prints.last().participationId, absent);
+        QVERIFY(prints.last().fromLists);
+        QCOMPARE(prints.last().overrides, LabelOverrides());
+
+        awaitTask(guests.toggleTask(absent));
+        QCOMPARE(counts.size(), 2);
+        QCOMPARE(counts.last().first().toInt(), -1);
+        QCOMPARE(counted(GuestsCheckinController::Present), presentBefore);
+        for (const QVariant &row : guests.rows())
+            QVERIFY(!row.toMap()[u"busy"_s].toBool());
+    }
+
+    void guestsThatCannotLoadEndTheLoading()
+    {
+        GuestsCheckinController none;
+        awaitTask(none.loadTask());
+        QVERIFY(!none.loading());
+        QVERIFY(none.rows().isEmpty());
+        QVERIFY(none.errorText().isEmpty());
+
+        GuestsCheckinController failing;
+        failing.setGuestsIds({fixture(u"absentGuest"_s)});
+        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"InvitationDetails"_s}}));
+        awaitTask(failing.loadTask());
+        QVERIFY(!failing.loading());
+        QVERIFY(failing.rows().isEmpty());
+        QVERIFY2(failing.errorText().startsWith(GuestsCheckinController::LoadFailedText + u"Exception: "_s),
+                 qPrintable(failing.errorText()));
+    }
+
+    void guestAddedText()
+    {
+        GuestsCheckinController guests;
+        guests.setGuestsIds({fixture(u"absentGuest"_s)});
+        awaitTask(guests.loadTask());
+        QCOMPARE(guests.rows().size(), 1);
+        QVERIFY(guests.rows().first().toMap()[u"addedText"_s].toString().contains(
+            QRegularExpression(u"^Adicionado em: \\d\\d/\\d\\d/\\d{4} às \\d\\d:\\d\\d$"_s)));
+    }
+};
+
+QTEST_MAIN(ParticipantDetailsTest)
+#include "participantdetailstest.moc"
