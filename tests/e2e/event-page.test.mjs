@@ -427,7 +427,10 @@ describe('event page', () => {
   it('opens a ticket holder from its name, checks in from the panel and undoes after the confirmation', async () => {
     const emulator = await startEmulator('demo');
     emulators.push(emulator);
-    walk = new Walk('details-panel', x11, emulator);
+    // Printing is on after signing in: the check-in's label goes to the private spooler's queue, not to
+    // a print dialog over the panel.
+    spooler ??= await CupsSpooler.start();
+    walk = new Walk('details-panel', x11, emulator, { environment: spooler.environment });
     const w = walk;
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const home = await signIn(w);
