@@ -485,13 +485,35 @@ private Q_SLOTS:
                                           Q_ARG(QVariant, listTexts)));
         QuickTesting::click(inside(row, u"participantName"_s));
         QTRY_VERIFY(item(u"detailsReprintButton"_s) && item(u"labelButtons"_s)->isVisible());
-        auto *controller = find(m_window, u"participantDetailsController"_s);
-        const QVariantList panelTexts{QVariant(), u"do painel"_s, QVariant()};
-        QVERIFY(QMetaObject::invokeMethod(controller, "setLabelOverrides", Q_ARG(QString, id),
-                                          Q_ARG(QVariantList, panelTexts)));
         // The label buttons are at the foot of the view, which scrolls.
         QQuickItem *view = item(u"detailsView"_s);
-        view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+        const auto scrollToFoot = [&] {
+            view->setProperty("contentY", view->property("contentHeight").toReal() - view->height());
+        };
+        scrollToFoot();
+
+        // "Editar Etiqueta" opens the label editor with the panel's texts (none yet); the saved texts
+        // are trimmed, and an empty one stays no override.
+        QuickTesting::click(item(u"editLabelButton"_s));
+        QQuickItem *editor = nullptr;
+        const auto openedEditor = [&]() -> QQuickItem * {
+            for (QObject *dialog : QuickTesting::findAll(m_window, u"labelEditorDialog"_s)) {
+                if (dialog->property("opened").toBool())
+                    return qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY((editor = openedEditor()));
+        for (int field = 1; field <= 3; ++field)
+            QCOMPARE(find(editor, u"labelEditorField%1"_s.arg(field))->property("text").toString(), QString());
+        auto *second = find<QQuickItem>(editor, u"labelEditorField2"_s);
+        second->forceActiveFocus();
+        QTRY_VERIFY(second->hasActiveFocus());
+        for (const QChar c : u"  do painel "_s)
+            QTest::keyClick(m_window, c.toLatin1());
+        QuickTesting::click(find<QQuickItem>(editor, u"labelEditorSave"_s));
+        QTRY_VERIFY(!openedEditor());
+        scrollToFoot();
         QQuickItem *reprint = item(u"detailsReprintButton"_s);
         QVERIFY(reprint->isEnabled());
         QVERIFY(reprint->mapToScene(QPointF(0, reprint->height())).y() <= m_window->height());
