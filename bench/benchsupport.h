@@ -3,13 +3,17 @@
 // What every benchmark here shares: waiting on the event loop, running a task to its end, the
 // statistics and the printed table with its CSV copy.
 
+#include "core/config/environment.h"
 #include "core/zone.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -21,6 +25,29 @@
 namespace Bench {
 
 using namespace Qt::StringLiterals;
+
+// Before the application object exists: a home of its own, so nothing of the user's is read or
+// written.
+inline void useHome(const QTemporaryDir &home)
+{
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (home.path() + u"/Documents"_s).toUtf8());
+}
+
+// After it: test-mode paths, the developer log quiet, and the program's environment pointing at the
+// backend's GraphQL address.
+inline void pointAt(const QTemporaryDir &home, const QString &graphqlUrl)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
+    QFile env(home.filePath(u".env"_s));
+    if (!env.open(QIODevice::WriteOnly))
+        qFatal("cannot write the benchmark's .env");
+    env.write((u"API_URL_PROD="_s + graphqlUrl + u"\n"_s).toUtf8());
+    env.close();
+    Environment::instance().load(home.path());
+}
 
 inline double median(std::vector<double> values)
 {

@@ -82,12 +82,8 @@ t.sort((a, b) => a - b); console.log(t[t.length >> 1]);)"_s.arg(Runs);
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());
-    qputenv("XDG_DOCUMENTS_DIR", (home.path() + u"/Documents"_s).toUtf8());
+    Bench::useHome(home);
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
-    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
 
     QCommandLineParser parser;
     parser.addOptions({{u"url"_s, u"GraphQL URL"_s, u"url"_s},
@@ -97,11 +93,7 @@ int main(int argc, char **argv)
     parser.process(app);
     const QString eventId = parser.value(u"event"_s);
 
-    QFile env(home.filePath(u".env"_s));
-    env.open(QIODevice::WriteOnly);
-    env.write((u"API_URL_PROD="_s + parser.value(u"url"_s) + u"\n"_s).toUtf8());
-    env.close();
-    Environment::instance().load(home.path());
+    Bench::pointAt(home, parser.value(u"url"_s));
 
     QFile answerFile(parser.value(u"answer"_s));
     if (!answerFile.open(QIODevice::ReadOnly))
