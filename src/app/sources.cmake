@@ -14,6 +14,7 @@ list(APPEND orvo_qml_files
     app/WindowFrame.qml
     app/ResultAlert.qml
     app/TwoButtonDialog.qml
+    app/ActionButton.qml
     app/SuccessNotice.qml
 )
 set_source_files_properties(app/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)

@@ -121,28 +121,6 @@ Popup {
         }
     }
 
-    component ActionButton: Button {
-        id: actionButton
-        property bool filled: true
-        implicitHeight: 48
-        background: Rectangle {
-            radius: 8
-            color: !actionButton.enabled ? "#E0E0E0"
-                 : actionButton.filled ? (actionButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
-            border.color: actionButton.filled || !actionButton.enabled ? "transparent" : Theme.primary
-            border.width: 1
-        }
-        contentItem: Text {
-            text: actionButton.text
-            color: !actionButton.enabled ? "#9E9E9E" : actionButton.filled ? "white" : Theme.primary
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-    }
-
     contentItem: Item {
         Rectangle {
             id: header
@@ -398,6 +376,7 @@ Popup {
                     spacing: 8
                     ActionButton {
                         objectName: "editLabelButton"
+                        implicitHeight: 48
                         Layout.fillWidth: true
                         filled: false
                         text: "Editar Etiqueta"
@@ -405,6 +384,7 @@ Popup {
                     }
                     ActionButton {
                         objectName: "detailsReprintButton"
+                        implicitHeight: 48
                         Layout.fillWidth: true
                         enabled: flick.details.checked
                         text: "Reimprimir etiqueta"

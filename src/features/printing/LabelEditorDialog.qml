@@ -40,28 +40,6 @@ Popup {
         close()
     }
 
-    component FooterButton: Button {
-        id: footerButton
-        property bool filled: false
-        Layout.fillWidth: true
-        implicitHeight: 40
-        background: Rectangle {
-            radius: 8
-            color: footerButton.filled ? (footerButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
-            border.color: footerButton.filled ? "transparent" : Theme.primary
-            border.width: 1
-        }
-        contentItem: Text {
-            text: footerButton.text
-            color: footerButton.filled ? "white" : Theme.primary
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-    }
-
     contentItem: ColumnLayout {
         spacing: 0
 
@@ -135,12 +113,17 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                FooterButton {
+                ActionButton {
+                    Layout.fillWidth: true
+                    filled: false
+                    implicitHeight: 40
                     objectName: "labelEditorCancel"
                     text: "Cancelar"
                     onClicked: dialog.close()
                 }
-                FooterButton {
+                ActionButton {
+                    Layout.fillWidth: true
+                    implicitHeight: 40
                     objectName: "labelEditorSave"
                     text: "Salvar edição"
                     filled: true

@@ -28,28 +28,6 @@ Popup {
         objectName: "printSettingsController"
     }
 
-    component FooterButton: Button {
-        id: footerButton
-        property bool filled: false
-        Layout.fillWidth: true
-        implicitHeight: 44
-        background: Rectangle {
-            radius: 8
-            color: footerButton.filled ? (footerButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
-            border.color: footerButton.filled ? "transparent" : Theme.primary
-            border.width: 1
-        }
-        contentItem: Text {
-            text: footerButton.text
-            color: footerButton.filled ? "white" : Theme.primary
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
-    }
-
     component SettingCheckBox: CheckBox {
         id: box
         font.family: Theme.fontFamily
@@ -205,12 +183,15 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 16
-                FooterButton {
+                ActionButton {
+                    Layout.fillWidth: true
+                    filled: false
                     objectName: "printSettingsCancel"
                     text: "Cancelar"
                     onClicked: dialog.close()
                 }
-                FooterButton {
+                ActionButton {
+                    Layout.fillWidth: true
                     objectName: "printSettingsSave"
                     text: "Salvar"
                     filled: true
