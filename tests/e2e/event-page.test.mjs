@@ -3,30 +3,21 @@
 // filters and tabs, type a code with Enter as a barcode reader does (with the focus in the search
 // field, and on the page: the person is checked in once and the label comes out of a private CUPS
 // queue), F5, and go back to the events grid. Then the same page on an event of
-// 100 000 people: it opens, scrolls and searches.
+// 100 000 people: it opens, scrolls and searches. The details panel: a ticket holder checked in and
+// undone from it, and a host's guests checked in and undone one by one.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { CupsSpooler, pdfInfo, pdfQrTexts } from './lib/cups.mjs';
 import { startEmulator } from './lib/emulator.mjs';
 import { shotsDir } from './lib/paths.mjs';
-import { dark, difference, near, rect, runs, share } from './lib/screen.mjs';
-import { centre, homeScreen, loginScreen, PRIMARY, selectedFilter, titleBarProblem } from './lib/screens.mjs';
+import {
+  BUTTON, confirmButton, describe_, detailsPanel, eventScreen, guestButtons, linkUnderlines, LIST_TOP, PANEL_WIDTH, scan, SEARCH, signIn,
+} from './lib/eventpage.mjs';
+import { difference } from './lib/screen.mjs';
+import { centre, homeScreen, selectedFilter } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
-
-const EMAIL = 'ana.ribeiro@example.com';
-const PASSWORD = 'orvo1234';
-const isPage = near('#F5F6FA', 3);
-const isPrimary = near(PRIMARY, 14);
-const isOutline = near('#9E9E9E', 40);
-const veryDark = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b < 90;
-
-// Inside the panel (from its top left corner): the tab bar, the search bar, the headings, the rows.
-const TABS = { underline: 46 };
-const SEARCH = { top: 65, height: 40, segments: 312, segmentEdge: 17 };
-const LIST_TOP = 161;
-const BUTTON = { width: 159, height: 24 };
 
 let x11;
 let walk;
@@ -47,193 +38,6 @@ after(async () => {
   await spooler?.stop();
   await x11?.stop();
 });
-
-// The event page: below the home screen's top bar the event page's white header (62 high), then
-// the page background with the participants panel, a white box at most 900 wide, to the right of
-// the summary column's place (314 wide and a gap of 24).
-function eventScreen(shot) {
-  const titleBar = titleBarProblem(shot);
-  if (titleBar) return { problem: titleBar };
-  let pageTop = 21;
-  while (pageTop < shot.height && !isPage(...shot.at(shot.width >> 1, pageTop))) pageTop++;
-  const whiteBars = pageTop - 21;
-  if (Math.abs(whiteBars - (64 + 62)) > 3) return { problem: `the top bar and the page header are ${whiteBars} high, not 126` };
-  const panel = findPanel(shot, pageTop);
-  if (!panel) return { problem: 'no participants panel on the page' };
-  if (panel.width > 902) return { problem: `the panel is ${panel.width} wide` };
-  if (Math.abs(panel.x - (1 + 24 + 314 + 24)) > 3) return { problem: `the panel starts at x ${panel.x}, not after the summary column` };
-  if (share(shot, rect(2, pageTop + 24, 1 + 24 + 314, pageTop + 300), isPage) > 0.8) {
-    return { problem: 'no summary column at the left of the panel' };
-  }
-  const backArrow = share(shot, rect(17, 85 + 11, 57, 85 + 51), (r, g, b) => r < 120 && g < 120 && b < 120, 1);
-  if (backArrow < 0.02) return { problem: 'no back arrow at the left of the header' };
-  const title = share(shot, rect(70, 85 + 16, 400, 85 + 46), veryDark, 1);
-  if (title < 0.03) return { problem: 'no title in the header' };
-
-  // The selected tab is underlined in the primary colour.
-  const underline = runs(shot, panel.y + TABS.underline, isPrimary, { x0: panel.x, x1: panel.x + 400, minLength: 100 });
-  const tab = underline.length !== 1 ? null : underline[0][0] < panel.x + 100 ? 'INGRESSOS' : 'LISTAS';
-  // The three segments at the right of the search bar; the chosen one is filled.
-  const segmentsX = panel.x + panel.width - SEARCH.segmentEdge - SEARCH.segments;
-  const filled = [0, 1, 2].map((i) =>
-    share(shot, rect(segmentsX + i * 104 + 6, panel.y + SEARCH.top + 6, segmentsX + (i + 1) * 104 - 6, panel.y + SEARCH.top + 34), isPrimary) > 0.5,
-  );
-  const filter = filled.filter(Boolean).length === 1 ? ['Todos', 'Presentes', 'Ausentes'][filled.indexOf(true)] : null;
-  const search = rect(panel.x + 17, panel.y + SEARCH.top, segmentsX - 16, panel.y + SEARCH.top + SEARCH.height);
-  const headings = share(shot, rect(panel.x + 17, panel.y + LIST_TOP - 30, panel.x + panel.width - 17, panel.y + LIST_TOP - 10), dark, 1);
-
-  const list = rect(panel.x + 2, panel.y + LIST_TOP, panel.x + panel.width - 2, panel.y + panel.height - 2);
-  const { filledButtons, outlinedButtons } = checkinButtons(shot, list);
-  const empty = filledButtons.length + outlinedButtons.length === 0 && share(shot, list, veryDark, 1) > 0.0005;
-  return {
-    problem: tab && filter && headings > 0.01 ? '' : `tab ${tab}, filter ${filter}, headings ${headings > 0.01}`,
-    panel,
-    tab,
-    filter,
-    search,
-    searchHasText: share(shot, rect(search.x + 36, search.y + 8, search.x + search.width - 8, search.y + 32), veryDark, 1) > 0.003,
-    list,
-    filledButtons,
-    outlinedButtons,
-    rows: filledButtons.length + outlinedButtons.length,
-    empty,
-  };
-}
-
-// The panel: the widest run off the page background across the tab bar's height, and from there up
-// and down to the page background.
-function findPanel(shot, pageTop) {
-  const across = runs(shot, pageTop + 60, (r, g, b) => !isPage(r, g, b), { x0: 1, x1: shot.width - 1, minLength: 500 });
-  if (across.length !== 1) return null;
-  const [x0, x1] = across[0];
-  const middle = (x0 + x1) >> 1;
-  let top = pageTop + 1;
-  while (top < shot.height && isPage(...shot.at(middle, top))) top++;
-  let bottom = shot.height - 2;
-  while (bottom > top && isPage(...shot.at(middle, bottom))) bottom--;
-  return { x: x0, y: top, width: x1 - x0, height: bottom + 1 - top };
-}
-
-// "Fazer check-in" buttons are filled with the primary colour; "Desfazer check-in" ones are white
-// with a grey outline. Both 159 by 24.
-function checkinButtons(shot, list) {
-  const filledRows = [];
-  const outlineRows = [];
-  for (let y = list.y; y < list.y + list.height; y++) {
-    for (const [a, b] of runs(shot, y, isPrimary, { x0: list.x, x1: list.x + list.width, maxGap: 40, minLength: 140 })) {
-      if (b - a <= BUTTON.width + 2) filledRows.push({ y, x: a });
-    }
-    for (const [a, b] of runs(shot, y, isOutline, { x0: list.x, x1: list.x + list.width, maxGap: 2, minLength: 140 })) {
-      if (b - a <= BUTTON.width + 2) outlineRows.push({ y, x: a });
-    }
-  }
-  const group = (rows) => {
-    const found = [];
-    for (const row of rows) {
-      const last = found[found.length - 1];
-      if (last && row.y - (last.y + last.height) <= 1 && Math.abs(row.x - last.x) <= 8) last.height = row.y - last.y + 1;
-      else found.push({ x: row.x, y: row.y, height: 1 });
-    }
-    return found;
-  };
-  const filledButtons = group(filledRows).filter((b) => Math.abs(b.height - BUTTON.height) <= 3);
-  // An outlined button shows as its top and bottom edges, 23 rows apart.
-  const edges = group(outlineRows).filter((b) => b.height <= 2);
-  const outlinedButtons = edges.filter((e, i) => edges.some((f, j) => j !== i && Math.abs(f.y - e.y - (BUTTON.height - 1)) <= 2));
-  return { filledButtons, outlinedButtons };
-}
-
-// The details panel: 450 wide against the right edge, white from the top of the window to its foot,
-// with the page beside it dimmed. Its wide check-in button (370 × 48) is found by its primary-coloured
-// fill ("Fazer check-in") or outline ("Desfazer Check-in").
-const PANEL_WIDTH = 450;
-function detailsPanel(shot) {
-  const x0 = SCREEN.width - PANEL_WIDTH;
-  const isWhite = near('#FFFFFF', 6);
-  if (share(shot, rect(x0 + 4, 30, SCREEN.width - 4, 80), isWhite) < 0.6) return { problem: 'no white panel at the right edge' };
-  if (share(shot, rect(x0 - 60, 200, x0 - 10, 400), isPage) > 0.2) return { problem: 'the page beside the panel is not dimmed' };
-  let wideButton = null;
-  for (let y = 80; y < SCREEN.height - 10 && !wideButton; y++) {
-    const found = runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 60, minLength: 340 });
-    if (found.length === 1 && found[0][1] - found[0][0] <= 374) {
-      const middle = share(shot, rect(found[0][0] + 10, y + 20, found[0][0] + 60, y + 30), isPrimary, 1);
-      wideButton = { x: found[0][0], y, filled: middle > 0.5 };
-    }
-  }
-  return { problem: '', wideButton };
-}
-
-// The confirmation's first button: a primary-blue run in the middle of the window, off the panel.
-function confirmButton(shot) {
-  for (let y = 250; y < 600; y++) {
-    const found = runs(shot, y, isPrimary, { x0: 400, x1: SCREEN.width - PANEL_WIDTH - 1, minLength: 80 });
-    if (found.length) return { x: found[0][0], y };
-  }
-  return null;
-}
-
-// The underlined links of the details view ("Informações do formulário", "Check-in de convidados"):
-// primary-coloured runs 120 to 250 long starting at the cards' inner left edge, top to bottom.
-function linkUnderlines(shot) {
-  const x0 = SCREEN.width - PANEL_WIDTH;
-  const lines = [];
-  for (let y = 80; y < SCREEN.height - 4; y++) {
-    const found = runs(shot, y, isPrimary, { x0: x0 + 30, x1: SCREEN.width, minLength: 120 });
-    const link = found.find(([a, b]) => a < x0 + 50 && b - a <= 250);
-    if (!link) continue;
-    const last = lines[lines.length - 1];
-    if (last && y - last.y <= 2) last.y = y;
-    else lines.push({ x: link[0], y });
-  }
-  return lines;
-}
-
-// The guests' 140 × 24 buttons: a solid block of the primary colour ("Fazer check-in"), or two
-// primary edges 23 rows apart ("Desfazer check-in").
-function guestButtons(shot) {
-  const x0 = SCREEN.width - PANEL_WIDTH;
-  const groups = [];
-  for (let y = 140; y < SCREEN.height - 4; y++) {
-    for (const [a, b] of runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 50, minLength: 130 })) {
-      if (b - a > 144) continue;
-      const last = groups.find((g) => y - g.bottom <= 1 && Math.abs(g.x - a) <= 4);
-      if (last) last.bottom = y;
-      else groups.push({ x: a, y, bottom: y });
-    }
-  }
-  const filled = groups.filter((g) => g.bottom - g.y >= 18);
-  const edges = groups.filter((g) => g.bottom - g.y <= 3);
-  const outlined = edges.filter((e) => edges.some((f) => f !== e && f.y - e.y >= 20 && f.y - e.y <= 26));
-  return { filled, outlined };
-}
-
-function describe_(page) {
-  return `tab ${page.tab}, filter ${page.filter}, ${page.filledButtons.length} "Fazer check-in" and ${page.outlinedButtons.length} "Desfazer check-in" rows${page.empty ? ', the empty state' : ''}`;
-}
-
-async function signIn(w) {
-  // The start screen is walked elsewhere; this walk begins at the login screen.
-  w.start();
-  await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
-  await w.focusWindow();
-  await w.type(EMAIL);
-  await w.key('Return');
-  await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : 'not the password step'));
-  await w.type(PASSWORD);
-  await w.key('Return');
-  const shot = await w.see('events', (s) => {
-    const home = homeScreen(s);
-    return home.problem || (home.cards.length ? '' : 'no event cards');
-  });
-  return homeScreen(shot);
-}
-
-// A code typed by a reader: every key a few milliseconds apart, then Enter (Return), in one go.
-const KEYSYMS = { _: 'underscore', '-': 'minus', ':': 'colon', '/': 'slash', '?': 'question', '=': 'equal', '.': 'period' };
-async function scan(w, code) {
-  const keys = [...code].map((c) => KEYSYMS[c] || c);
-  await w.x11.run('xdotool', ['key', '--delay', '6', ...keys, 'Return']);
-}
 
 describe('event page', () => {
   it('shows the event under way, searches, filters, switches tabs, takes scans and goes back', async () => {
@@ -485,7 +289,7 @@ describe('event page', () => {
     await w.click(200, SCREEN.height / 2);
     await w.see('panel-closed', (s) => eventScreen(s).problem);
   });
-  it('opens a host from the lists tab and checks a guest in from the guests view', async () => {
+  it('opens a host from the lists tab, checks two guests in from the guests view and undoes one', async () => {
     const emulator = await startEmulator('demo');
     emulators.push(emulator);
     // Printing is on after signing in: the guest's label goes to the private spooler's queue.
@@ -533,14 +337,43 @@ describe('event page', () => {
     const loads = (await emulator.requests('InvitationDetails')).map((r) => r.json.variables.participationId);
     assert.deepEqual(loads, host.plus_ones_ids, 'the guests are loaded one by one in the host\'s order');
 
-    await w.click(before.filled[0].x + 70, before.filled[0].y + 12);
-    await w.see('guest-checked-in', (s) => {
+    // Two guests checked in one after the other, each with its own button and its own request.
+    const arrived = async () => {
+      const states = await Promise.all(host.plus_ones_ids.map((id) => emulator.control('GET', `/participations/${id}`)));
+      return host.plus_ones_ids.filter((id, i) => states[i].arrived_at);
+    };
+    const arrivedBefore = await arrived();
+    assert.ok(before.filled.length >= 2, 'two guests still to check in');
+    let current = before;
+    for (const step of ['first-guest-checked-in', 'second-guest-checked-in']) {
+      const filledBefore = current.filled.length;
+      await w.click(current.filled[0].x + 70, current.filled[0].y + 12);
+      current = guestButtons(
+        await w.see(step, (s) => {
+          const found = guestButtons(s);
+          return found.filled.length === filledBefore - 1 ? '' : `${found.filled.length} filled guest buttons`;
+        }),
+      );
+    }
+    const checkins = (await emulator.requests('v2_check_in')).map((r) => r.json.variables.id);
+    assert.equal(checkins.length, 2, 'one request per guest');
+    assert.notEqual(checkins[0], checkins[1], 'two different guests');
+    assert.deepEqual((await arrived()).sort(), [...arrivedBefore, ...checkins].sort(), 'both guests arrived at the backend');
+
+    // An undo in this view runs at once, without a confirmation: the last guest checked in is absent again.
+    const undone = checkins[1];
+    // The rows keep the host's order of the guests.
+    const rows = [...current.filled, ...current.outlined].sort((a, b) => a.y - b.y);
+    const undoRow = rows[host.plus_ones_ids.indexOf(undone)];
+    assert.ok(current.outlined.includes(undoRow), 'the second guest\'s row shows "Desfazer check-in"');
+    const outlinedBefore = current.outlined.length;
+    await w.click(undoRow.x + 70, undoRow.y + 12);
+    await w.see('guest-undone', (s) => {
       const found = guestButtons(s);
-      return found.filled.length === before.filled.length - 1 ? '' : `${found.filled.length} filled guest buttons`;
+      return found.outlined.length === outlinedBefore - 1 ? '' : `${found.outlined.length} outlined guest buttons`;
     });
-    const checkins = await emulator.requests('v2_check_in');
-    assert.equal(checkins.length, 1, 'one guest check-in');
-    assert.ok(host.plus_ones_ids.includes(checkins[0].json.variables.id), 'the check-in is for one of the guests');
-    assert.ok((await emulator.control('GET', `/participations/${checkins[0].json.variables.id}`)).arrived_at);
+    const undos = (await emulator.requests('undo_check_in')).map((r) => r.json.variables.id);
+    assert.deepEqual(undos, [undone], 'one undo, for that guest');
+    assert.deepEqual((await arrived()).sort(), [...arrivedBefore, checkins[0]].sort(), 'the other guest stays in');
   });
 });

@@ -80,8 +80,8 @@ export class Walk {
     }
   }
 
-  click(x, y) {
-    return this.x11.click(x, y);
+  click(x, y, button = 1) {
+    return this.x11.click(x, y, button);
   }
 
   type(text) {

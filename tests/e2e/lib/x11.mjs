@@ -130,8 +130,9 @@ export class X11 {
     await this.run('xdotool', ['windowactivate', '--sync', windowId]);
   }
 
-  async click(x, y) {
-    await this.run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', '1']);
+  // Button 1 is the left one, 3 the right one.
+  async click(x, y, button = 1) {
+    await this.run('xdotool', ['mousemove', String(Math.round(x)), String(Math.round(y)), 'click', String(button)]);
   }
 
   // Presses the left button at one point, moves in small steps to another and lets go there.

@@ -1,0 +1,177 @@
+// Labels as the operator shapes them, printed through a private CUPS queue: the texts of one
+// participant's label edited from the row's menu and reprinted; and the label fields and the Argox
+// printer chosen in the print settings, then a scanned check-in whose label carries them on the
+// landscape page.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, afterEach, before, describe, it } from 'node:test';
+import { CupsSpooler, pdfInfo, pdfQrTexts, pdfTextLines } from './lib/cups.mjs';
+import { startEmulator } from './lib/emulator.mjs';
+import { BUTTON, describe_, eventScreen, scan, signIn } from './lib/eventpage.mjs';
+import { shotsDir } from './lib/paths.mjs';
+import { difference, near, rect, runs } from './lib/screen.mjs';
+import { centre } from './lib/screens.mjs';
+import { Walk } from './lib/walk.mjs';
+import { SCREEN, startDisplay } from './lib/x11.mjs';
+
+const WHITE = near('#FFFFFF', 2);
+const POINTS_PER_MM = 72 / 25.4;
+const VERTICAL = { width: 29 * POINTS_PER_MM, height: 90 * POINTS_PER_MM };
+const HORIZONTAL = { width: 90 * POINTS_PER_MM, height: 40 * POINTS_PER_MM };
+
+let x11;
+let spooler;
+let walk;
+const emulators = [];
+
+before(async () => {
+  x11 = await startDisplay();
+  spooler = await CupsSpooler.start();
+});
+
+afterEach(async () => {
+  await walk?.stop();
+});
+
+after(async () => {
+  await walk?.stop();
+  for (const emulator of emulators) await emulator.stop();
+  await spooler?.stop();
+  await x11?.stop();
+});
+
+// A white dialog of the given size in the middle of the window, everything around it dimmed: its box.
+function centredDialog(shot, size) {
+  const x = Math.round((shot.width - size.width) / 2);
+  const y = Math.round((shot.height - size.height) / 2);
+  const middle = y + Math.round(size.height / 2);
+  const across = runs(shot, middle, WHITE, { minLength: 100 }).find(([a, b]) => Math.abs(a - x) <= 3 && Math.abs(b - a - size.width) <= 3);
+  if (!across) return { problem: `no white dialog ${size.width} wide in the middle of the window` };
+  // Up the inner left margin to the rounded top, over the one-pixel line under the title.
+  const whiteNear = (y) => [0, 1, 2].some((d) => y - d >= 0 && WHITE(...shot.at(x + 8, y - d)));
+  let top = middle;
+  while (top > 0 && whiteNear(top - 1)) top--;
+  if (Math.abs(top - y) > 8) return { problem: `the dialog's top is at ${top}, not ${y}` };
+  if (runs(shot, middle, WHITE, { x0: 20, x1: x - 20, minLength: 40 }).length) return { problem: 'the window beside the dialog is not dimmed' };
+  return { problem: '', box: { x, y, ...size } };
+}
+
+function assertPage(job, expected) {
+  const info = pdfInfo(job);
+  assert.equal(info.pages, 1, 'one page');
+  assert.ok(
+    Math.abs(info.width - expected.width) <= 0.5 && Math.abs(info.height - expected.height) <= 0.5,
+    `page ${info.width} × ${info.height}, not ${expected.width.toFixed(2)} × ${expected.height.toFixed(2)}`,
+  );
+}
+
+async function openEvent(w, home) {
+  await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+  return eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+}
+
+describe('label printing', () => {
+  it('reprints one participant\'s label with the texts edited from the row\'s menu', async () => {
+    const emulator = await startEmulator('demo');
+    emulators.push(emulator);
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    walk = new Walk('label-editing', x11, emulator, { environment: spooler.environment });
+    const w = walk;
+    const opened = await openEvent(w, await signIn(w));
+
+    // A participant already in: the row's print button reprints.
+    await w.click(centre(opened.search).x, centre(opened.search).y);
+    await w.type(fixtures.presentTicket.slice(0, 8).toUpperCase());
+    const one = eventScreen(
+      await w.see('one-row', (s) => {
+        const p = eventScreen(s);
+        return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
+      }),
+    );
+    const row = { y: one.outlinedButtons[0].y + BUTTON.height / 2, button: one.outlinedButtons[0] };
+
+    // The right button on the name opens the row's menu; its one entry opens the editor.
+    const beforeMenu = await w.shot();
+    await w.click(one.panel.x + 120, row.y, 3);
+    const menuArea = rect(one.panel.x + 120, row.y, one.panel.x + 420, row.y + 50);
+    await w.see('row-menu', (s) => (difference(beforeMenu, menuArea, s, menuArea) > 5 ? '' : 'no menu under the pointer'));
+    await w.click(one.panel.x + 220, row.y + 20);
+    const EDITOR = { width: 470, height: 340 };
+    const { box } = centredDialog(await w.see('editor', (s) => centredDialog(s, EDITOR).problem), EDITOR);
+
+    // Three new texts, one per field (each field's text replaced), then "Salvar edição".
+    const texts = ['Maria Teste', 'Camarote Lapa', 'Sao Paulo - SP'];
+    for (const [i, text] of texts.entries()) {
+      await w.click(box.x + 273, box.y + 97 + 48 * i);
+      await w.key('ctrl+a', 'BackSpace');
+      await w.type(text);
+    }
+    await w.see('editor-filled', (s) => centredDialog(s, EDITOR).problem);
+    await emulator.forgetRequests();
+    await w.click(box.x + 346, box.y + 300);
+    await w.see('editor-saved', (s) => (centredDialog(s, EDITOR).problem ? eventScreen(s).problem : 'the editor is still open'));
+
+    // The print button beside "Desfazer check-in": the label carries the edited texts as typed.
+    await w.click(row.button.x + BUTTON.width + 4 + 14, row.y);
+    const [job] = await spooler.waitForJobs('Label', 1);
+    assertPage(job, VERTICAL);
+    assert.deepEqual(pdfTextLines(job), texts);
+    const codes = pdfQrTexts(job, path.join(shotsDir, 'label-editing-label.png'));
+    assert.equal(codes.length, 1, `one QR code on the label: ${codes}`);
+    assert.ok(codes[0].endsWith(fixtures.presentTicket), `the QR carries the participation: ${codes[0]}`);
+    assert.deepEqual(await emulator.requests('v2_check_in'), [], 'a reprint checks nobody in');
+  });
+
+  it('prints the next check-in\'s label with the fields and the Argox layout chosen in the settings', async () => {
+    const emulator = await startEmulator('demo');
+    emulators.push(emulator);
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const person = await emulator.control('GET', `/participations/${fixtures.labelTicket}`);
+    walk = new Walk('label-settings', x11, emulator, { environment: spooler.environment });
+    const w = walk;
+    const home = await signIn(w);
+    const jobsBefore = spooler.jobs('Label').length;
+
+    // The account menu's "Configurações": the dialog in the middle of the window.
+    const SETTINGS = { width: 426, height: 638 };
+    await w.click(SCREEN.width - 60, 20 + 32);
+    await w.click(SCREEN.width - 16 - 160, 20 + 12 + 61 + 249);
+    const { box } = centredDialog(await w.see('settings', (s) => centredDialog(s, SETTINGS).problem), SETTINGS);
+
+    // Printing stays on (signing in switched it on); the Argox box is ticked; the three choosers are
+    // set with the keyboard: "Nome", "Nome do ingresso" (next to last) and "Cidade" (tenth entry).
+    await w.click(box.x + 44, box.y + 189);
+    const choose = async (i, keys) => {
+      const y = box.y + 295 + 70 * i;
+      const around = rect(box.x + 30, y - 100, box.x + box.width - 30, Math.min(y + 140, SCREEN.height - 1));
+      const closed = await w.shot();
+      await w.click(box.x + 213, y);
+      await w.see(`chooser-${i + 1}-open`, (s) => (difference(closed, around, s, around) > 3 ? '' : 'the chooser did not open'));
+      await w.key(...keys, 'Return');
+      await w.see(`chooser-${i + 1}-closed`, (s) => centredDialog(s, SETTINGS).problem);
+    };
+    await choose(0, ['Home', 'Down']);
+    await choose(1, ['End', 'Up']);
+    await choose(2, ['Home', ...Array(9).fill('Down')]);
+    await w.see('settings-chosen', (s) => centredDialog(s, SETTINGS).problem);
+    await w.click(box.x + 323, box.y + 592);
+    await w.see('settings-saved', (s) => (centredDialog(s, SETTINGS).problem ? '' : 'the dialog is still open'));
+
+    // A scan on the event page checks the person in once; its label comes out on the landscape page,
+    // in capitals, with the chosen fields in their order.
+    await openEvent(w, home);
+    await w.click(150, SCREEN.height - 12);
+    await emulator.forgetRequests();
+    await scan(w, `V1_${fixtures.labelTicket.toUpperCase()}`);
+    const jobs = await spooler.waitForJobs('Label', jobsBefore + 1);
+    const job = jobs[jobsBefore];
+    const checkins = await emulator.requests('v2_check_in');
+    assert.equal(checkins.length, 1, 'one check-in for the scan');
+    assert.equal(checkins[0].json.variables.id, fixtures.labelTicket);
+    assertPage(job, HORIZONTAL);
+    assert.deepEqual(pdfTextLines(job), [person.participant_name, person.holder_name, 'Recife'].map((t) => t.toUpperCase()));
+    const codes = pdfQrTexts(job, path.join(shotsDir, 'label-settings-label.png'));
+    assert.equal(codes.length, 1, `one QR code on the label: ${codes}`);
+    assert.ok(codes[0].endsWith(`?id=${fixtures.labelTicket}`), `the QR carries the participation: ${codes[0]}`);
+  });
+});
