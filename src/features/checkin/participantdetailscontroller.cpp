@@ -169,10 +169,12 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
     const LabelOverrides overrides = m_overrides.value(id);
     setState(Loading);
     // The outcome is not shown: the reloaded card tells the operator what happened.
+    bool checkedIn = false;
     try {
         CheckinService service(m_startLabelPrint);
         QCoro::Task<CheckinEntity> request = service.requestCheckIn(id, eventId(), m_fromLists, overrides);
-        co_await std::move(request);
+        const CheckinEntity result = co_await std::move(request);
+        checkedIn = !result.isError;
     } catch (...) {
     }
     if (self) {
@@ -180,7 +182,7 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
         co_await std::move(reloading);
     }
     if (eventData)
-        eventData->adjustPresentCount(+1);
+        moveCount(eventData, id, checkedIn, true);
     if (self)
         Q_EMIT self->actionFinished();
 }
@@ -191,10 +193,11 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
     const QPointer<EventDataController> eventData = m_eventData;
     const QString id = m_participationId;
     setState(Loading);
+    bool undone = false;
     try {
         CheckinService service(m_startLabelPrint);
         QCoro::Task<bool> request = service.requestUndo(id, eventId());
-        co_await std::move(request);
+        undone = co_await std::move(request);
     } catch (...) {
     }
     if (self) {
@@ -202,9 +205,19 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
         co_await std::move(reloading);
     }
     if (eventData)
-        eventData->adjustPresentCount(-1);
+        moveCount(eventData, id, undone, false);
     if (self)
         Q_EMIT self->actionFinished();
+}
+
+void ParticipantDetailsController::moveCount(EventDataController *eventData, const QString &participationId,
+                                             bool changed, bool arrived)
+{
+    // Only a change the backend made moves the count, and only once: the check-in reloads the event's
+    // lists, and once they show the new state their recount already includes it.
+    if (!changed || eventData->listedPresence(participationId) == std::optional<bool>(arrived))
+        return;
+    eventData->adjustPresentCount(arrived ? +1 : -1);
 }
 
 QString ParticipantDetailsController::initials(const Participant &participant)

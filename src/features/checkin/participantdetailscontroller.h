@@ -96,6 +96,9 @@ Q_SIGNALS:
 private:
     void setState(State state, std::optional<Participant> participant = {}, const QString &errorText = {});
     QString eventId() const;
+    // Moves the event's present count after an action here: `changed` says whether the backend made
+    // the change, `arrived` whether it was a check-in (an undo otherwise).
+    static void moveCount(EventDataController *eventData, const QString &participationId, bool changed, bool arrived);
 
     QString m_participationId;
     bool m_fromLists = false;

@@ -195,6 +195,30 @@ void EventDataController::adjustPresentCount(int delta)
     setCounts(m_total, std::clamp(m_present + delta, 0, std::max(m_total, 0)));
 }
 
+std::optional<bool> EventDataController::listedPresence(const QString &participationId) const
+{
+    // The newest lists: a reload after a check-in publishes them before any later load completes.
+    const std::shared_ptr<EventLists> lists = m_observable && m_observable->value() ? m_observable->value() : m_lists;
+    if (!lists)
+        return std::nullopt;
+    const auto find = [&participationId](const QList<ParticipationEntry> &entries) -> std::optional<bool> {
+        for (const ParticipationEntry &entry : entries) {
+            if (entry.id() == participationId)
+                return entry.isPresent();
+        }
+        return std::nullopt;
+    };
+    for (const TicketType &ticket : lists->tickets) {
+        if (const std::optional<bool> found = find(ticket.participations))
+            return found;
+    }
+    for (const GuestList &list : lists->lists) {
+        if (const std::optional<bool> found = find(list.invitations))
+            return found;
+    }
+    return std::nullopt;
+}
+
 void EventDataController::dispose()
 {
     QObject::disconnect(m_recount);

@@ -69,6 +69,9 @@ public:
     void applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt);
     // The details panel's own check-ins move the counts by a delta.
     Q_INVOKABLE void adjustPresentCount(int delta);
+    // Whether the loaded lists show the participant as arrived; none when the lists are not loaded or
+    // do not hold that participant.
+    std::optional<bool> listedPresence(const QString &participationId) const;
 
     // The refresh period; a test shortens it.
     void setRefreshInterval(int milliseconds);

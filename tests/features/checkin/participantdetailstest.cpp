@@ -330,22 +330,63 @@ private Q_SLOTS:
         verifyLastMove(*present, -1);
     }
 
-    // A check-in the backend refuses is not shown; the reload tells, and the count moves all the same.
-    void refusedCheckInStillReloadsAndCounts()
+    // A check-in the backend refuses is not shown; the reload tells, and the count stays.
+    void refusedCheckInReloadsAndLeavesTheCount()
     {
         const QString id = fixture(u"presentTicket"_s);
         QList<Print> prints;
         auto panel = panelFor(id, false, &prints);
         awaitTask(panel->loadTask());
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
-        m_eventData->adjustPresentCount(m_eventData->total());
         const int requestsBefore = m_emulator.requests(u"InvitationDetails"_s).size();
-        const auto present = watchPresent(panel.get());
+        const int presentBefore = m_eventData->present();
         awaitTask(panel->checkInTask());
         QCOMPARE(m_emulator.requests(u"InvitationDetails"_s).size(), requestsBefore + 1);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
-        verifyLastMove(*present, +1);
+        QCOMPARE(m_eventData->present(), presentBefore);
         QVERIFY(prints.isEmpty());
+
+        // An undo that fails at the backend moves nothing either.
+        const QString absent = fixture(u"absentTicket"_s);
+        auto other = panelFor(absent, false, &prints);
+        awaitTask(other->loadTask());
+        awaitTask(other->confirmedUndoTask());
+        QCOMPARE(m_eventData->present(), presentBefore);
+    }
+
+    // With the event's lists loaded, the check-in's own reload of the lists already counts the person:
+    // the panel's action moves the count by one in all, whichever comes first.
+    void listedPersonCountedOnceAfterPanelActions()
+    {
+        const QString id = fixture(u"absentTicket"_s);
+        QCOMPARE(m_eventData->listedPresence(id), std::optional<bool>(false));
+        QList<Print> prints;
+        auto panel = panelFor(id, false, &prints);
+        awaitTask(panel->loadTask());
+        const int presentBefore = m_eventData->present();
+        const auto settled = [&](bool present) {
+            // The lists' reload has reached the backend and been applied.
+            QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty());
+            QTRY_COMPARE(m_eventData->listedPresence(id), std::optional<bool>(present));
+            QTRY_COMPARE(m_eventData->participantsState(), EventDataController::ParticipantsLoaded);
+        };
+
+        // The panel's own reload answers late, after the lists' reload has been applied.
+        const auto slowDetails = [this] {
+            return m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"InvitationDetails"_s}});
+        };
+        QVERIFY(slowDetails());
+        awaitTask(panel->checkInTask());
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        settled(true);
+        QCOMPARE(m_eventData->present(), presentBefore + 1);
+
+        QVERIFY(m_emulator.clearRequests());
+        QVERIFY(slowDetails());
+        awaitTask(panel->confirmedUndoTask());
+        QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
+        settled(false);
+        QCOMPARE(m_eventData->present(), presentBefore);
     }
 
     void guestsOneByOne()
