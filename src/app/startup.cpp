@@ -6,12 +6,14 @@
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "core/platform/nativewindow.h"
 #include "core/platform/platformfacts.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -55,7 +57,8 @@ StartFacts StartFacts::gather()
     const qsizetype space = runtime.indexOf(u' ');
     facts.architecture = space < 0 ? runtime : runtime.left(space);
     facts.processors = platform.processorCount();
-    facts.executable = platform.executablePath();
+    // Written as the system writes paths: backslashes on Windows.
+    facts.executable = QDir::toNativeSeparators(platform.executablePath());
     facts.storedEmail = PreferencesStore::instance().value(PreferenceKeys::Email, QString());
     facts.dateTime = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
     return facts;
@@ -126,7 +129,7 @@ void Startup::setUpWindow(QQuickWindow *window)
 {
     if (!window)
         return;
-    window->setFlag(Qt::FramelessWindowHint, true);
+    window->setFlags(NativeWindow::mainWindowFlags(window->flags()));
     window->setMinimumSize(QSize(MinimumWidth, MinimumHeight));
     window->resize(MinimumWidth, MinimumHeight);
     if (QScreen *screen = window->screen()) {

@@ -1,6 +1,7 @@
 #include "urlopener.h"
 
 #include "core/apperror.h"
+#include "core/platform/nativewindow.h"
 #include "core/zone.h"
 
 #include <QDesktopServices>
@@ -19,6 +20,7 @@ bool UrlOpener::Backend::canOpen(const QUrl &url) const
 
 bool UrlOpener::Backend::open(const QUrl &url)
 {
+    NativeWindow::letNextProgramForward();
     QStringList command = QProcess::splitCommand(qEnvironmentVariable("BROWSER"));
     if (command.isEmpty())
         return QDesktopServices::openUrl(url);

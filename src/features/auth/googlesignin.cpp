@@ -5,6 +5,7 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/locallog.h"
+#include "core/platform/nativewindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,8 +137,5 @@ void GoogleSignIn::bringForward(QWindow *window)
     window->requestActivate();
     window->showNormal();
     window->showMaximized();
-    window->setFlag(Qt::WindowStaysOnTopHint, true);
-    window->requestActivate();
-    window->raise();
-    window->setFlag(Qt::WindowStaysOnTopHint, false);
+    NativeWindow::bringToFront(window);
 }

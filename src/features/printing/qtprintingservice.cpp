@@ -2,10 +2,10 @@
 
 #include "core/apperror.h"
 #include "debugconsole.h"
+#include "modaldialog.h"
 
 #include <QApplication>
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QFuture>
 #include <QPainter>
 #include <QPointer>
@@ -19,10 +19,8 @@
 #include <memory>
 
 #ifdef Q_OS_WIN
-// Built only on Windows; the Linux build asks CUPS through Qt instead.
-#include <qt_windows.h>
-#include <vector>
-#include <winspool.h>
+// The spooler's default printer; the other systems ask CUPS through Qt instead.
+#include "core/platform/win32/win32api.h"
 #endif
 
 using namespace Qt::StringLiterals;
@@ -105,14 +103,21 @@ bool paintOn(QPrinter &printer, const LabelDocument &document)
 std::optional<QString> askDefaultPrinterName()
 {
 #ifdef Q_OS_WIN
-    DWORD length = 0;
-    GetDefaultPrinterW(nullptr, &length);
-    if (length == 0)
+    // Not compiled yet on Windows. The name is the one Qt's printer list carries (EnumPrinters),
+    // "\\server\queue" for a shared printer.
+    const Win32::Lookup answer = Win32::defaultPrinterName();
+    switch (answer.outcome) {
+    case Win32::Lookup::Outcome::Found:
+        return QString::fromWCharArray(answer.text.data(), qsizetype(answer.text.size()));
+    case Win32::Lookup::Outcome::Absent:
         return std::nullopt;
-    std::vector<wchar_t> buffer(length);
-    if (!GetDefaultPrinterW(buffer.data(), &length))
-        return std::nullopt;
-    return QString::fromWCharArray(buffer.data());
+    case Win32::Lookup::Outcome::Failed:
+        break;
+    }
+    // A spooler that cannot answer (stopped, say) is a failure, not "no default": the caller writes it
+    // to the debug console before falling back to the dialog.
+    const std::wstring reason = Win32::errorText(answer.error);
+    throw AppError(QString::fromWCharArray(reason.data(), qsizetype(reason.size())));
 #else
     const QString name = QPrinterInfo::defaultPrinterName();
     if (name.isEmpty())
@@ -160,10 +165,9 @@ QCoro::Task<bool> QtPrintingService::printWithDialog(LabelDocument document, QSt
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
     dialog->setObjectName(u"labelPrintDialog"_s);
     dialog->setWindowTitle(u"Imprimir etiqueta"_s);
-    dialog->open();
     // The answer reaches the awaiter through the dialog's own event queue, so the dialog must outlive
     // it: deleted here, never on close.
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await ModalDialog::open(dialog.data());
     if (dialog)
         dialog->deleteLater();
     if (result != QDialog::Accepted)

@@ -5,6 +5,7 @@ list(APPEND orvo_sources
     features/printing/labeldocument.h features/printing/labeldocument.cpp
     features/printing/printingservice.h features/printing/printingservice.cpp
     features/printing/qtprintingservice.h features/printing/qtprintingservice.cpp
+    features/printing/modaldialog.h features/printing/modaldialog.cpp
     features/printing/labelprint.h features/printing/labelprint.cpp
     features/printing/labelprinting.h features/printing/labelprinting.cpp
 )
@@ -19,11 +20,13 @@ list(APPEND orvo_qml_files
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
 
-# QR codes of the labels (Debian: libqrcodegencpp-dev).
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
-target_link_libraries(orvo PRIVATE PkgConfig::QRCODEGEN)
-# The spooler's default printer on Windows.
+# QR codes of the labels: Nayuki's qrcodegen (Debian: libqrcodegencpp-dev; on Windows vcpkg's port
+# nayuki-qr-code-generator, which installs the same qrcodegen.hpp).
 if(WIN32)
-    target_link_libraries(orvo PRIVATE winspool)
+    find_package(unofficial-nayuki-qr-code-generator CONFIG REQUIRED)
+    target_link_libraries(orvo PRIVATE unofficial::nayuki-qr-code-generator::nayuki-qr-code-generator)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
+    target_link_libraries(orvo PRIVATE PkgConfig::QRCODEGEN)
 endif()
