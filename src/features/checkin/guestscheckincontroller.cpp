@@ -97,7 +97,7 @@ QCoro::Task<> GuestsCheckinController::loadTask()
     if (failure.isEmpty())
         m_guests = std::move(guests);
     else
-        m_errorText = LoadFailedText + failure;
+        m_errorText = LoadFailedText + failure.remove(u"Exception: "_s);
     m_loading = false;
     Q_EMIT guestsChanged();
 }

@@ -21,8 +21,8 @@
 //
 //     ParticipantDetailsController { participationId: id; fromLists: lists; eventData: page.eventData }
 //
-// then calls load(). Every action reloads the details afterwards and moves the page's present count
-// by one, whatever the backend answered; the reloaded card shows the real status.
+// then calls load(). Every action reloads the details afterwards, so the card shows the real status,
+// and moves the page's present count by one when the backend carried it out.
 class ParticipantDetailsController : public QObject
 {
     Q_OBJECT

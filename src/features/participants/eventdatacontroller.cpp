@@ -147,10 +147,10 @@ QCoro::Task<> EventDataController::loadParticipants()
     }
 }
 
-void EventDataController::applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt)
+bool EventDataController::applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt)
 {
     if (m_participantsState != ParticipantsLoaded || !m_lists)
-        return;
+        return false;
     std::optional<QDateTime> arrival;
     if (arrivedAt)
         arrival = ParticipantJson::lenientDate(*arrivedAt);
@@ -186,6 +186,7 @@ void EventDataController::applyLocalCheckin(const QString &participationId, cons
         m_observable->publish(lists);
     setParticipantsState(ParticipantsInitial);
     setParticipantsState(ParticipantsLoaded, std::move(lists));
+    return found;
 }
 
 void EventDataController::adjustPresentCount(int delta)

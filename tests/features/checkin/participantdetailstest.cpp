@@ -1,5 +1,6 @@
 #include "features/checkin/guestscheckincontroller.h"
 #include "features/checkin/participantdetailscontroller.h"
+#include "features/participants/cacheworker.h"
 #include "app/dialogs.h"
 #include "awaittask.h"
 #include "backendemulator.h"
@@ -62,11 +63,17 @@ class ParticipantDetailsTest : public QObject
         return seen;
     }
 
-    // The last published present count is the one before it moved by delta, kept within 0 and total.
-    void verifyLastMove(const QList<int> &seen, int delta)
+    // The count ends one away from where it stood before the action (kept within 0 and the total),
+    // however the panel's move and the lists' own reload after the action interleave: the arrival is
+    // counted once, never twice.
+    void verifyMovedOnce(const QList<int> &seen, int delta)
     {
         QVERIFY2(seen.size() >= 2, "the present count was not published");
-        QCOMPARE(seen.last(), std::clamp(seen.at(seen.size() - 2) + delta, 0, m_eventData->total()));
+        const int expected = std::clamp(seen.first() + delta, 0, m_eventData->total());
+        QTRY_COMPARE(m_eventData->present(), expected);
+        CacheWorker::instance().run([] {}).waitForFinished();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_eventData->present(), expected);
     }
 
     std::unique_ptr<ParticipantDetailsController> panelFor(const QString &id, bool fromLists, QList<Print> *prints)
@@ -258,9 +265,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("participation");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("errorStart");
-        QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s << u"Exception: OperationException("_s;
+        // The operator's message, never the technical account of the failure.
+        QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s
+                                       << u"Falha de conexão. Verifique sua internet."_s;
         QTest::newRow("unknown participation") << u"00000000-dead-4bee-8000-000000000000"_s << QString()
-                                               << u"Exception: OperationException(linkException: null"_s;
+                                               << u"One or more nodes were not found"_s;
     }
 
     void loadFailuresAreShown()
@@ -302,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
         QVERIFY(!m_emulator.participation(id)[u"arrived_at"_s].toString().isEmpty());
-        verifyLastMove(*present, +1);
+        verifyMovedOnce(*present, +1);
         QCOMPARE(prints.size(), 1);
         QCOMPARE(prints.first().participationId, id);
         QCOMPARE(prints.first().overrides, (LabelOverrides{u"Dona Maria"_s, std::nullopt, u""_s}));
@@ -327,24 +336,27 @@ private Q_SLOTS:
         QCOMPARE(m_emulator.requests(u"undo_check_in"_s).size(), 1);
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
-        verifyLastMove(*present, -1);
+        verifyMovedOnce(*present, -1);
     }
 
-    // A check-in the backend refuses is not shown; the reload tells, and the count moves all the same.
-    void refusedCheckInStillReloadsAndCounts()
+    // A check-in the backend refuses is not shown; the reload tells, and the count stays where the
+    // backend has it.
+    void refusedCheckInReloadsWithoutCounting()
     {
         const QString id = fixture(u"presentTicket"_s);
         QList<Print> prints;
         auto panel = panelFor(id, false, &prints);
         awaitTask(panel->loadTask());
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
-        m_eventData->adjustPresentCount(m_eventData->total());
+        const int before = m_eventData->present();
+        QVERIFY(before < m_eventData->total());
         const int requestsBefore = m_emulator.requests(u"InvitationDetails"_s).size();
         const auto present = watchPresent(panel.get());
         awaitTask(panel->checkInTask());
         QCOMPARE(m_emulator.requests(u"InvitationDetails"_s).size(), requestsBefore + 1);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
-        verifyLastMove(*present, +1);
+        QVERIFY2(!present->contains(before + 1), "the refused check-in was counted");
+        QCOMPARE(m_eventData->present(), before);
         QVERIFY(prints.isEmpty());
     }
 
@@ -418,8 +430,8 @@ private Q_SLOTS:
         awaitTask(failing.loadTask());
         QVERIFY(!failing.loading());
         QVERIFY(failing.rows().isEmpty());
-        QVERIFY2(failing.errorText().startsWith(GuestsCheckinController::LoadFailedText + u"Exception: "_s),
-                 qPrintable(failing.errorText()));
+        QCOMPARE(failing.errorText(),
+                 GuestsCheckinController::LoadFailedText + u"Falha de conexão. Verifique sua internet."_s);
     }
 
     void guestAddedText()
