@@ -37,12 +37,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUrlQuery>
 
 #include <chrono>
 #include <functional>
@@ -188,17 +186,19 @@ public:
     void stop()
     {
         m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.elapsed() - m_last);
+        m_elapsed = m_clock.elapsed();
+        m_longest = std::max(m_longest, m_elapsed - m_last);
     }
     int beats() const { return m_beats; }
     qint64 longestPauseMs() const { return m_longest; }
-    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    qint64 elapsedMs() const { return m_elapsed; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_elapsed = 0;
     int m_beats = 0;
 };
 
@@ -420,7 +420,8 @@ class FaultTableTest : public QObject
         int sent = -1; // requests of the operation the backend received, counted right after it
     };
 
-    Outcome drive(Op op, const Fault &fault, Heartbeat *&beat);
+    // beat: started just before the operation and stopped as soon as it is over.
+    Outcome drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat);
 
 private Q_SLOTS:
     void initTestCase()
@@ -501,10 +502,9 @@ private Q_SLOTS:
         const Operation &operation = *std::find_if(operations().cbegin(), operations().cend(),
                                                    [op](const Operation &o) { return o.op == op; });
 
-        Heartbeat *beat = nullptr;
+        std::unique_ptr<Heartbeat> beat;
         const Outcome outcome = drive(op, fault, beat);
-        QVERIFY2(beat, "the case never reached its operation");
-        beat->stop();
+        QVERIFY2(beat && outcome.sent >= 0, "the case never reached its operation");
         const int sent = outcome.sent;
 
         TableRow row{operation.graphqlName, operation.screen, fault.label, outcome.shown,
@@ -516,7 +516,6 @@ private Q_SLOTS:
         for (QString *cell : {&row.operation, &row.screen, &row.fault, &row.shown, &row.kept, &row.loop})
             *cell = markdownCell(*cell);
         tableRows().append(row);
-        const std::unique_ptr<Heartbeat> ownedBeat(beat);
 
         // A change leaves once and is never sent again behind the operator's back. A read may be sent a
         // second time by the network stack when the connection it went out on was closed before the
@@ -528,9 +527,9 @@ private Q_SLOTS:
         QVERIFY2(outcome.lost.isEmpty(), qPrintable(outcome.lost.join(u"; "_s)));
         // The loop kept turning all along: a blocking wait for the answer would stop it for the
         // whole wait, which for the time-out is the whole deadline.
-        QVERIFY(ownedBeat->beats() > 0);
-        QVERIFY2(ownedBeat->longestPauseMs() < Deadline.count(),
-                 qPrintable(u"the event loop stood still for %1 ms"_s.arg(ownedBeat->longestPauseMs())));
+        QVERIFY(beat->beats() > 0);
+        QVERIFY2(beat->longestPauseMs() < Deadline.count(),
+                 qPrintable(u"the event loop stood still for %1 ms"_s.arg(beat->longestPauseMs())));
         QCOMPARE(outcome.shown, expectedFor(op).of(fault.family));
     }
 };
@@ -544,7 +543,7 @@ QString loginState(LoginController::LoginState state)
 
 } // namespace
 
-FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbeat *&beat)
+FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat)
 {
     Outcome outcome;
     const Operation &operation = *std::find_if(operations().cbegin(), operations().cend(),
@@ -583,7 +582,11 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
     m_shown.clear();
     m_escaped.clear();
 
-    const auto countSent = [&] { outcome.sent = int(m_emulator.requests(operation.graphqlName).size()); };
+    // Called as soon as the operation is over: stops the heartbeat, counts what the backend received.
+    const auto countSent = [&] {
+        beat->stop();
+        outcome.sent = int(m_emulator.requests(operation.graphqlName).size());
+    };
     const auto shownJoined = [this](const QString &fallback) {
         return m_shown.isEmpty() ? fallback : m_shown.join(u" + "_s);
     };
@@ -602,7 +605,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
     case Op::CheckUserProvider: {
         LoginController login;
         login.setEmailField(m_emulator.account(u"demo"_s)[u"email"_s].toString());
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         awaitTask(login.checkEmailAsync());
         countSent();
         outcome.shown = loginState(login.state())
@@ -615,7 +618,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
         QObject screen;
         LoginController login;
         login.setScreen(&screen);
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         if (op == Op::SignIn) {
             const QJsonObject demo = m_emulator.account(u"demo"_s);
             awaitTask(login.signInAsync(demo[u"email"_s].toString(), demo[u"password"_s].toString()));
@@ -641,7 +644,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
         QObject screen;
         EventsController events;
         events.setScreen(&screen);
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         awaitTask(events.load(EventsController::UpcomingFilter));
         waitUntil([&] { return events.state() != EventsController::EventsLoading; });
         countSent();
@@ -657,7 +660,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
     }
     case Op::SignOut: {
         AccountMenuController menu;
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         awaitTask(menu.signOutAsync());
         countSent();
         const QString state =
@@ -679,7 +682,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
         change.setProperty("currentPassword", m_emulator.account(u"demo"_s)[u"password"_s].toString());
         change.setProperty("newPassword", NewPassword);
         change.setProperty("confirmation", NewPassword);
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         awaitTask(change.saveAsync());
         countSent();
         outcome.shown = change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s)
@@ -701,7 +704,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
         const QMetaObject::Connection publishing =
             connect(ParticipantsRepository::instance().observe(mainEvent()), &EventListsObservable::changed, this,
                     [&published] { ++published; });
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         eventData.open(mainEvent());
         waitUntil([&] {
             return eventData.eventState() != EventDataController::EventDataLoading
@@ -737,7 +740,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
         panel.setParticipationId(fixture(lists ? u"absentInvitation"_s : u"absentTicket"_s));
         panel.setFromLists(lists);
         panel.setEventData(page.get());
-        beat = new Heartbeat;
+        beat = std::make_unique<Heartbeat>();
         awaitTask(panel.loadTask());
         countSent();
         const QString state =
@@ -776,7 +779,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
             CheckinOperations operations;
             operations.setEventData(page.get());
             operations.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
-            beat = new Heartbeat;
+            beat = std::make_unique<Heartbeat>();
             awaitTask(undo ? operations.undoCheckInTask(id) : operations.checkInTask(id));
             countSent();
         } else {
@@ -785,7 +788,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, Heartbe
             panel.setEventData(page.get());
             panel.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
             awaitTask(panel.loadTask());
-            beat = new Heartbeat;
+            beat = std::make_unique<Heartbeat>();
             awaitTask(undo ? panel.confirmedUndoTask() : panel.checkInTask());
             countSent();
             panelStatus = panel.state() == ParticipantDetailsController::Loaded
