@@ -36,7 +36,8 @@ public:
     // Control calls; each returns false or an empty value on failure, with errorString() set.
     bool reset(const QString &scenario = QStringLiteral("demo"));
     // kind: http500, delay, close, nonjson, dataAndErrors, cookieMinus0000, graphqlError, empty,
-    // checkinCode. extra carries "ms", "operation", "path", "status", "message", "code", "errors".
+    // checkinCode, redirect, timeout, hugeBody, wrongTypes. extra carries "ms", "operation", "path",
+    // "status", "message", "code", "errors", "location", "bytes", "streamed".
     bool injectFault(const QString &kind, int count = 1, const QJsonObject &extra = {});
     bool clearFaults();
     // Requests received (oldest first), optionally only those of one GraphQL operation. Each entry has

@@ -373,6 +373,19 @@ QCoro::Task<GraphQLResult> DataSource::queryRaw(QString document, QJsonObject va
         std::move(document), std::move(variables), GraphQLGateway::Operation::Query, GraphQLGateway::Answer::RawBody);
 }
 
+namespace {
+const QString ConnectionMessage = u"Falha de conexão. Verifique sua internet."_s;
+} // namespace
+
+QString failureMessage(const GraphQLResult &result)
+{
+    if (result.networkFailure)
+        return ConnectionMessage;
+    if (!result.errors.isEmpty())
+        return result.errors.first().message;
+    return result.exceptionText();
+}
+
 void classifyFailure(const GraphQLResult &result, const QString &operationLabel)
 {
     if (!result.hasException())
@@ -383,7 +396,7 @@ void classifyFailure(const GraphQLResult &result, const QString &operationLabel)
         WebhookReporter::reportDetached(u"🔴 API Network Error: "_s + operationLabel,
                                         u"Falha de comunicação com o servidor.\n\nDetalhe técnico:\n"_s + failure,
                                         LogType::Error);
-        throw AppError(u"Falha de conexão. Verifique sua internet."_s);
+        throw AppError(ConnectionMessage);
     }
     if (!result.errors.isEmpty()) {
         const QString first = result.errors.first().message;

@@ -118,3 +118,8 @@ private:
 // Turns a failed result into reports and an AppError carrying the operator's message; returns quietly
 // when the result carries no failure.
 void classifyFailure(const GraphQLResult &result, const QString &operationLabel);
+
+// The operator's message for a failed result, as classifyFailure words it, without any report: the
+// connection message for a network failure, else the backend's first error message, else the
+// failure's text.
+QString failureMessage(const GraphQLResult &result);

@@ -98,23 +98,41 @@ QCoro::Task<std::optional<UserRecord>> AuthRepository::signIn(QString email, QSt
 
 QCoro::Task<bool> AuthRepository::validateSession(QString userId)
 {
+    QCoro::Task<SessionCheck> checking = checkSession(std::move(userId));
+    const SessionCheck check = co_await std::move(checking);
+    co_return check == SessionCheck::Accepted;
+}
+
+QCoro::Task<AuthRepository::SessionCheck> AuthRepository::checkSession(QString userId)
+{
     try {
         DataSource source(GraphQLGateway::Kind::SessionValidation);
         try {
             source.init();
         } catch (...) {
             DevLog::write(u"Erro ao validar sessão"_s, describeException(std::current_exception()));
-            co_return false;
+            co_return SessionCheck::Rejected;
         }
         const GraphQLResult result =
             co_await source.query(graphqlDocument(u"ValidateUser"_s), variables(u"userID"_s, userId));
-        if (result.hasException())
-            co_return false;
+        if (result.networkFailure) {
+            DevLog::write(u"[Session] Sessão não verificada: "_s + *result.networkFailure);
+            co_return SessionCheck::Unknown;
+        }
+        // The user's id in the data is the backend's word that the session stands, whatever else the
+        // answer carries beside it (a warning about a deprecated field, say).
         const QJsonValue user = result.data.value(u"user"_s);
-        co_return user.isObject() && !user.toObject().value(u"id"_s).isNull()
-            && !user.toObject().value(u"id"_s).isUndefined();
+        if (user.isObject()) {
+            const QJsonValue id = user.toObject().value(u"id"_s);
+            co_return id.isNull() || id.isUndefined() ? SessionCheck::Rejected : SessionCheck::Accepted;
+        }
+        if (result.hasData && !user.isNull() && !user.isUndefined()) {
+            DevLog::write(u"[Session] Sessão não verificada: resposta sem usuário legível"_s);
+            co_return SessionCheck::Unknown;
+        }
+        co_return SessionCheck::Rejected;
     } catch (...) {
-        co_return false;
+        co_return SessionCheck::Rejected;
     }
 }
 

@@ -20,6 +20,13 @@ QCoro::Task<std::optional<UserRecord>> signIn(QString email, QString password);
 // Whether the stored user's session is still accepted. Never throws.
 QCoro::Task<bool> validateSession(QString userId);
 
+// What the backend said of the stored user's session: accepted, turned down, or nothing that can be
+// read as either (the request failed on the way, or the answer was not a GraphQL answer). Only a
+// turned-down session ends the operator's session; a flaky network must not wipe the stored user and
+// the participant caches. Never throws.
+enum class SessionCheck { Accepted, Rejected, Unknown };
+QCoro::Task<SessionCheck> checkSession(QString userId);
+
 // Throws AppError("Erro ao realizar o logout") when the backend does not confirm.
 QCoro::Task<bool> requestSignOut();
 

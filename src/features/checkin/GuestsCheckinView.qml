@@ -11,12 +11,12 @@ Item {
     property alias guestsIds: guests.guestsIds
     property alias eventId: guests.eventId
     readonly property alias guestsController: guests
-    signal countChanged(int delta)
+    signal countChanged(int delta, string guestId)
 
     GuestsCheckinController {
         id: guests
         objectName: "guestsCheckinController"
-        onCountChanged: delta => view.countChanged(delta)
+        onCountChanged: (delta, guestId) => view.countChanged(delta, guestId)
     }
     Component.onCompleted: guests.load()
 

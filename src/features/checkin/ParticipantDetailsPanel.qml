@@ -423,7 +423,7 @@ Popup {
             objectName: "guestsCheckinView"
             guestsIds: controller.details.guestsIds
             eventId: controller.eventData ? controller.eventData.eventId : ""
-            onCountChanged: delta => { if (controller.eventData) controller.eventData.adjustPresentCount(delta) }
+            onCountChanged: (delta, guestId) => controller.countGuest(guestId, delta > 0)
         }
     }
 }

@@ -142,10 +142,17 @@ QCoro::Task<bool> CheckinService::requestUndo(QString participationId, QString e
         const QString document = graphqlDocument(u"undo_check_in"_s);
         result = co_await source.mutate(document, variables);
         classifyFailure(result, UndoLabel);
-    } catch (const AppError &) {
-        throw;
     } catch (...) {
-        throw AppError(UndoFailedMessage);
+        // The backend may have undone it all the same (an answer lost on the way, errors beside the
+        // data): the lists are asked for again so they show what the backend holds.
+        ParticipantsRepository::instance().reload(eventId);
+        try {
+            throw;
+        } catch (const AppError &) {
+            throw;
+        } catch (...) {
+            throw AppError(UndoFailedMessage);
+        }
     }
 
     // A refusal (not checked in, no permission) selects the error members, a participation only its

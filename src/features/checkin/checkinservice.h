@@ -36,7 +36,8 @@ public:
     QCoro::Task<CheckinEntity> requestCheckIn(QString participationId, QString eventId, bool fromLists = false,
                                               LabelOverrides labelOverrides = {});
     // Undoes the participation's check-in; true when done. Throws AppError with the operator's
-    // message when the backend cannot be reached, refuses or fails.
+    // message when the backend cannot be reached, refuses or fails. The event's participants are
+    // reloaded after every outcome, a failed request included.
     QCoro::Task<bool> requestUndo(QString participationId, QString eventId);
 
     // The operation label of the undo's failure reports.

@@ -97,7 +97,7 @@ QCoro::Task<> GuestsCheckinController::loadTask()
     if (failure.isEmpty())
         m_guests = std::move(guests);
     else
-        m_errorText = LoadFailedText + failure;
+        m_errorText = LoadFailedText + failure.remove(u"Exception: "_s);
     m_loading = false;
     Q_EMIT guestsChanged();
 }
@@ -137,7 +137,7 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     if (!self)
         co_return;
     if (reloaded)
-        Q_EMIT countChanged(change);
+        Q_EMIT countChanged(change, guestId);
     m_busy.remove(guestId);
     if (reloaded) {
         for (Participant &guest : m_guests) {

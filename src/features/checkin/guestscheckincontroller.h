@@ -60,7 +60,8 @@ Q_SIGNALS:
     void inputChanged();
     void guestsChanged();
     // +1 or −1: a guest's arrival changed at the backend.
-    void countChanged(int delta);
+    // delta: +1 for a guest checked in, −1 for one undone.
+    void countChanged(int delta, const QString &guestId);
 
 private:
     QVariantMap rowOf(const Participant &guest) const;

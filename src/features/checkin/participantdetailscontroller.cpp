@@ -9,10 +9,22 @@
 #include "features/participants/participantdetailsservice.h"
 
 #include <QColor>
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The page takes a change the backend made once. A participant of the page's lists gets the arrival
+// there, which moves the count only when the presence changes: the lists' own reload after the
+// action may have counted the arrival already, and a blind +1 on top would count one person twice.
+// Anyone else moves the count by one.
+void countOnPage(EventDataController *eventData, const QString &participationId,
+                 const std::optional<QString> &arrivedAt)
+{
+    if (!eventData->applyLocalCheckin(participationId, arrivedAt))
+        eventData->adjustPresentCount(arrivedAt ? +1 : -1);
+}
 
 constexpr int OrderNumberLength = 8;
 const QString NotApplicable = u"N/A"_s;
@@ -158,7 +170,7 @@ QCoro::Task<> ParticipantDetailsController::loadTask()
     if (loaded && loaded->id && !loaded->id->isEmpty())
         setState(Loaded, std::move(loaded));
     else
-        setState(Error, std::nullopt, loaded ? NoDataText : failure);
+        setState(Error, std::nullopt, loaded ? NoDataText : QString(failure).remove(u"Exception: "_s));
 }
 
 QCoro::Task<> ParticipantDetailsController::checkInTask()
@@ -168,21 +180,23 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
     const QString id = m_participationId;
     const LabelOverrides overrides = m_overrides.value(id);
     setState(Loading);
-    // The outcome is not shown: the reloaded card tells the operator what happened.
+    // The outcome is not shown: the reloaded card tells the operator what happened. The page's count
+    // moves only when the backend checked the person in; a refused or failed check-in counted there
+    // would show one more person inside than there is.
     bool checkedIn = false;
     try {
         CheckinService service(m_startLabelPrint);
         QCoro::Task<CheckinEntity> request = service.requestCheckIn(id, eventId(), m_fromLists, overrides);
-        const CheckinEntity result = co_await std::move(request);
-        checkedIn = !result.isError;
+        const CheckinEntity entity = co_await std::move(request);
+        checkedIn = !entity.isError;
     } catch (...) {
     }
     if (self) {
         QCoro::Task<> reloading = self->loadTask();
         co_await std::move(reloading);
     }
-    if (eventData)
-        moveCount(eventData, id, checkedIn, true);
+    if (eventData && checkedIn)
+        countOnPage(eventData, id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     if (self)
         Q_EMIT self->actionFinished();
 }
@@ -193,6 +207,7 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
     const QPointer<EventDataController> eventData = m_eventData;
     const QString id = m_participationId;
     setState(Loading);
+    // As for the check-in, the count moves only for an undo the backend carried out.
     bool undone = false;
     try {
         CheckinService service(m_startLabelPrint);
@@ -204,20 +219,17 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
         QCoro::Task<> reloading = self->loadTask();
         co_await std::move(reloading);
     }
-    if (eventData)
-        moveCount(eventData, id, undone, false);
+    if (eventData && undone)
+        countOnPage(eventData, id, std::nullopt);
     if (self)
         Q_EMIT self->actionFinished();
 }
 
-void ParticipantDetailsController::moveCount(EventDataController *eventData, const QString &participationId,
-                                             bool changed, bool arrived)
+void ParticipantDetailsController::countGuest(const QString &guestId, bool arrived)
 {
-    // Only a change the backend made moves the count, and only once: the check-in reloads the event's
-    // lists, and once they show the new state their recount already includes it.
-    if (!changed || eventData->listedPresence(participationId) == std::optional<bool>(arrived))
-        return;
-    eventData->adjustPresentCount(arrived ? +1 : -1);
+    if (m_eventData)
+        countOnPage(m_eventData, guestId, arrived ? std::optional(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
+                                                  : std::nullopt);
 }
 
 QString ParticipantDetailsController::initials(const Participant &participant)

@@ -21,8 +21,8 @@
 //
 //     ParticipantDetailsController { participationId: id; fromLists: lists; eventData: page.eventData }
 //
-// then calls load(). Every action reloads the details afterwards and moves the page's present count
-// by one, whatever the backend answered; the reloaded card shows the real status.
+// then calls load(). Every action reloads the details afterwards, so the card shows the real status,
+// and moves the page's present count by one when the backend carried it out.
 class ParticipantDetailsController : public QObject
 {
     Q_OBJECT
@@ -63,6 +63,9 @@ public:
     Q_INVOKABLE void checkIn();
     // Asks first; only "Sim, desfazer check-in" undoes.
     Q_INVOKABLE void undoCheckIn();
+    // A guest checked in (or undone) in the guests view: the event's count moves as for the panel's
+    // own check-ins, once.
+    Q_INVOKABLE void countGuest(const QString &guestId, bool arrived);
     // Whether the label buttons show: read from the preferences each time it is asked.
     Q_INVOKABLE bool labelPrintingOn() const;
 
@@ -96,9 +99,6 @@ Q_SIGNALS:
 private:
     void setState(State state, std::optional<Participant> participant = {}, const QString &errorText = {});
     QString eventId() const;
-    // Moves the event's present count after an action here: `changed` says whether the backend made
-    // the change, `arrived` whether it was a check-in (an undo otherwise).
-    static void moveCount(EventDataController *eventData, const QString &participationId, bool changed, bool arrived);
 
     QString m_participationId;
     bool m_fromLists = false;

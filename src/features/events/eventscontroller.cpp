@@ -90,14 +90,17 @@ QCoro::Task<> EventsController::load(QString filter)
         co_return;
     }
 
-    const bool valid = co_await AuthRepository::validateSession(userId);
+    QCoro::Task<AuthRepository::SessionCheck> checking = AuthRepository::checkSession(userId);
+    const AuthRepository::SessionCheck session = co_await std::move(checking);
     if (!self || !m_screen.shown())
         co_return;
-    if (!valid) {
+    if (session == AuthRepository::SessionCheck::Rejected) {
         DevLog::write(u"Sessão inválida. Realizando logout..."_s);
         co_await endSession();
         co_return;
     }
+    // A session that could not be checked stays: the events query below tells whether the backend
+    // can be reached, and the next load checks the session again.
 
     std::optional<EventsPage> page;
     QString failure;

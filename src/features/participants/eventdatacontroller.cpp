@@ -147,10 +147,14 @@ QCoro::Task<> EventDataController::loadParticipants()
     }
 }
 
-void EventDataController::applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt)
+bool EventDataController::applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt)
 {
     if (m_participantsState != ParticipantsLoaded || !m_lists)
-        return;
+        return false;
+    // Edit the newest lists: a reload published since the last load (the check-in's own, say) must not
+    // be replaced by the older ones.
+    if (m_observable && m_observable->value())
+        m_lists = m_observable->value();
     std::optional<QDateTime> arrival;
     if (arrivedAt)
         arrival = ParticipantJson::lenientDate(*arrivedAt);
@@ -186,6 +190,7 @@ void EventDataController::applyLocalCheckin(const QString &participationId, cons
         m_observable->publish(lists);
     setParticipantsState(ParticipantsInitial);
     setParticipantsState(ParticipantsLoaded, std::move(lists));
+    return found;
 }
 
 void EventDataController::adjustPresentCount(int delta)

@@ -65,8 +65,9 @@ public:
     void countsFromEventData();
     QCoro::Task<> loadParticipants();
     // Sets the participant's arrival (none = undo) in the loaded lists, moves its holder's present
-    // count, and publishes the lists again.
-    void applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt);
+    // count when the participant's presence changes, and publishes the lists again. False when the
+    // participant is not in the loaded lists (nothing changes then).
+    bool applyLocalCheckin(const QString &participationId, const std::optional<QString> &arrivedAt);
     // The details panel's own check-ins move the counts by a delta.
     Q_INVOKABLE void adjustPresentCount(int delta);
     // Whether the loaded lists show the participant as arrived; none when the lists are not loaded or

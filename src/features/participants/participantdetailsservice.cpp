@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
+#include "core/diagnostics/devlog.h"
 #include "core/zone.h"
 
 using namespace Qt::StringLiterals;
@@ -34,8 +35,12 @@ QCoro::Task<Participant> ParticipantDetailsService::request(QString participatio
     variables.insert(u"participationId"_s, participationId);
     const QString document = documentFor(isInvitation);
     const GraphQLResult result = co_await source.query(document, variables);
-    if (result.hasException())
-        throw AppError(result.exceptionText());
+    // The operator reads the message; the technical account of the failure stays in the developer log.
+    if (result.hasException()) {
+        DevLog::write(u"[Details] Falha ao carregar o participante "_s + participationId + u": "_s
+                      + result.exceptionText());
+        throw AppError(failureMessage(result));
+    }
     if (!result.hasData)
         throw AppError(u"Resposta sem dados para o participante "_s + participationId);
     const QJsonValue node = result.data.value(u"node"_s);

@@ -23,8 +23,9 @@ public:
     void initialise();
 
     // is_invitation chooses the list-invitation query, otherwise the ticket-participation one. Throws
-    // AppError: for a failed request its text is the request's failure ("Exception: Operation…"), for
-    // a missing or broken node the reason. Nothing is reported to the webhooks on this path.
+    // AppError: for a failed request the operator's message (failureMessage(), the technical text goes
+    // to the developer log), for a missing or broken node the reason. Nothing is reported to the
+    // webhooks on this path.
     QCoro::Task<Participant> load(QString participationId, bool isInvitation);
     // A fresh service, initialised, loading a list invitation (a guest).
     static QCoro::Task<Participant> loadInvitation(QString participationId);

@@ -1,5 +1,6 @@
 #include "features/checkin/guestscheckincontroller.h"
 #include "features/checkin/participantdetailscontroller.h"
+#include "features/participants/cacheworker.h"
 #include "app/dialogs.h"
 #include "awaittask.h"
 #include "backendemulator.h"
@@ -62,11 +63,17 @@ class ParticipantDetailsTest : public QObject
         return seen;
     }
 
-    // The last published present count is the one before it moved by delta, kept within 0 and total.
-    void verifyLastMove(const QList<int> &seen, int delta)
+    // The count ends one away from where it stood before the action (kept within 0 and the total),
+    // however the panel's move and the lists' own reload after the action interleave: the arrival is
+    // counted once, never twice.
+    void verifyMovedOnce(const QList<int> &seen, int delta)
     {
         QVERIFY2(seen.size() >= 2, "the present count was not published");
-        QCOMPARE(seen.last(), std::clamp(seen.at(seen.size() - 2) + delta, 0, m_eventData->total()));
+        const int expected = std::clamp(seen.first() + delta, 0, m_eventData->total());
+        QTRY_COMPARE(m_eventData->present(), expected);
+        CacheWorker::instance().run([] {}).waitForFinished();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_eventData->present(), expected);
     }
 
     std::unique_ptr<ParticipantDetailsController> panelFor(const QString &id, bool fromLists, QList<Print> *prints)
@@ -258,9 +265,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("participation");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("errorStart");
-        QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s << u"Exception: OperationException("_s;
+        // The operator's message, never the technical account of the failure.
+        QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s
+                                       << u"Falha de conexão. Verifique sua internet."_s;
         QTest::newRow("unknown participation") << u"00000000-dead-4bee-8000-000000000000"_s << QString()
-                                               << u"Exception: OperationException(linkException: null"_s;
+                                               << u"One or more nodes were not found"_s;
     }
 
     void loadFailuresAreShown()
@@ -302,7 +311,7 @@ private Q_SLOTS:
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
         QVERIFY(!m_emulator.participation(id)[u"arrived_at"_s].toString().isEmpty());
-        verifyLastMove(*present, +1);
+        verifyMovedOnce(*present, +1);
         QCOMPARE(prints.size(), 1);
         QCOMPARE(prints.first().participationId, id);
         QCOMPARE(prints.first().overrides, (LabelOverrides{u"Dona Maria"_s, std::nullopt, u""_s}));
@@ -327,31 +336,34 @@ private Q_SLOTS:
         QCOMPARE(m_emulator.requests(u"undo_check_in"_s).size(), 1);
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
-        verifyLastMove(*present, -1);
+        verifyMovedOnce(*present, -1);
     }
 
-    // A check-in the backend refuses is not shown; the reload tells, and the count stays.
-    void refusedCheckInReloadsAndLeavesTheCount()
+    // A check-in the backend refuses is not shown; the reload tells, and the count stays where the
+    // backend has it.
+    void refusedCheckInReloadsWithoutCounting()
     {
         const QString id = fixture(u"presentTicket"_s);
         QList<Print> prints;
         auto panel = panelFor(id, false, &prints);
         awaitTask(panel->loadTask());
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        const int before = m_eventData->present();
+        QVERIFY(before < m_eventData->total());
         const int requestsBefore = m_emulator.requests(u"InvitationDetails"_s).size();
-        const int presentBefore = m_eventData->present();
+        const auto present = watchPresent(panel.get());
         awaitTask(panel->checkInTask());
         QCOMPARE(m_emulator.requests(u"InvitationDetails"_s).size(), requestsBefore + 1);
         QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
-        QCOMPARE(m_eventData->present(), presentBefore);
+        QVERIFY2(!present->contains(before + 1), "the refused check-in was counted");
+        QCOMPARE(m_eventData->present(), before);
         QVERIFY(prints.isEmpty());
 
-        // An undo that fails at the backend moves nothing either.
-        const QString absent = fixture(u"absentTicket"_s);
-        auto other = panelFor(absent, false, &prints);
+        // An undo the backend refuses (the person is not in) moves nothing either.
+        auto other = panelFor(fixture(u"absentTicket"_s), false, &prints);
         awaitTask(other->loadTask());
         awaitTask(other->confirmedUndoTask());
-        QCOMPARE(m_eventData->present(), presentBefore);
+        QCOMPARE(m_eventData->present(), before);
     }
 
     // With the event's lists loaded, the check-in's own reload of the lists already counts the person:
@@ -387,6 +399,38 @@ private Q_SLOTS:
         QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
         settled(false);
         QCOMPARE(m_eventData->present(), presentBefore);
+    }
+
+    // The guests view moves the event's count the same way: once per guest, whichever comes first of
+    // the lists' reload and the guest's own.
+    void guestCountedOnceOnThePage()
+    {
+        QList<Print> prints;
+        auto host = panelFor(fixture(u"hostWithGuests"_s), true, &prints);
+        awaitTask(host->loadTask());
+        const QString guest = fixture(u"absentGuest"_s);
+        QCOMPARE(m_eventData->listedPresence(guest), std::optional<bool>(false));
+        GuestsCheckinController guests;
+        guests.setGuestsIds({guest});
+        guests.setEventId(fixture(u"mainEvent"_s));
+        guests.setLabelPrintStarter([&prints](const QString &id, bool lists, const LabelOverrides &o) {
+            prints.append({id, lists, o});
+        });
+        connect(&guests, &GuestsCheckinController::countChanged, host.get(),
+                [&host](int delta, const QString &id) { host->countGuest(id, delta > 0); });
+        awaitTask(guests.loadTask());
+        const int presentBefore = m_eventData->present();
+
+        for (const bool arrive : {true, false}) {
+            QVERIFY(m_emulator.clearRequests());
+            QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"InvitationDetails"_s}}));
+            QSignalSpy counted(&guests, &GuestsCheckinController::countChanged);
+            awaitTask(guests.toggleTask(guest));
+            QCOMPARE(counted.size(), 1);
+            QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty());
+            QTRY_COMPARE(m_eventData->listedPresence(guest), std::optional<bool>(arrive));
+            QCOMPARE(m_eventData->present(), presentBefore + (arrive ? 1 : 0));
+        }
     }
 
     void guestsOneByOne()
@@ -459,8 +503,8 @@ private Q_SLOTS:
         awaitTask(failing.loadTask());
         QVERIFY(!failing.loading());
         QVERIFY(failing.rows().isEmpty());
-        QVERIFY2(failing.errorText().startsWith(GuestsCheckinController::LoadFailedText + u"Exception: "_s),
-                 qPrintable(failing.errorText()));
+        QCOMPARE(failing.errorText(),
+                 GuestsCheckinController::LoadFailedText + u"Falha de conexão. Verifique sua internet."_s);
     }
 
     void guestAddedText()

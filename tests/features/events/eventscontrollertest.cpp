@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         if (signedIn) {
             signIn();
-            QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ValidateUser"_s}}));
+            QVERIFY(m_emulator.expireSessions());
         } else {
             PreferencesStore::instance().setValue(u"email"_s, u"ana.ribeiro@example.com"_s);
         }

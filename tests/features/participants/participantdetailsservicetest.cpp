@@ -2,6 +2,7 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
+#include "messagecapture.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
 #include "testenvironment.h"
@@ -96,16 +97,21 @@ private Q_SLOTS:
         QVERIFY(m_emulator.webhooks().isEmpty());
     }
 
-    void networkFailureIsTheRequestsFailure()
+    // The failure carries the operator's message; its technical account goes to the developer log.
+    void networkFailureGivesTheConnectionMessage()
     {
         QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"InvitationDetails"_s}}));
         ParticipantDetailsService service;
+        MessageCapture capture;
         try {
             awaitTask(service.load(m_emulator.fixture(u"absentTicket"_s), false));
             QFAIL("a failed request loaded");
         } catch (const AppError &e) {
-            QVERIFY2(e.message().startsWith(u"OperationException(linkException: "_s), qPrintable(e.message()));
+            QCOMPARE(e.message(), u"Falha de conexão. Verifique sua internet."_s);
         }
+        QVERIFY2(capture.contains(u"OperationException(linkException: ServerException(statusCode: 500"_s),
+                 qPrintable(capture.joined()));
+        QVERIFY(m_emulator.webhooks().isEmpty());
     }
 
     void secondLoadAnswersAtOnceAndRefreshes()

@@ -10,7 +10,7 @@
 const http = require('node:http');
 const { createGraphqlRunner } = require('./graphql');
 const { buildScenario, parseScenario } = require('./scenarios');
-const { FaultQueue } = require('./faults');
+const { FaultQueue, wrongTypes } = require('./faults');
 const { createImageCache } = require('./images');
 const { handleControl } = require('./control');
 
@@ -89,6 +89,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
   const faults = new FaultQueue();
   const drawImage = createImageCache();
   const timers = new Set();
+  // Answers held back by a `timeout` fault: they end when their client goes away or on reset/close.
+  const held = new Set();
   const emulator = {
     baseUrl: null,
     store: null,
@@ -113,7 +115,54 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     });
   }
 
+  function hold(res) {
+    held.add(res);
+    res.on('close', () => held.delete(res));
+  }
+
+  emulator.heldAnswers = () => held.size;
+
+  function releaseHeld() {
+    for (const res of held) res.destroy();
+    held.clear();
+  }
+
+  /** Writes a 200 answer of `fault.bytes` bytes: a small JSON errors answer padded with blanks. */
+  async function sendHuge(res, fault) {
+    const head = Buffer.from(
+      JSON.stringify({ data: null, errors: [{ message: 'Resposta maior que o limite do cliente.' }] }),
+      'utf8',
+    );
+    const total = Math.max(fault.bytes, head.length);
+    const headers = { 'content-type': 'application/json; charset=utf-8' };
+    if (!fault.streamed) headers['content-length'] = total;
+    res.writeHead(200, headers);
+    let gone = false;
+    let wake = null;
+    res.on('close', () => {
+      gone = true;
+      if (wake) wake();
+    });
+    res.write(head);
+    const blanks = Buffer.alloc(64 * 1024, 0x20);
+    let left = total - head.length;
+    while (left > 0 && !gone) {
+      const piece = left >= blanks.length ? blanks : blanks.subarray(0, left);
+      left -= piece.length;
+      if (!res.write(piece) && !gone) {
+        await new Promise((resolve) => {
+          wake = resolve;
+          res.once('drain', resolve);
+        });
+        wake = null;
+        res.removeAllListeners('drain');
+      }
+    }
+    if (!gone) res.end();
+  }
+
   emulator.reset = (name, resetSize) => {
+    releaseHeld();
     emulator.store = buildScenario(name, { baseUrl: emulator.baseUrl, size: resetSize });
     emulator.requests = [];
     emulator.webhooks = [];
@@ -198,6 +247,18 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
         case 'empty':
           sendJson(res, 200, {});
           return;
+        case 'redirect': {
+          const location = new URL(fault.location || '/moved/graphql', emulator.baseUrl).toString();
+          sendText(res, fault.status || 302, `<html><body><a href="${escapeHtml(location)}">Moved</a></body></html>`,
+            'text/html; charset=utf-8', { location });
+          return;
+        }
+        case 'timeout':
+          hold(res);
+          return;
+        case 'hugeBody':
+          await sendHuge(res, fault);
+          return;
         default:
           break;
       }
@@ -216,6 +277,7 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
         },
       ];
     }
+    if (fault && fault.kind === 'wrongTypes' && result.data) result.data = wrongTypes(result.data);
     const cookie = setCookieFor(ctx, fault && fault.kind === 'cookieMinus0000');
     sendJson(res, 200, result, cookie ? { 'set-cookie': cookie } : {});
   }
@@ -374,6 +436,7 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     new Promise((resolve) => {
       for (const timer of timers) clearTimeout(timer);
       timers.clear();
+      releaseHeld();
       server.close(() => resolve());
       server.closeAllConnections();
     });

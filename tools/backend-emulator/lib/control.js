@@ -49,7 +49,7 @@ async function handleControl(emulator, req, res, url, text, { sendJson }) {
 
   switch (route) {
     case 'GET /__control':
-      return sendJson(res, 200, { ...publicFixtures(emulator), faultKinds: KINDS });
+      return sendJson(res, 200, { ...publicFixtures(emulator), faultKinds: KINDS, heldAnswers: emulator.heldAnswers() });
     case 'GET /__control/fixtures':
       return sendJson(res, 200, publicFixtures(emulator));
     case 'POST /__control/reset':

@@ -12,7 +12,56 @@ const KINDS = {
   graphqlError: 'answer 200 with only "errors" (message "message", extensions.code "code")',
   empty: 'answer 200 with a JSON object holding neither "data" nor "errors"',
   checkinCode: 'answer v2_check_in with ValidationErrors carrying checkin_code "code" and "errors"',
+  redirect: 'answer a 3xx ("status", 302 unless told) with a Location to another path ("location")',
+  timeout: 'accept the request and never answer, until the client goes away or the emulator resets',
+  hugeBody: 'answer 200 with a body of "bytes" bytes, declared by Content-Length or "streamed" without one',
+  wrongTypes: 'answer normally, with the values under "data" turned into values of the wrong JSON type',
 };
+
+// Above the client's answer cap (64 MiB), so a client that keeps to its cap refuses it.
+const DEFAULT_HUGE_BYTES = 65 * 1024 * 1024;
+
+function isRedirectStatus(status) {
+  return Number.isInteger(status) && status >= 300 && status <= 399;
+}
+
+const isObject = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+// One value turned into a value of another JSON type: a text becomes its length, a number or a
+// boolean its text, an object the array of its (turned) member values, a list an object keyed by
+// position whose object elements are null. Null stays null. The same input always gives the same
+// output.
+function wrongValue(value) {
+  if (value === null) return null;
+  if (typeof value === 'string') return value.length;
+  if (typeof value === 'number' || typeof value === 'boolean') return String(value);
+  if (Array.isArray(value)) {
+    return Object.fromEntries(value.map((element, index) => [String(index), isObject(element) ? null : wrongValue(element)]));
+  }
+  return Object.entries(value)
+    .filter(([key]) => key !== '__typename')
+    .map(([, member]) => wrongValue(member));
+}
+
+/**
+ * The data of an answer with its values of the wrong type. Each operation field keeps its own type
+ * when it is an object (so a client finds the field it asked for, with `__typename` intact) and its
+ * members are turned; any other field is turned itself.
+ */
+function wrongTypes(data) {
+  if (!isObject(data)) return data;
+  const turned = {};
+  for (const [field, value] of Object.entries(data)) {
+    if (isObject(value)) {
+      turned[field] = Object.fromEntries(
+        Object.entries(value).map(([key, member]) => [key, key === '__typename' ? member : wrongValue(member)]),
+      );
+    } else {
+      turned[field] = wrongValue(value);
+    }
+  }
+  return turned;
+}
 
 class FaultQueue {
   constructor() {
@@ -29,6 +78,12 @@ class FaultQueue {
     if (!Number.isInteger(count) || count < 1) throw new Error('count must be a positive whole number');
     if (wanted.kind === 'delay' && !(Number(wanted.ms) >= 0)) throw new Error('a delay needs "ms"');
     if (wanted.kind === 'checkinCode' && typeof wanted.code !== 'string') throw new Error('checkinCode needs "code"');
+    if (wanted.kind === 'redirect' && wanted.status != null && !isRedirectStatus(Number(wanted.status))) {
+      throw new Error('a redirect needs a 3xx "status"');
+    }
+    if (wanted.kind === 'hugeBody' && wanted.bytes != null && !(Number.isInteger(Number(wanted.bytes)) && Number(wanted.bytes) > 0)) {
+      throw new Error('"bytes" must be a positive whole number');
+    }
     const fault = {
       id: this.nextId++,
       kind: wanted.kind,
@@ -40,6 +95,9 @@ class FaultQueue {
       message: wanted.message,
       code: wanted.code,
       errors: wanted.errors,
+      location: wanted.location,
+      bytes: wanted.kind === 'hugeBody' ? Number(wanted.bytes ?? DEFAULT_HUGE_BYTES) : undefined,
+      streamed: wanted.kind === 'hugeBody' ? Boolean(wanted.streamed) : undefined,
     };
     this.faults.push(fault);
     return fault;
@@ -65,4 +123,4 @@ class FaultQueue {
   }
 }
 
-module.exports = { FaultQueue, KINDS };
+module.exports = { FaultQueue, KINDS, DEFAULT_HUGE_BYTES, wrongTypes };

@@ -153,6 +153,168 @@ describe('fault injection', () => {
     assert.equal((await emailCheck()).status, 200);
   });
 
+  // The email check sent by hand, for the faults whose answer fetch() must not follow or read whole.
+  const rawEmailCheck = (init = {}) =>
+    fetch(`${server.baseUrl}/graphql`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ operationName: null, variables: { email: fx.accounts.demo.email }, query: d.CheckUserProvider }),
+      ...init,
+    });
+  const until = async (check) => {
+    while (!(await check())) await new Promise((resolve) => setImmediate(resolve));
+  };
+
+  describe('redirect', () => {
+    const cases = [
+      [{}, 302, '/moved/graphql'],
+      [{ status: 307, location: '/elsewhere/graphql' }, 307, '/elsewhere/graphql'],
+      [{ status: 301, location: 'http://127.0.0.1:9/graphql' }, 301, 'http://127.0.0.1:9/graphql'],
+    ];
+    for (const [extra, status, target] of cases) {
+      it(`answers ${status} with a Location to ${target} and does not run the operation`, async () => {
+        const ana = await server.signedIn();
+        await fault({ kind: 'redirect', operation: 'v2_check_in', ...extra });
+        const answer = await fetch(`${server.baseUrl}/graphql`, {
+          method: 'POST',
+          redirect: 'manual',
+          headers: { 'content-type': 'application/json', cookie: ana.cookieHeader() },
+          body: JSON.stringify({ operationName: null, variables: { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent }, query: d.v2CheckIn }),
+        });
+        assert.equal(answer.status, status);
+        assert.equal(answer.headers.get('location'), new URL(target, server.baseUrl).toString());
+        assert.equal((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
+        assert.equal((await emailCheck()).status, 200, 'the next request is answered normally');
+      });
+    }
+
+    it('refuses a status outside 3xx', async () => {
+      await assert.rejects(fault({ kind: 'redirect', status: 200 }), /400/);
+    });
+  });
+
+  describe('timeout', () => {
+    it('holds the answer while later requests are answered, until the emulator resets', async () => {
+      await fault({ kind: 'timeout' });
+      let settled = false;
+      const held = rawEmailCheck().then(
+        () => 'answered',
+        (error) => error,
+      ).finally(() => {
+        settled = true;
+      });
+      await until(async () => (await server.control('GET', '')).heldAnswers === 1);
+      assert.equal((await emailCheck()).status, 200);
+      assert.equal(settled, false, 'the held request has no answer yet');
+      await server.control('POST', '/reset', { scenario: 'demo' });
+      const outcome = await held;
+      assert.ok(outcome instanceof TypeError, `the held request ends without an answer, got ${outcome}`);
+      assert.equal((await server.control('GET', '')).heldAnswers, 0);
+    });
+
+    it('lets a held answer go when its client goes away', async () => {
+      await fault({ kind: 'timeout' });
+      const abort = new AbortController();
+      const held = rawEmailCheck({ signal: abort.signal }).catch((error) => error);
+      await until(async () => (await server.control('GET', '')).heldAnswers === 1);
+      abort.abort();
+      assert.equal((await held).name, 'AbortError');
+      await until(async () => (await server.control('GET', '')).heldAnswers === 0);
+      assert.equal((await emailCheck()).status, 200);
+    });
+  });
+
+  describe('hugeBody', () => {
+    const bytes = 300 * 1024 + 7;
+    const cases = [
+      [false, (answer) => assert.equal(answer.headers.get('content-length'), String(bytes))],
+      [true, (answer) => {
+        assert.equal(answer.headers.get('content-length'), null);
+        assert.equal(answer.headers.get('transfer-encoding'), 'chunked');
+      }],
+    ];
+    for (const [streamed, checkHeaders] of cases) {
+      it(`answers 200 with ${bytes} bytes ${streamed ? 'streamed without a length' : 'declared by Content-Length'}`, async () => {
+        await fault({ kind: 'hugeBody', bytes, streamed });
+        const answer = await rawEmailCheck();
+        assert.equal(answer.status, 200);
+        checkHeaders(answer);
+        const body = Buffer.from(await answer.arrayBuffer());
+        assert.equal(body.length, bytes);
+        assert.equal(typeof JSON.parse(body.toString('utf8')).errors[0].message, 'string');
+        assert.equal((await emailCheck()).status, 200);
+      });
+    }
+
+    it('is larger than the client cap of 64 MiB unless told otherwise', async () => {
+      const { queued } = await fault({ kind: 'hugeBody' });
+      assert.ok(queued.bytes > 64 * 1024 * 1024);
+      assert.equal(queued.streamed, false);
+    });
+
+    it('stops writing when the client goes away mid-answer', async () => {
+      await fault({ kind: 'hugeBody', bytes: 256 * 1024 * 1024, streamed: true });
+      const abort = new AbortController();
+      const answer = await rawEmailCheck({ signal: abort.signal });
+      const reader = answer.body.getReader();
+      await reader.read();
+      abort.abort();
+      await assert.rejects(reader.read());
+      assert.equal((await emailCheck()).status, 200);
+    });
+
+    it('refuses a size that is not a positive whole number', async () => {
+      await assert.rejects(fault({ kind: 'hugeBody', bytes: -3 }), /400/);
+    });
+  });
+
+  describe('wrongTypes', () => {
+    it('turns texts into numbers, keeping the field and its __typename', async () => {
+      await fault({ kind: 'wrongTypes' });
+      const first = await emailCheck();
+      assert.deepEqual(first.body.data.user_email_check, {
+        email: fx.accounts.demo.email.length,
+        first_name: 'Ana'.length,
+        provider: first.body.data.user_email_check.provider,
+        account_status: 'ACTIVE'.length,
+      });
+      assert.equal(typeof first.body.data.user_email_check.provider, 'number');
+      await fault({ kind: 'wrongTypes' });
+      assert.deepEqual((await emailCheck()).body, first.body, 'the same answer every time');
+    });
+
+    it('turns objects into arrays, lists into objects with null for their objects, numbers into texts', async () => {
+      const ana = await server.signedIn();
+      const normal = (await ana.gql(d.EventData, { eventId: fx.fixtures.mainEvent })).body.data.node;
+      await fault({ kind: 'wrongTypes', operation: 'EventData' });
+      const turned = (await ana.gql(d.EventData, { eventId: fx.fixtures.mainEvent })).body.data.node;
+      assert.equal(turned.name, normal.name.length);
+      assert.ok(Array.isArray(turned.lists), 'lists { nodes } is an array');
+      const nodes = turned.lists[0];
+      assert.deepEqual(Object.keys(nodes), normal.lists.nodes.map((_, i) => String(i)));
+      assert.ok(Object.values(nodes).every((value) => value === null));
+      assert.equal(turned.lists[0] !== null && !Array.isArray(turned.checkin_sessions), true);
+      assert.deepEqual(turned.checkin_sessions, Object.fromEntries(normal.checkin_sessions.map((_, i) => [String(i), null])));
+      const checkin = await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
+      assert.equal(typeof checkin.body.data.v2_check_in.id, 'string', 'only the next request was turned');
+    });
+
+    it('runs the operation: a check-in answered with wrong types is recorded once', async () => {
+      const ana = await server.signedIn();
+      await fault({ kind: 'wrongTypes', operation: 'v2_check_in' });
+      const answer = await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
+      assert.equal(answer.body.data.v2_check_in.__typename, 'ParticipationThroughTicketCheckin');
+      assert.equal(answer.body.data.v2_check_in.id, fx.fixtures.absentTicket.length);
+      assert.notEqual((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
+    });
+
+    it('turns a field that is not an object itself', async () => {
+      const ana = await server.signedIn();
+      await fault({ kind: 'wrongTypes', operation: 'sign_out' });
+      assert.deepEqual((await ana.gql(d.signOut)).body.data, { sign_out: 'true' });
+    });
+  });
+
   const malformed = [{ kind: 'meteor' }, { kind: 'delay' }, { kind: 'http500', count: 0 }, { kind: 'checkinCode' }];
   for (const wanted of malformed) {
     it(`refuses the malformed fault ${JSON.stringify(wanted)}`, async () => {

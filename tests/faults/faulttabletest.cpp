@@ -1,0 +1,924 @@
+// Every backend operation the program sends, under every fault the network or the backend can hand
+// it, driven through the controller its screen drives. Each case checks what the operator is shown,
+// that nothing stored is lost (preferences, session, the participants cache, the check-in at the
+// backend) and that the interface's event loop kept turning while the request was under way. The
+// outcome of every case is written as a Markdown table to <build>/fault-table.md (and printed with -v1,
+// -v2 or ORVO_PRINT_FAULT_TABLE=1).
+#include "app/dialogs.h"
+#include "app/urlopener.h"
+#include "awaittask.h"
+#include "backendemulator.h"
+#include "backendsetup.h"
+#include "core/apperror.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/config/environment.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "core/zone.h"
+#include "features/auth/accountmenucontroller.h"
+#include "features/auth/authrepository.h"
+#include "features/auth/changepasswordcontroller.h"
+#include "features/auth/logincontroller.h"
+#include "features/checkin/checkinoperations.h"
+#include "features/checkin/participantdetailscontroller.h"
+#include "features/events/eventscontroller.h"
+#include "features/participants/cacheworker.h"
+#include "features/participants/eventdatacontroller.h"
+#include "features/participants/participantcache.h"
+#include "features/participants/participantsrepository.h"
+#include "messagecapture.h"
+#include "rawhttp.h"
+#include "testenvironment.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString UnknownId = u"00000000-dead-4bee-8000-000000000000"_s;
+const QString NewPassword = u"novaSenha42"_s;
+
+// Short enough for the time-outs to be cheap, long enough for any ordinary answer on loopback.
+constexpr std::chrono::milliseconds Deadline = 1500ms;
+// Far above the demo event's answers (a few hundred kB); the huge bodies pass it.
+constexpr qint64 AnswerCap = 4 * 1024 * 1024;
+constexpr qint64 HugeBytes = AnswerCap + 512 * 1024;
+
+enum class Op {
+    CheckUserProvider,
+    SignIn,
+    ValidateUser,
+    SignOut,
+    OauthSignIn,
+    PasswordUpdate,
+    ViewerEvents,
+    EventData,
+    EventListsFirstOpen,
+    EventListsCached,
+    DetailsTicket,
+    DetailsInvitation,
+    CheckInPage,
+    CheckInPanel,
+    UndoPage,
+    UndoPanel,
+};
+
+struct Operation
+{
+    Op op;
+    QString graphqlName;
+    QString screen; // who drives it, as the table names it
+    bool mutation = false;
+};
+
+const QList<Operation> &operations()
+{
+    static const QList<Operation> list{
+        {Op::CheckUserProvider, u"CheckUserProvider"_s, u"login screen, Continuar"_s},
+        {Op::SignIn, u"signIn"_s, u"login screen, Entrar"_s, true},
+        {Op::ValidateUser, u"ValidateUser"_s, u"home page, events load"_s},
+        {Op::SignOut, u"sign_out"_s, u"account menu, Sair"_s, true},
+        {Op::OauthSignIn, u"oauthSignInMutation"_s, u"login screen, Google"_s, true},
+        {Op::PasswordUpdate, u"userPasswordUpdateMutation"_s, u"change-password screen, Salvar"_s, true},
+        {Op::ViewerEvents, u"ViewerEvents"_s, u"home page, events load"_s},
+        {Op::EventData, u"EventData"_s, u"event page, opening"_s},
+        {Op::EventListsFirstOpen, u"EventLists"_s, u"event page, first opening (no cache)"_s},
+        {Op::EventListsCached, u"EventLists"_s, u"event page, opening with a cache"_s},
+        {Op::DetailsTicket, u"InvitationDetails"_s, u"details panel, ticket holder"_s},
+        {Op::DetailsInvitation, u"InvitationDetails"_s, u"details panel, list guest"_s},
+        {Op::CheckInPage, u"v2_check_in"_s, u"event page, check-in"_s, true},
+        {Op::CheckInPanel, u"v2_check_in"_s, u"details panel, Fazer check-in"_s, true},
+        {Op::UndoPage, u"undo_check_in"_s, u"event page, undo"_s, true},
+        {Op::UndoPanel, u"undo_check_in"_s, u"details panel, Desfazer check-in"_s, true},
+    };
+    return list;
+}
+
+// The faults, and which family each belongs to: the answer never arrives whole (the request fails in
+// transport), the connection closes before the answer (a read is then sent once more by the network
+// stack, a change never is), the answer has the wrong types, or it has errors beside the data.
+enum class Family { Transport, Closed, WrongTypes, DataAndErrors };
+
+struct Fault
+{
+    QString label;
+    QString kind;
+    QJsonObject extra;
+    Family family;
+};
+
+const QList<Fault> &faults()
+{
+    static const QList<Fault> list{
+        {u"HTTP 500"_s, u"http500"_s, {}, Family::Transport},
+        {u"3xx redirect"_s, u"redirect"_s, {{u"status"_s, 307}}, Family::Transport},
+        {u"time-out"_s, u"timeout"_s, {}, Family::Transport},
+        {u"closed connection"_s, u"close"_s, {}, Family::Closed},
+        {u"malformed JSON"_s, u"nonjson"_s, {}, Family::Transport},
+        {u"huge body (Content-Length)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}}, Family::Transport},
+        {u"huge body (streamed)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}, {u"streamed"_s, true}},
+         Family::Transport},
+        {u"wrong types"_s, u"wrongTypes"_s, {}, Family::WrongTypes},
+        {u"errors with data"_s, u"dataAndErrors"_s, {}, Family::DataAndErrors},
+    };
+    return list;
+}
+
+// What the operator is shown after each fault family, per operation.
+struct Expected
+{
+    QString transport;
+    QString closed; // empty: as for the other transport failures
+    QString wrongTypes;
+    QString dataAndErrors;
+
+    QString of(Family family) const
+    {
+        switch (family) {
+        case Family::Transport:
+            return transport;
+        case Family::Closed:
+            return closed.isEmpty() ? transport : closed;
+        case Family::WrongTypes:
+            return wrongTypes;
+        case Family::DataAndErrors:
+            return dataAndErrors;
+        }
+        return {};
+    }
+};
+
+Expected expectedFor(Op op);
+
+// Counts the turns of the event loop while an operation runs: a 0-ms timer fires on every turn, and
+// the longest pause between two firings is how long the interface could not draw.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+            ++m_beats;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        m_elapsed = m_clock.elapsed();
+        m_longest = std::max(m_longest, m_elapsed - m_last);
+    }
+    int beats() const { return m_beats; }
+    qint64 longestPauseMs() const { return m_longest; }
+    qint64 elapsedMs() const { return m_elapsed; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_elapsed = 0;
+    int m_beats = 0;
+};
+
+// Plays the browser of the Google sign-in: goes to the consent address, takes the redirect it answers
+// with and delivers it to the loopback port.
+class ConsentBrowser : public UrlOpener::Backend
+{
+public:
+    quint16 port = 0;
+    bool canOpen(const QUrl &url) const override { return url.isValid(); }
+    bool open(const QUrl &url) override
+    {
+        Zone::detach(follow(url));
+        return true;
+    }
+
+private:
+    QCoro::Task<> follow(QUrl url)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = co_await network.get(request);
+        const QUrl location(QString::fromUtf8(reply->rawHeader("location")));
+        reply->deleteLater();
+        const QByteArray target = "/?" + location.query(QUrl::FullyEncoded).toUtf8();
+        co_await RawHttp::exchange(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    }
+};
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.serverPort();
+}
+
+// What is stored locally and matters to the operator: the signed-in user, the print switch, and the
+// participants cache of the event under way (its text and how many people it holds).
+struct Stored
+{
+    QMap<QString, QString> user;
+    std::optional<QString> cacheText;
+    int cachePeople = -1; // -1: no entry, -2: an entry that does not read
+
+    bool userComplete() const { return user.size() == 6; }
+};
+
+int peopleIn(const EventLists &lists)
+{
+    int people = 0;
+    for (const TicketType &ticket : lists.tickets)
+        people += int(ticket.participations.size());
+    for (const GuestList &list : lists.lists)
+        people += int(list.invitations.size());
+    return people;
+}
+
+// Whether the lists hold the participation as arrived; nothing when it is not there.
+std::optional<bool> presentIn(const EventLists &lists, const QString &id)
+{
+    for (const TicketType &ticket : lists.tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            if (entry.id() == id)
+                return entry.isPresent();
+    for (const GuestList &list : lists.lists)
+        for (const ParticipationEntry &entry : list.invitations)
+            if (entry.id() == id)
+                return entry.isPresent();
+    return std::nullopt;
+}
+
+std::optional<bool> cachedArrival(const QString &cacheText, const QString &id)
+{
+    try {
+        return presentIn(EventLists::fromJsonText(cacheText.toUtf8()), id);
+    } catch (const AppError &) {
+        return std::nullopt;
+    }
+}
+
+struct TableRow
+{
+    QString operation;
+    QString screen;
+    QString fault;
+    QString shown;
+    QString kept;
+    QString sent;
+    QString loop;
+};
+
+QList<TableRow> &tableRows()
+{
+    static QList<TableRow> rows;
+    return rows;
+}
+
+QString markdownCell(QString text)
+{
+    return text.replace(u'|', u"\\|"_s).replace(u'\n', u"⏎"_s);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Op)
+
+class FaultTableTest : public QObject
+{
+    Q_OBJECT
+
+    BackendEmulator m_emulator;
+    QTemporaryDir m_dir;
+    ConsentBrowser m_browser;
+    QStringList m_escaped; // failures that reached the last-resort handler
+    QStringList m_shown;   // alerts and notices, in the order they were asked for
+
+    QString fixture(const QString &name) { return m_emulator.fixture(name); }
+    QString mainEvent() { return fixture(u"mainEvent"_s); }
+
+    bool writeEnvironment()
+    {
+        QFile file(QDir(m_dir.path()).filePath(u".env"_s));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QString base = m_emulator.baseUrl().toString();
+        file.write(u"API_URL_PROD=%1\nGOOGLE_CLIENT_ID_PROD=falhas.apps.googleusercontent.com\n"
+                   "GOOGLE_AUTH_URL=%2/o/oauth2/v2/auth\n"_s.arg(m_emulator.graphqlUrl().toString(), base)
+                       .toUtf8());
+        file.close();
+        Environment::instance().load(m_dir.path());
+        GraphQLGateway::resetAllForTesting();
+        return true;
+    }
+
+    // Waits, turning the event loop, until the condition holds or the time is up.
+    static bool waitUntil(const std::function<bool()> &condition, int ms = 15000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!condition()) {
+            if (clock.elapsed() > ms)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    // The background work a case may leave behind (the reload after a check-in, a refresh of the
+    // lists, a cache write) ends here, so the next case starts from what is stored.
+    void settle()
+    {
+        try {
+            awaitTask(ParticipantsRepository::instance().load(UnknownId));
+        } catch (const AppError &) {
+        }
+        CacheWorker::instance().run([] {}).waitForFinished();
+        QCoreApplication::processEvents();
+    }
+
+    // What the preferences file holds, read again from disk.
+    Stored stored()
+    {
+        PreferencesStore::resetForTesting();
+        Stored now;
+        using namespace PreferenceKeys;
+        for (const QString &key : {IdUser, Avatar, Email, FirstName, LastName, PrintCheckin}) {
+            if (const std::optional<QString> value = PreferencesStore::instance().value(key))
+                now.user.insert(key, *value);
+        }
+        now.cacheText = PreferencesStore::instance().value(ParticipantCache::key(mainEvent()));
+        if (now.cacheText) {
+            try {
+                now.cachePeople = peopleIn(EventLists::fromJsonText(now.cacheText->toUtf8()));
+            } catch (const AppError &) {
+                now.cachePeople = -2;
+            }
+        }
+        return now;
+    }
+
+    // Opens the event under way as its page does and waits until its lists are shown and cached.
+    std::unique_ptr<EventDataController> openEvent()
+    {
+        auto eventData = std::make_unique<EventDataController>();
+        eventData->open(mainEvent());
+        const bool loaded = waitUntil([&] {
+            return eventData->participantsState() == EventDataController::ParticipantsLoaded
+                && eventData->eventState() == EventDataController::EventDataLoaded
+                && PreferencesStore::instance().contains(ParticipantCache::key(mainEvent()));
+        });
+        if (!loaded)
+            qWarning("the event page did not load");
+        return eventData;
+    }
+
+    bool sessionAccepted()
+    {
+        const QString userId = PreferencesStore::instance().value(PreferenceKeys::IdUser, m_emulator.account(u"demo"_s)[u"id"_s].toString());
+        return awaitTask(AuthRepository::validateSession(userId));
+    }
+
+    bool arrivedAtBackend(const QString &id)
+    {
+        const QJsonValue arrived = m_emulator.participation(id)[u"arrived_at"_s];
+        return arrived.isString() && !arrived.toString().isEmpty();
+    }
+
+    static QString alertText(const QString &kind, const QString &title, const QString &body)
+    {
+        return u"alert %1%2: %3"_s.arg(kind, title.isEmpty() ? QString() : u" “"_s + title + u"”"_s, body);
+    }
+
+    // Runs one case; answers what the operator saw and what was lost (empty when nothing was).
+    struct Outcome
+    {
+        QString shown;
+        QStringList lost;
+        int sent = -1; // requests of the operation the backend received, counted right after it
+    };
+
+    // beat: started just before the operation and stopped as soon as it is over.
+    Outcome drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat);
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<Dialogs::OrvoDialogIcon>();
+        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
+        QVERIFY(writeEnvironment());
+        UrlOpener::setBackend(&m_browser);
+        Zone::setHandler([this](std::exception_ptr error, const QString &) {
+            m_escaped.append(describeException(error));
+        });
+        connect(Dialogs::instance(), &Dialogs::resultAlertRequested, this,
+                [this](Dialogs::OrvoDialogIcon kind, const QString &body, const QString &title, const QString &) {
+                    const QString icon = kind == Dialogs::OrvoDialogIcon::Success ? u"SUCCESS"_s
+                        : kind == Dialogs::OrvoDialogIcon::Error                   ? u"ERROR"_s
+                                                                                   : u"WARNING"_s;
+                    m_shown.append(alertText(icon, title, Dialogs::alertBodyText(body)));
+                });
+        connect(Dialogs::instance(), &Dialogs::successNoticeRequested, this,
+                [this](const QString &text) { m_shown.append(u"notice: "_s + text); });
+    }
+
+    void cleanupTestCase()
+    {
+        UrlOpener::setBackend(nullptr);
+        Zone::setHandler({});
+        GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits());
+
+        QString table = u"| Operation | Screen | Fault | What the operator sees | Lost or kept | Requests sent "
+                        "| Event loop while it ran |\n|---|---|---|---|---|---|---|\n"_s;
+        for (const TableRow &row : std::as_const(tableRows())) {
+            table += u"| "_s
+                + QStringList{row.operation, row.screen, row.fault, row.shown, row.kept, row.sent, row.loop}.join(u" | "_s);
+            table += u" |\n"_s;
+        }
+        QFile file(QStringLiteral(ORVO_FAULT_TABLE_PATH));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(table.toUtf8());
+        const QStringList arguments = QCoreApplication::arguments();
+        if (qEnvironmentVariableIntValue("ORVO_PRINT_FAULT_TABLE") || arguments.contains(u"-v1"_s)
+            || arguments.contains(u"-v2"_s) || arguments.contains(u"-vs"_s))
+            qInfo().noquote() << table;
+    }
+
+    void init()
+    {
+        GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits());
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        Dialogs::instance()->resultAlertClosed();
+        m_escaped.clear();
+        m_shown.clear();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(m_emulator.clearFaults());
+        settle();
+    }
+
+    void operationUnderFault_data()
+    {
+        QTest::addColumn<Op>("op");
+        QTest::addColumn<int>("faultIndex");
+        for (const Operation &operation : operations()) {
+            for (qsizetype i = 0; i < faults().size(); ++i) {
+                const QString name = operation.graphqlName + u" / "_s + operation.screen + u" / "_s
+                    + faults().at(i).label;
+                QTest::newRow(qPrintable(name)) << operation.op << int(i);
+            }
+        }
+    }
+
+    void operationUnderFault()
+    {
+        QFETCH(Op, op);
+        QFETCH(int, faultIndex);
+        const Fault &fault = faults().at(faultIndex);
+        const Operation &operation = *std::find_if(operations().cbegin(), operations().cend(),
+                                                   [op](const Operation &o) { return o.op == op; });
+
+        std::unique_ptr<Heartbeat> beat;
+        const Outcome outcome = drive(op, fault, beat);
+        QVERIFY2(beat && outcome.sent >= 0, "the case never reached its operation");
+        const int sent = outcome.sent;
+
+        TableRow row{operation.graphqlName, operation.screen, fault.label, outcome.shown,
+                     outcome.lost.isEmpty() ? u"kept"_s : u"LOST: "_s + outcome.lost.join(u"; "_s),
+                     QString::number(sent),
+                     u"%1 turns, longest pause %2 ms of %3 ms"_s.arg(beat->beats())
+                         .arg(beat->longestPauseMs())
+                         .arg(beat->elapsedMs())};
+        for (QString *cell : {&row.operation, &row.screen, &row.fault, &row.shown, &row.kept, &row.loop})
+            *cell = markdownCell(*cell);
+        tableRows().append(row);
+
+        // A change leaves once and is never sent again behind the operator's back. A read may be sent a
+        // second time by the network stack when the connection it went out on was closed before the
+        // answer (an idle keep-alive connection the server dropped looks just the same).
+        if (operation.mutation || fault.kind != u"close"_s)
+            QCOMPARE(sent, 1);
+        else
+            QVERIFY(sent == 1 || sent == 2);
+        QVERIFY2(outcome.lost.isEmpty(), qPrintable(outcome.lost.join(u"; "_s)));
+        // The loop kept turning all along: a blocking wait for the answer would stop it for the
+        // whole wait, which for the time-out is the whole deadline.
+        QVERIFY(beat->beats() > 0);
+        QVERIFY2(beat->longestPauseMs() < Deadline.count(),
+                 qPrintable(u"the event loop stood still for %1 ms"_s.arg(beat->longestPauseMs())));
+        QCOMPARE(outcome.shown, expectedFor(op).of(fault.family));
+    }
+};
+
+namespace {
+
+QString loginState(LoginController::LoginState state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<LoginController::LoginState>().valueToKey(state));
+}
+
+} // namespace
+
+FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat)
+{
+    Outcome outcome;
+    const Operation &operation = *std::find_if(operations().cbegin(), operations().cend(),
+                                               [op](const Operation &o) { return o.op == op; });
+    const bool signedOut = op == Op::CheckUserProvider || op == Op::SignIn || op == Op::OauthSignIn;
+    if (!signedOut && !BackendSetup::signInDemo()) {
+        outcome.shown = u"(could not sign in)"_s;
+        return outcome;
+    }
+    if (signedOut)
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
+
+    // Every signed-in case has the event's participants cached, as after a first opening.
+    std::unique_ptr<EventDataController> page;
+    const bool needsPage = op == Op::CheckInPage || op == Op::CheckInPanel || op == Op::UndoPage
+        || op == Op::UndoPanel || op == Op::DetailsTicket || op == Op::DetailsInvitation;
+    if (!signedOut && op != Op::EventListsFirstOpen) {
+        page = openEvent();
+        if (!needsPage) {
+            page->dispose();
+            page.reset();
+        }
+        settle();
+    }
+    const Stored before = stored();
+    m_emulator.clearRequests();
+
+    QJsonObject extra = fault.extra;
+    extra.insert(u"operation"_s, operation.graphqlName);
+    if (!m_emulator.injectFault(fault.kind, 1, extra)) {
+        outcome.shown = u"(could not inject the fault)"_s;
+        return outcome;
+    }
+    GraphQLGateway::setLimitsForTesting({Deadline, AnswerCap});
+    Dialogs::instance()->resultAlertClosed();
+    m_shown.clear();
+    m_escaped.clear();
+
+    // Called as soon as the operation is over: stops the heartbeat, counts what the backend received.
+    const auto countSent = [&] {
+        beat->stop();
+        outcome.sent = int(m_emulator.requests(operation.graphqlName).size());
+    };
+    const auto shownJoined = [this](const QString &fallback) {
+        return m_shown.isEmpty() ? fallback : m_shown.join(u" + "_s);
+    };
+    // Nothing of the stored user or of the cache changed.
+    const auto keptAsBefore = [&](const Stored &now, bool cacheMayChange = false) {
+        if (now.user != before.user)
+            outcome.lost.append(u"stored user or print switch changed"_s);
+        if (now.cachePeople == -2 || (before.cachePeople >= 0 && now.cachePeople != before.cachePeople))
+            outcome.lost.append(u"participants cache no longer whole (%1 → %2 people)"_s.arg(before.cachePeople)
+                                    .arg(now.cachePeople));
+        else if (!cacheMayChange && before.cacheText && now.cacheText != before.cacheText)
+            outcome.lost.append(u"participants cache rewritten"_s);
+    };
+
+    switch (op) {
+    case Op::CheckUserProvider: {
+        LoginController login;
+        login.setEmailField(m_emulator.account(u"demo"_s)[u"email"_s].toString());
+        beat = std::make_unique<Heartbeat>();
+        awaitTask(login.checkEmailAsync());
+        countSent();
+        outcome.shown = loginState(login.state())
+            + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
+        keptAsBefore(stored());
+        break;
+    }
+    case Op::SignIn:
+    case Op::OauthSignIn: {
+        QObject screen;
+        LoginController login;
+        login.setScreen(&screen);
+        beat = std::make_unique<Heartbeat>();
+        if (op == Op::SignIn) {
+            const QJsonObject demo = m_emulator.account(u"demo"_s);
+            awaitTask(login.signInAsync(demo[u"email"_s].toString(), demo[u"password"_s].toString()));
+        } else {
+            m_browser.port = freePort();
+            login.setGoogleLoopback({m_browser.port, 10s, 0ms});
+            awaitTask(login.signInWithGoogleAsync());
+        }
+        countSent();
+        outcome.shown = loginState(login.state())
+            + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
+        const Stored now = stored();
+        if (login.state() == LoginController::LoginSucceeded) {
+            if (!now.userComplete())
+                outcome.lost.append(u"signed in without a complete stored user"_s);
+        } else {
+            keptAsBefore(now);
+        }
+        break;
+    }
+    case Op::ValidateUser:
+    case Op::ViewerEvents: {
+        QObject screen;
+        EventsController events;
+        events.setScreen(&screen);
+        beat = std::make_unique<Heartbeat>();
+        awaitTask(events.load(EventsController::UpcomingFilter));
+        waitUntil([&] { return events.state() != EventsController::EventsLoading; });
+        countSent();
+        const QString state = QString::fromLatin1(QMetaEnum::fromType<EventsController::State>().valueToKey(events.state()));
+        outcome.shown = state + (events.errorMessage().isEmpty() ? QString() : u": "_s + events.errorMessage());
+        if (events.state() == EventsController::EventsLoaded)
+            outcome.shown += u" (%1 cards)"_s.arg(events.events()->rowCount());
+        settle();
+        keptAsBefore(stored());
+        if (!sessionAccepted())
+            outcome.lost.append(u"session cookie gone"_s);
+        break;
+    }
+    case Op::SignOut: {
+        AccountMenuController menu;
+        beat = std::make_unique<Heartbeat>();
+        awaitTask(menu.signOutAsync());
+        countSent();
+        const QString state =
+            QString::fromLatin1(QMetaEnum::fromType<AccountMenuController::SignOutState>().valueToKey(menu.signOutState()));
+        outcome.shown = state + (menu.signOutMessage().isEmpty() ? QString() : u": "_s + menu.signOutMessage());
+        const Stored now = stored();
+        if (menu.signOutState() == AccountMenuController::SignedOut) {
+            if (!now.user.isEmpty() || now.cacheText)
+                outcome.lost.append(u"signed out but something stayed stored"_s);
+        } else {
+            keptAsBefore(now);
+            if (!sessionAccepted() && now.user.contains(PreferenceKeys::IdUser))
+                outcome.shown += u" (the backend ended the session anyway)"_s;
+        }
+        break;
+    }
+    case Op::PasswordUpdate: {
+        ChangePasswordController change;
+        change.setProperty("currentPassword", m_emulator.account(u"demo"_s)[u"password"_s].toString());
+        change.setProperty("newPassword", NewPassword);
+        change.setProperty("confirmation", NewPassword);
+        beat = std::make_unique<Heartbeat>();
+        awaitTask(change.saveAsync());
+        countSent();
+        outcome.shown = change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s)
+                                                        : u"error line: "_s + change.errorMessage();
+        const Stored now = stored();
+        if (change.errorMessage().isEmpty()) {
+            if (!now.user.isEmpty())
+                outcome.lost.append(u"password changed but the operator stayed signed in"_s);
+        } else {
+            keptAsBefore(now);
+        }
+        break;
+    }
+    case Op::EventData:
+    case Op::EventListsFirstOpen:
+    case Op::EventListsCached: {
+        EventDataController eventData;
+        int published = 0;
+        const QMetaObject::Connection publishing =
+            connect(ParticipantsRepository::instance().observe(mainEvent()), &EventListsObservable::changed, this,
+                    [&published] { ++published; });
+        beat = std::make_unique<Heartbeat>();
+        eventData.open(mainEvent());
+        waitUntil([&] {
+            return eventData.eventState() != EventDataController::EventDataLoading
+                && eventData.participantsState() != EventDataController::ParticipantsLoading
+                && eventData.participantsState() != EventDataController::ParticipantsInitial;
+        });
+        if (op == Op::EventListsCached) {
+            // The lists come from the cache at once; the backend's answer is awaited in the background.
+            waitUntil([&] { return !m_escaped.isEmpty() || published > 1; }, int(Deadline.count()) + 10000);
+        }
+        disconnect(publishing);
+        countSent();
+        const auto name = [](auto value) {
+            return QString::fromLatin1(QMetaEnum::fromType<decltype(value)>().valueToKey(value));
+        };
+        const QString event = name(eventData.eventState())
+            + (eventData.eventErrorMessage().isEmpty() ? QString() : u": "_s + eventData.eventErrorMessage());
+        QString people = name(eventData.participantsState());
+        if (eventData.participantsState() == EventDataController::ParticipantsLoaded)
+            people += u" (%1 people)"_s.arg(peopleIn(*eventData.lists()));
+        else if (!eventData.participantsErrorMessage().isEmpty())
+            people += u": "_s + eventData.participantsErrorMessage();
+        outcome.shown = op == Op::EventData ? event : people;
+        eventData.dispose();
+        settle();
+        keptAsBefore(stored());
+        break;
+    }
+    case Op::DetailsTicket:
+    case Op::DetailsInvitation: {
+        ParticipantDetailsController panel;
+        const bool lists = op == Op::DetailsInvitation;
+        panel.setParticipationId(fixture(lists ? u"absentInvitation"_s : u"absentTicket"_s));
+        panel.setFromLists(lists);
+        panel.setEventData(page.get());
+        beat = std::make_unique<Heartbeat>();
+        awaitTask(panel.loadTask());
+        countSent();
+        const QString state =
+            QString::fromLatin1(QMetaEnum::fromType<ParticipantDetailsController::State>().valueToKey(panel.state()));
+        outcome.shown = state + (panel.errorText().isEmpty() ? QString() : u": "_s + panel.errorText());
+        if (panel.state() == ParticipantDetailsController::Loaded)
+            outcome.shown += u" ("_s + panel.details()[u"name"_s].toString() + u')';
+        page->dispose();
+        settle();
+        keptAsBefore(stored());
+        break;
+    }
+    case Op::CheckInPage:
+    case Op::CheckInPanel:
+    case Op::UndoPage:
+    case Op::UndoPanel: {
+        const bool undo = op == Op::UndoPage || op == Op::UndoPanel;
+        // Every answer (and every failure) is followed by a reload of the lists; a fresh answer of the
+        // backend is published after the fetch has started, as a new set of lists.
+        MessageCapture capture;
+        int freshLists = 0;
+        QSet<const EventLists *> seenLists{page->lists().get()};
+        EventListsObservable *observable = ParticipantsRepository::instance().observe(mainEvent());
+        const QMetaObject::Connection publishing =
+            connect(observable, &EventListsObservable::changed, this, [&, observable] {
+                const EventLists *lists = observable->value().get();
+                if (!seenLists.contains(lists) && capture.contains(u"Fetching participants from API"_s))
+                    ++freshLists;
+                seenLists.insert(lists);
+            });
+        const QString id = fixture(undo ? u"presentTicket"_s : u"absentTicket"_s);
+        const bool arrivedBefore = arrivedAtBackend(id);
+        const int presentBefore = page->present();
+        QString panelStatus;
+        if (op == Op::CheckInPage || op == Op::UndoPage) {
+            CheckinOperations operations;
+            operations.setEventData(page.get());
+            operations.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
+            beat = std::make_unique<Heartbeat>();
+            awaitTask(undo ? operations.undoCheckInTask(id) : operations.checkInTask(id));
+            countSent();
+        } else {
+            ParticipantDetailsController panel;
+            panel.setParticipationId(id);
+            panel.setEventData(page.get());
+            panel.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
+            awaitTask(panel.loadTask());
+            beat = std::make_unique<Heartbeat>();
+            awaitTask(undo ? panel.confirmedUndoTask() : panel.checkInTask());
+            countSent();
+            panelStatus = panel.state() == ParticipantDetailsController::Loaded
+                ? (panel.details()[u"checked"_s].toBool() ? u"card “Check-in realizado”"_s
+                                                          : u"card “Check-in pendente”"_s)
+                : u"panel error: "_s + panel.errorText();
+        }
+        const int moved = page->present() - presentBefore;
+        const bool arrivedAfter = arrivedAtBackend(id);
+        const bool changedAtBackend = arrivedAfter != arrivedBefore;
+        const int rightMove = changedAtBackend ? (undo ? -1 : +1) : 0;
+        const auto signedText = [](int n) { return (n >= 0 ? u"+"_s : QString()) + QString::number(n); };
+
+        // Right after the action the count has moved only for a change the backend made (a reload of
+        // the lists that lands meanwhile recounts them from the backend, which never breaks this).
+        if (moved != 0 && moved != rightMove)
+            outcome.lost.append(u"present count moved by %1 right after the action while the backend %2"_s.arg(
+                signedText(moved), changedAtBackend ? u"changed the arrival"_s : u"changed nothing"_s));
+        const QString successNotice = undo ? CheckinOperations::UndoneNotice : CheckinOperations::CheckedInNotice;
+        if (m_shown.contains(u"notice: "_s + successNotice) && !changedAtBackend)
+            outcome.lost.append(u"success shown for a change the backend never made"_s);
+        if (!waitUntil([&] { return freshLists > 0; }, int(Deadline.count()) + 10000))
+            outcome.lost.append(u"the lists were not reloaded after the answer"_s);
+        disconnect(publishing);
+        // After the reload the lists every view of the event observes, and the count, show what the
+        // backend holds.
+        if (!observable->value())
+            outcome.lost.append(u"the page lost its lists"_s);
+        else if (presentIn(*observable->value(), id) != arrivedAfter)
+            outcome.lost.append(u"the page and the backend disagree on the arrival after the reload"_s);
+        const int settled = page->present() - presentBefore;
+        if (settled != rightMove)
+            outcome.lost.append(u"present count %1 after the reload for a backend change of %2"_s.arg(
+                signedText(settled), signedText(rightMove)));
+
+        QStringList seen;
+        if (!panelStatus.isEmpty())
+            seen.append(panelStatus);
+        seen.append(m_shown);
+        seen.append(u"present count %1 once the lists are back"_s.arg(signedText(settled)));
+        outcome.shown = seen.join(u", "_s)
+            + (changedAtBackend ? u" (done at the backend)"_s : u" (not done at the backend)"_s);
+        page->dispose();
+        settle();
+        const Stored now = stored();
+        keptAsBefore(now, true);
+        if (now.cacheText && cachedArrival(*now.cacheText, id) != std::optional<bool>(arrivedAfter))
+            outcome.lost.append(u"the cache and the backend disagree on the arrival"_s);
+        break;
+    }
+    }
+    if (!m_escaped.isEmpty() && op != Op::EventListsCached)
+        outcome.shown += u" [escaped: "_s + m_escaped.join(u"; "_s) + u']';
+    return outcome;
+}
+
+namespace {
+
+Expected expectedFor(Op op)
+{
+    const QString deprecated = u"Campo obsoleto consultado; a resposta pode estar incompleta."_s;
+    const QString connection = u"Falha de conexão. Verifique sua internet."_s;
+    const QString notConfirmed =
+        u"alert WARNING “Atenção”: Não foi possível confirmar o check-in. Verifique sua conexão e tente novamente."_s;
+    const QString eventsLoaded = u"EventsLoaded (4 cards)"_s;
+    const QString eventsFailed = u"EventsError: Falha ao carregar eventos: Exception: Erro ao buscar eventos"_s;
+    const QString cachedLists = u"ParticipantsLoaded (92 people)"_s;
+    const QString signOutFailed = u"SignOutFailed: Erro ao realizar logout: Exception: Erro ao realizar o logout"_s;
+    const QString googleFailed = u"LoginFailed: Login cancelado pelo usuário."_s;
+    const QString participantsFailed = u"ParticipantsError: Erro ao carregar participantes: Exception: "_s;
+    const auto checkIn = [](const QString &shown, int move, bool done) {
+        return shown + u", present count %1 once the lists are back (%2)"_s.arg(
+                   move >= 0 ? u"+"_s + QString::number(move) : QString::number(move),
+                   done ? u"done at the backend"_s : u"not done at the backend"_s);
+    };
+    switch (op) {
+    case Op::CheckUserProvider:
+        return {u"LoginFailed: Não foi possivel checar o e-mail. Verifique sua conexão."_s, u"EmailAccepted"_s,
+                u"LoginFailed: Este e-mail não tem autorização para entrar no aplicativo de PDV"_s,
+                u"LoginFailed: Erro ao checar e-mail"_s};
+    case Op::SignIn:
+        return {u"LoginFailed: Falha de conexão ao tentar fazer login."_s, {},
+                u"LoginFailed: Dados do usuário inválidos: o campo 'id' está ausente ou não é texto."_s,
+                u"LoginFailed: "_s + deprecated};
+    case Op::ValidateUser:
+        return {eventsLoaded, {}, eventsLoaded, eventsLoaded};
+    case Op::SignOut:
+        return {signOutFailed, {}, u"SignedOut"_s, signOutFailed + u" (the backend ended the session anyway)"_s};
+    case Op::OauthSignIn:
+        return {googleFailed, {}, googleFailed, googleFailed};
+    case Op::PasswordUpdate:
+        return {u"error line: Erro desconhecido ao alterar a senha."_s, {}, u"notice: Senha alterada com sucesso!"_s,
+                u"error line: "_s + deprecated};
+    case Op::ViewerEvents:
+        return {eventsFailed, eventsLoaded, eventsFailed, eventsFailed};
+    case Op::EventData:
+        return {u"EventDataError: Exception: "_s + connection, u"EventDataLoaded"_s,
+                u"EventDataError: Exception: Participante inválido: o campo \"name\" deveria ser um texto"_s,
+                u"EventDataError: Exception: "_s + deprecated};
+    case Op::EventListsFirstOpen:
+        return {participantsFailed + connection, cachedLists,
+                participantsFailed
+                    + u"Lista de participantes inválida: o campo \"lists\" deveria ser um objeto com \"nodes\""_s,
+                participantsFailed + deprecated};
+    case Op::EventListsCached:
+        return {cachedLists, {}, cachedLists, cachedLists};
+    case Op::DetailsTicket:
+    case Op::DetailsInvitation: {
+        const QString name = op == Op::DetailsTicket ? u"Inês Vasconcelos Brandão"_s : u"Joaquim Falcão"_s;
+        return {u"Error: "_s + connection, u"Loaded ("_s + name + u')',
+                u"Error: Participante inválido: o campo \"id\" deveria ser um texto"_s, u"Error: "_s + deprecated};
+    }
+    case Op::CheckInPage:
+        return {checkIn(notConfirmed, 0, false), {},
+                checkIn(u"notice: "_s + CheckinOperations::CheckedInNotice, +1, true), checkIn(notConfirmed, +1, true)};
+    case Op::CheckInPanel:
+        return {checkIn(u"card “Check-in pendente”"_s, 0, false), {}, checkIn(u"card “Check-in realizado”"_s, +1, true),
+                checkIn(u"card “Check-in realizado”"_s, +1, true)};
+    case Op::UndoPage:
+        return {checkIn(u"alert WARNING: "_s + connection, 0, false), {},
+                checkIn(u"notice: "_s + CheckinOperations::UndoneNotice, -1, true),
+                checkIn(u"alert WARNING: "_s + deprecated, -1, true)};
+    case Op::UndoPanel:
+        return {checkIn(u"card “Check-in realizado”"_s, 0, false), {}, checkIn(u"card “Check-in pendente”"_s, -1, true),
+                checkIn(u"card “Check-in pendente”"_s, -1, true)};
+    }
+    return {};
+}
+
+} // namespace
+
+QTEST_MAIN(FaultTableTest)
+#include "faulttabletest.moc"
