@@ -16,8 +16,9 @@ class OrderedJson
 public:
     enum class Type { Undefined, Null, Bool, Number, String, Array, Object };
 
-    // The value of one member of the top-level object of a JSON document; the other members are only
-    // scanned. Nothing when the document is not a JSON object or has no such member.
+    // The value of one member of the top-level object of a JSON document (its last value when the key
+    // is repeated); the other members are only scanned. Nothing when the document is not a JSON object
+    // or has no such member.
     static std::optional<OrderedJson> topLevelMember(QByteArrayView json, QStringView key);
     static OrderedJson fromJsonValue(const QJsonValue &value);
 
