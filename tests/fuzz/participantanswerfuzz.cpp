@@ -29,6 +29,13 @@ template<typename Record, typename Read> std::optional<Record> tryReading(Read r
     }
 }
 
+// A text as JSON text carries it: UTF-8 has no form for a lone surrogate ("\udc00" in the answer), which
+// becomes a replacement character in any JSON the program writes.
+QString asWritten(const QString &text)
+{
+    return QString::fromUtf8(text.toUtf8());
+}
+
 void checkParticipant(const Participant &participant)
 {
     FUZZ_CHECK(participant.id.has_value());
@@ -38,13 +45,13 @@ void checkParticipant(const Participant &participant)
     FUZZ_CHECK_SAYING(error.error == QJsonParseError::NoError && document.isObject(),
                       error.errorString() + u": "_s + QString::fromUtf8(text));
     const QJsonObject json = document.object();
-    FUZZ_CHECK(json.value(u"id"_s).toString() == *participant.id);
-    FUZZ_CHECK(json.value(u"name"_s).toString() == participant.name);
+    FUZZ_CHECK(json.value(u"id"_s).toString() == asWritten(*participant.id));
+    FUZZ_CHECK(json.value(u"name"_s).toString() == asWritten(participant.name));
     FUZZ_CHECK(json.value(u"formAnswers"_s).toArray().size() == participant.formAnswers.size());
     const QJsonArray guests = json.value(u"guestsIds"_s).toArray();
     FUZZ_CHECK(guests.size() == participant.guestsIds.size());
     for (qsizetype i = 0; i < guests.size(); ++i)
-        FUZZ_CHECK(guests.at(i).toString() == participant.guestsIds.at(i));
+        FUZZ_CHECK(guests.at(i).toString() == asWritten(participant.guestsIds.at(i)));
     FUZZ_CHECK(json.value(u"formSubmission"_s).isObject() == participant.formSubmission.has_value());
 }
 

@@ -334,9 +334,10 @@ const OrderedJson &OrderedJson::operator[](QStringView key) const
     static const OrderedJson undefined;
     if (m_type != Type::Object)
         return undefined;
-    for (const OrderedJson &member : m_children) {
-        if (member.m_key == key)
-            return member;
+    // The last of a repeated key, as QJsonDocument and JSON.parse read it.
+    for (auto member = m_children.crbegin(); member != m_children.crend(); ++member) {
+        if (member->m_key == key)
+            return *member;
     }
     return undefined;
 }

@@ -29,7 +29,8 @@ public:
     // Items of an array, members of an object (each with its key), in their order.
     const std::vector<OrderedJson> &children() const { return m_children; }
     const QString &key() const { return m_key; }
-    // The member with this key; an undefined value when there is none or this is not an object.
+    // The member with this key (the last one when the key is repeated); an undefined value when there
+    // is none or this is not an object.
     const OrderedJson &operator[](QStringView key) const;
 
     // The printed form used in the error reports: texts and numbers as they are, arrays as
