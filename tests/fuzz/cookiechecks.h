@@ -43,8 +43,8 @@ inline QString describe(const QList<QNetworkCookie> &cookies)
 class InspectedJar : public PersistentCookieJar
 {
 public:
-    using PersistentCookieJar::PersistentCookieJar;
     using PersistentCookieJar::allCookies;
+    using PersistentCookieJar::PersistentCookieJar;
 };
 
 inline void checkHeldCookies(const InspectedJar &jar)

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK_SAYING(false, QString::fromUtf8(error.what()));
     }
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        FUZZ_CHECK_SAYING(reread.value(it.key()) == it.value(), it.key() + u" = "_s + it.value() + u" / "_s
-                                                                     + reread.value(it.key()));
+        FUZZ_CHECK_SAYING(reread.value(it.key()) == it.value(),
+                          it.key() + u" = "_s + it.value() + u" / "_s + reread.value(it.key()));
     FUZZ_CHECK(reread.size() == expected.size());
     return 0;
 }

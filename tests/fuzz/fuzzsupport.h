@@ -43,7 +43,7 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 } // namespace Fuzz
 
 #define FUZZ_CHECK(condition) FUZZ_CHECK_SAYING(condition, QString())
-#define FUZZ_CHECK_SAYING(condition, detail)                                                                          \
+#define FUZZ_CHECK_SAYING(condition, detail)                                                                           \
     do {                                                                                                               \
         if (!(condition))                                                                                              \
             ::Fuzz::failed(__FILE__, __LINE__, #condition, detail);                                                    \

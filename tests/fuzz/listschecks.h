@@ -33,7 +33,8 @@ inline void checkListsRoundTrip(const EventLists &lists)
         } catch (const AppError &error) {
             FUZZ_CHECK_SAYING(false, error.message() + QString(u'\n') + QString::fromUtf8(text));
         }
-        FUZZ_CHECK_SAYING(again == lists, QString::fromUtf8(text) + QString(u'\n') + QString::fromUtf8(again.toJsonText()));
+        FUZZ_CHECK_SAYING(again == lists,
+                          QString::fromUtf8(text) + QString(u'\n') + QString::fromUtf8(again.toJsonText()));
         FUZZ_CHECK_SAYING(again.toJsonText(form) == text, QString::fromUtf8(text));
     }
 }

@@ -195,9 +195,7 @@ void LoopbackServer::onReadyRead(QTcpSocket *socket)
 
 LoopbackServer::RequestReader::Progress LoopbackServer::RequestReader::consume(const Limits &limits)
 {
-    const auto refused = [](int status, const QByteArray &reason) {
-        return Progress{Status::Refused, status, reason};
-    };
+    const auto refused = [](int status, const QByteArray &reason) { return Progress{Status::Refused, status, reason}; };
     for (;;) {
         const qsizetype newline = buffer.indexOf('\n');
         if (!haveRequestLine) {
