@@ -24,6 +24,9 @@ public:
         skipSpace();
         if (take('}'))
             return std::nullopt;
+        // A key given twice keeps its last value, as QJsonDocument does: the errors read here must be
+        // the ones the gateway saw there.
+        std::optional<OrderedJson> found;
         for (;;) {
             QString name;
             skipSpace();
@@ -33,17 +36,19 @@ public:
             if (!take(':'))
                 return std::nullopt;
             if (name == key) {
-                OrderedJson found;
-                if (!value(&found, 0))
+                OrderedJson member;
+                if (!value(&member, 0))
                     return std::nullopt;
-                return found;
-            }
-            if (!value(nullptr, 0))
+                found = std::move(member);
+            } else if (!value(nullptr, 0)) {
                 return std::nullopt;
+            }
             skipSpace();
             if (take(','))
                 continue;
-            return std::nullopt; // '}' or garbage: the member is not there
+            if (take('}'))
+                return found;
+            return std::nullopt; // garbage: nothing read here can be trusted
         }
     }
 
@@ -329,9 +334,10 @@ const OrderedJson &OrderedJson::operator[](QStringView key) const
     static const OrderedJson undefined;
     if (m_type != Type::Object)
         return undefined;
-    for (const OrderedJson &member : m_children) {
-        if (member.m_key == key)
-            return member;
+    // The last of a repeated key, as QJsonDocument and JSON.parse read it.
+    for (auto member = m_children.crbegin(); member != m_children.crend(); ++member) {
+        if (member->m_key == key)
+            return *member;
     }
     return undefined;
 }

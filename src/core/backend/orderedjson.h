@@ -16,8 +16,9 @@ class OrderedJson
 public:
     enum class Type { Undefined, Null, Bool, Number, String, Array, Object };
 
-    // The value of one member of the top-level object of a JSON document; the other members are only
-    // scanned. Nothing when the document is not a JSON object or has no such member.
+    // The value of one member of the top-level object of a JSON document (its last value when the key
+    // is repeated); the other members are only scanned. Nothing when the document is not a JSON object
+    // or has no such member.
     static std::optional<OrderedJson> topLevelMember(QByteArrayView json, QStringView key);
     static OrderedJson fromJsonValue(const QJsonValue &value);
 
@@ -28,7 +29,8 @@ public:
     // Items of an array, members of an object (each with its key), in their order.
     const std::vector<OrderedJson> &children() const { return m_children; }
     const QString &key() const { return m_key; }
-    // The member with this key; an undefined value when there is none or this is not an object.
+    // The member with this key (the last one when the key is repeated); an undefined value when there
+    // is none or this is not an object.
     const OrderedJson &operator[](QStringView key) const;
 
     // The printed form used in the error reports: texts and numbers as they are, arrays as

@@ -186,42 +186,35 @@ void LoopbackServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     Reading &reading = *found;
-    const qsizetype room = m_limits.requestLine + m_limits.headerBytes + 2 - reading.buffer.size();
-    reading.buffer += socket->read(std::max<qsizetype>(room, 1));
+    QByteArray &buffer = reading.reader.buffer;
+    const qsizetype room = m_limits.requestLine + m_limits.headerBytes + 2 - buffer.size();
+    buffer += socket->read(std::max<qsizetype>(room, 1));
     if (!consume(socket, reading))
         return;
 }
 
-bool LoopbackServer::consume(QTcpSocket *socket, Reading &reading)
+LoopbackServer::RequestReader::Progress LoopbackServer::RequestReader::consume(const Limits &limits)
 {
+    const auto refused = [](int status, const QByteArray &reason) { return Progress{Status::Refused, status, reason}; };
     for (;;) {
-        const qsizetype newline = reading.buffer.indexOf('\n');
-        if (!reading.haveRequestLine) {
-            const qsizetype lineLength = newline < 0 ? reading.buffer.size() : newline;
-            if (lineLength > m_limits.requestLine) {
-                refuse(socket, 414, "URI Too Long");
-                return false;
-            }
-            if (!printable(QByteArrayView(reading.buffer).first(lineLength))) {
-                refuse(socket, 400, "Bad Request");
-                return false;
-            }
+        const qsizetype newline = buffer.indexOf('\n');
+        if (!haveRequestLine) {
+            const qsizetype lineLength = newline < 0 ? buffer.size() : newline;
+            if (lineLength > limits.requestLine)
+                return refused(414, "URI Too Long");
+            if (!printable(QByteArrayView(buffer).first(lineLength)))
+                return refused(400, "Bad Request");
             if (newline < 0)
-                return true;
-            const QByteArray line = chompLine(reading.buffer, newline);
+                return {};
+            const QByteArray line = chompLine(buffer, newline);
             if (line.isEmpty())
                 continue; // a stray line break before the request line is allowed
             const QList<QByteArray> parts = line.split(' ');
             if (parts.size() != 3 || !isToken(parts.at(0)) || !parts.at(1).startsWith('/')
-                || (parts.at(2) != "HTTP/1.1" && parts.at(2) != "HTTP/1.0")) {
-                refuse(socket, 400, "Bad Request");
-                return false;
-            }
-            if (parts.at(0) != "GET" && parts.at(0) != "HEAD") {
-                refuse(socket, 405, "Method Not Allowed");
-                return false;
-            }
-            Request &request = reading.request;
+                || (parts.at(2) != "HTTP/1.1" && parts.at(2) != "HTTP/1.0"))
+                return refused(400, "Bad Request");
+            if (parts.at(0) != "GET" && parts.at(0) != "HEAD")
+                return refused(405, "Method Not Allowed");
             request.method = parts.at(0);
             request.target = parts.at(1);
             const qsizetype mark = request.target.indexOf('?');
@@ -233,43 +226,49 @@ bool LoopbackServer::consume(QTcpSocket *socket, Reading &reading)
                     query.truncate(fragment);
                 request.query.setQuery(QString::fromLatin1(query.replace('+', "%20")));
             }
-            reading.haveRequestLine = true;
+            haveRequestLine = true;
             continue;
         }
 
-        const qsizetype lineLength = newline < 0 ? reading.buffer.size() : newline + 1;
-        if (reading.headerBytes + lineLength > m_limits.headerBytes) {
-            refuse(socket, 431, "Request Header Fields Too Large");
-            return false;
-        }
+        const qsizetype lineLength = newline < 0 ? buffer.size() : newline + 1;
+        if (headerBytes + lineLength > limits.headerBytes)
+            return refused(431, "Request Header Fields Too Large");
         if (newline < 0)
-            return true;
-        reading.headerBytes += lineLength;
-        const QByteArray line = chompLine(reading.buffer, newline);
-        if (!line.isEmpty()) {
-            if (++reading.headerCount > m_limits.headerCount) {
-                refuse(socket, 431, "Request Header Fields Too Large");
-                return false;
-            }
-            if (!line.contains(':') || !printable(line)) {
-                refuse(socket, 400, "Bad Request");
-                return false;
-            }
-            continue;
-        }
+            return {};
+        headerBytes += lineLength;
+        const QByteArray line = chompLine(buffer, newline);
+        if (line.isEmpty())
+            return {Status::Complete, 0, {}}; // the headers are complete
+        if (++headerCount > limits.headerCount)
+            return refused(431, "Request Header Fields Too Large");
+        if (!line.contains(':') || !printable(line))
+            return refused(400, "Bad Request");
+    }
+}
 
-        // The headers are complete: the request is queued and nothing more is read from it.
-        Request request = reading.request;
-        request.socket = socket;
-        forget(socket);
-        if (m_queue.size() >= m_limits.queued) {
-            refuse(socket, 503, "Service Unavailable");
-            return false;
-        }
-        m_queue.append(request);
-        wake();
+bool LoopbackServer::consume(QTcpSocket *socket, Reading &reading)
+{
+    const RequestReader::Progress progress = reading.reader.consume(m_limits);
+    switch (progress.status) {
+    case RequestReader::Status::NeedMore:
+        return true;
+    case RequestReader::Status::Refused:
+        refuse(socket, progress.refusal, progress.reason);
+        return false;
+    case RequestReader::Status::Complete:
+        break;
+    }
+    // The request is queued and nothing more is read from it.
+    Request request = reading.reader.request;
+    request.socket = socket;
+    forget(socket);
+    if (m_queue.size() >= m_limits.queued) {
+        refuse(socket, 503, "Service Unavailable");
         return false;
     }
+    m_queue.append(request);
+    wake();
+    return false;
 }
 
 void LoopbackServer::refuse(QTcpSocket *socket, int status, const QByteArray &reason)

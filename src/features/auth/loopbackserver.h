@@ -49,6 +49,30 @@ public:
         QPointer<QTcpSocket> socket;
     };
 
+    // Reads one request from the bytes a connection has delivered so far, within the limits. It knows
+    // nothing of sockets, so any sequence of bytes can be tried on it; the server feeds it what each
+    // connection sends and acts on what it decides.
+    struct RequestReader
+    {
+        enum class Status { NeedMore, Complete, Refused };
+        struct Progress
+        {
+            Status status = Status::NeedMore;
+            int refusal = 0; // the answer's status code when refused
+            QByteArray reason;
+        };
+
+        // Bytes received and not read yet; the caller appends, consume() takes what it reads.
+        QByteArray buffer;
+        bool haveRequestLine = false;
+        qsizetype headerBytes = 0;
+        int headerCount = 0;
+        // Filled in as the request line is read; complete once consume() says Complete (socket unset).
+        Request request;
+
+        Progress consume(const Limits &limits);
+    };
+
     enum class Outcome { Request, Closed, TimedOut };
 
     struct Next
@@ -97,11 +121,7 @@ private:
 
     struct Reading
     {
-        QByteArray buffer;
-        bool haveRequestLine = false;
-        qsizetype headerBytes = 0;
-        int headerCount = 0;
-        Request request;
+        RequestReader reader;
         QTimer *deadline = nullptr;
     };
 

@@ -20,6 +20,9 @@ std::optional<QDateTime> dateTime(const QJsonObject &json, const QString &key)
         EventJson::fail(key, u"uma data ISO-8601"_s);
     if (parsed.timeSpec() != Qt::LocalTime)
         parsed = parsed.toUTC();
+    // Qt writes a year outside 1..9999 as an empty text, which would not read back.
+    if (parsed.date().year() < 1 || parsed.date().year() > 9999)
+        EventJson::fail(key, u"uma data ISO-8601"_s);
     return parsed;
 }
 

@@ -138,11 +138,29 @@ std::optional<QDateTime> utcDate(QStringView text)
         }
         return value;
     };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2), size == 24 ? number(20, 3) : 0);
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    const int millisecond = size == 24 ? number(20, 3) : 0;
+    // A piece that is not all digits: QDate would take the -1 for a year before Christ.
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millisecond < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millisecond);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
+}
+
+// Qt writes a year outside 1..9999 as an empty ISO text, and a date read as "" is no date: such a date
+// would turn a present person into an absent one at the next reading of the cache.
+bool isWritable(const QDateTime &date)
+{
+    const int year = date.date().year();
+    return year >= 1 && year <= 9999;
 }
 
 } // namespace
@@ -158,6 +176,8 @@ std::optional<QDateTime> ParticipantJson::lenientDate(QStringView text)
         return std::nullopt;
     if (date.timeSpec() != Qt::LocalTime && date.timeSpec() != Qt::UTC)
         date = date.toUTC();
+    if (!isWritable(date))
+        return std::nullopt;
     return date;
 }
 

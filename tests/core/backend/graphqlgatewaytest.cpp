@@ -359,6 +359,15 @@ private Q_SLOTS:
             << QByteArray("{\"data\":{\"x\":{\"deep\":[1,{\"y\":\"} \\\"errors\\\": ]\"}]}}, "
                           "\"errors\" : [ {\"message\":\"m\",\"extensions\":{\"b\":1,\"a\":2}} ]}")
             << u"[GraphQLError(message: m, locations: null, path: null, extensions: {b: 1, a: 2})]"_s;
+        // The gateway decides on the errors QJsonDocument read, which keeps the last of a repeated key;
+        // the report prints those, not the first list.
+        QTest::newRow("errors given twice")
+            << QByteArray(R"({"errors":[{"message":"a"}],"data":null,"errors":[{"message":"b"},{"message":"c"}]})")
+            << u"[GraphQLError(message: b, locations: null, path: null, extensions: null), "
+               "GraphQLError(message: c, locations: null, path: null, extensions: null)]"_s;
+        QTest::newRow("a member given twice in an error")
+            << QByteArray(R"({"errors":[{"message":"a","path":["x",0],"message":"b","path":["x",1]}]})")
+            << u"[GraphQLError(message: b, locations: null, path: [x, 1], extensions: null)]"_s;
         QTest::newRow("escaped texts")
             << QByteArray("{\"errors\":[{\"message\":\"Campo \\\"nome\\\"\\ninv\\u00e1lido "
                           "\\ud83d\\ude00 \\\\ \\/\",\"extensions\":{\"c\\u00f3digo\":\"\\t\"}}]}")

@@ -104,6 +104,10 @@ private Q_SLOTS:
         QTest::newRow("start not a date") << QJsonObject{{u"starts_at"_s, u"amanhã às 20h"_s}};
         QTest::newRow("start out of range") << QJsonObject{{u"starts_at"_s, u"2024-13-01T10:00:00Z"_s}};
         QTest::newRow("start empty") << QJsonObject{{u"starts_at"_s, u""_s}};
+        // Instants Qt cannot write back as ISO texts: the events would not read back from their JSON form.
+        QTest::newRow("start before the year 1 in UTC")
+            << QJsonObject{{u"starts_at"_s, u"0001-01-01T00:30:00+01:00"_s}};
+        QTest::newRow("end after the year 9999 in UTC") << QJsonObject{{u"ends_at"_s, u"9999-12-31T23:30:00-03:00"_s}};
         QTest::newRow("start a number") << QJsonObject{{u"starts_at"_s, 1710023400}};
         QTest::newRow("end not a date") << QJsonObject{{u"ends_at"_s, u"depois"_s}};
         QTest::newRow("name a number") << QJsonObject{{u"name"_s, 42}};

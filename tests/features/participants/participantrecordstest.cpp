@@ -97,6 +97,21 @@ private Q_SLOTS:
             << R"({"arrived_at":"2026-02-30T10:00:00Z"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
         QTest::newRow("arrival that is not a date is absent")
             << R"({"arrived_at":"ontem à noite"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        // Read as the year 1 BC once, then written back as "" and lost at the next reading of the cache.
+        QTest::newRow("arrival with a letter in its year is absent")
+            << R"({"arrived_at":"2p26-12-16T11:25:02Z"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
+        QTest::newRow("arrival with a sign in its minutes is absent")
+            << R"({"arrived_at":"2026-12-16T11:-6:15.000Z"})"_ba << u""_s << u""_s << u""_s << none << 0
+            << QStringList();
+        QTest::newRow("arrival before the year 1 in UTC is absent")
+            << R"({"arrived_at":"0001-01-01T00:30:00+01:00"})"_ba << u""_s << u""_s << u""_s << none << 0
+            << QStringList();
+        QTest::newRow("arrival after the year 9999 in UTC is absent")
+            << R"({"arrived_at":"9999-12-31T23:30:00-03:00"})"_ba << u""_s << u""_s << u""_s << none << 0
+            << QStringList();
+        QTest::newRow("arrival on the last second of the year 9999")
+            << R"({"arrived_at":"9999-12-31T23:59:59Z"})"_ba << u""_s << u""_s << u""_s
+            << utc(u"9999-12-31T23:59:59Z"_s) << 0 << QStringList();
         QTest::newRow("arrival written as the text null is absent")
             << R"({"arrived_at":"null"})"_ba << u""_s << u""_s << u""_s << none << 0 << QStringList();
         QTest::newRow("guest ids of any type become texts")
