@@ -571,7 +571,10 @@ private Q_SLOTS:
         PreferencesStore &store = PreferencesStore::instance();
         QVERIFY(!store.contains(ParticipantCache::key(CacheEventId)));
         QVERIFY(!store.contains(preferenceKey(0)));
-        QVERIFY2(capture.contains(u"[Preferences] Arquivo de preferências danificado ("_s), qPrintable(capture.joined()));
+        const QStringList reported = capture.lines().filter(u"[Preferences] Arquivo de preferências danificado ("_s);
+        QCOMPARE(reported.size(), 1);
+        // One line in the developer log, with the first few problems, not SQLite's thousands.
+        QVERIFY2(!reported.first().contains(u'\n') && reported.first().size() < 1000, qPrintable(reported.first()));
         const QStringList aside = asideFiles();
         QCOMPARE(aside.size(), 1);
         QFile kept(QFileInfo(storePath()).absoluteDir().filePath(aside.first()));
