@@ -4,13 +4,13 @@
 // entry must be the last value written or the one being written (never torn, never a mix, never an
 // older one), and SQLite's integrity check must pass.
 
+#include "awaittask.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/storage/preferencesstore.h"
 #include "fakeplatformfacts.h"
 #include "features/participants/eventlists.h"
 #include "features/participants/participantcache.h"
-#include "awaittask.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
@@ -478,8 +478,8 @@ private Q_SLOTS:
             for (const Report &written : readReports(child.output)) {
                 if (written.what != Starting)
                     QVERIFY2(generations.value(written.what) >= written.which,
-                             qPrintable(u"run %1: key %2 lost generation %3"_s.arg(run).arg(written.what).arg(
-                                 written.which)));
+                             qPrintable(
+                                 u"run %1: key %2 lost generation %3"_s.arg(run).arg(written.what).arg(written.which)));
             }
         }
     }
@@ -515,10 +515,11 @@ private Q_SLOTS:
             const std::optional<QString> value = PreferencesStore::instance().value(key);
             stored = value ? int(m_cacheVersions.indexOf(*value)) : -1;
             const bool oldOrNew = (value && stored == (done + 1) % CacheVersions) || stored == done;
-            QVERIFY2(oldOrNew && (!value || stored >= 0),
-                     qPrintable(u"run %1: last version written whole %2, stored %3 (-1: none of them)"_s.arg(run)
-                                    .arg(done)
-                                    .arg(value ? QString::number(stored) : u"nothing"_s)));
+            QVERIFY2(
+                oldOrNew && (!value || stored >= 0),
+                qPrintable(
+                    u"run %1: last version written whole %2, stored %3 (-1: none of them)"_s.arg(run).arg(done).arg(
+                        value ? QString::number(stored) : u"nothing"_s)));
         }
         // What the program reads at the next opening.
         const std::optional<EventLists> lists = awaitTask(ParticipantCache::readLists(CacheEventId));
