@@ -157,9 +157,10 @@ void PreferencesStore::open()
         // store or a write that fails at every sign-in.
         if (!query.exec(u"PRAGMA quick_check"_s))
             return fail(failureOf(query.lastError()));
+        // SQLite may put many problems in one row, a line each: three of them say enough.
         QStringList problems;
         while (query.next())
-            problems.append(query.value(0).toString());
+            problems.append(query.value(0).toString().split(u'\n', Qt::SkipEmptyParts));
         if (query.lastError().isValid())
             return fail(failureOf(query.lastError()));
         if (problems != QStringList{u"ok"_s})

@@ -81,7 +81,16 @@ export class Program {
     return `the program ended (${how}); its output is in ${this.logFile}`;
   }
 
+  // Stops the program; a report of the sanitizers in its output (a build with ORVO_SANITIZE) fails
+  // the walk, even when the program went on or the report came while it was closing.
   async stop() {
     await stopChild(this.child);
+    if (this.checked) return;
+    this.checked = true;
+    const output = fs.readFileSync(this.logFile, 'utf8');
+    const report = output.search(/ERROR: (AddressSanitizer|LeakSanitizer)|runtime error: /);
+    if (report >= 0) {
+      throw new Error(`sanitizer report in ${this.logFile}:\n${output.slice(report, report + 3000)}`);
+    }
   }
 }
