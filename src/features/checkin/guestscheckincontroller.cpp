@@ -52,8 +52,10 @@ QVariantList GuestsCheckinController::rows() const
     return rowsOf(All);
 }
 
-QVariantList GuestsCheckinController::rowsOf(Tab tab) const
+QVariantList GuestsCheckinController::rowsOf(int tab) const
 {
+    if (tab != Present && tab != Absent)
+        tab = All;
     QVariantList rows;
     for (const Participant &guest : m_guests) {
         if ((tab == Present && !guest.isPresent()) || (tab == Absent && guest.isPresent()))

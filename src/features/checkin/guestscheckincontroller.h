@@ -46,7 +46,9 @@ public:
     const QList<Participant> &guests() const { return m_guests; }
 
     // The rows of one tab.
-    Q_INVOKABLE QVariantList rowsOf(Tab tab) const;
+    // The rows of one tab (a Tab value); any other number, such as a tab bar's -1 while it is being
+    // built, gives every row.
+    Q_INVOKABLE QVariantList rowsOf(int tab) const;
     Q_INVOKABLE void load();
     Q_INVOKABLE void toggle(const QString &guestId);
 

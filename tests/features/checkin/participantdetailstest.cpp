@@ -461,6 +461,8 @@ private Q_SLOTS:
             QVERIFY(request[u"body"_s].toString().contains(u"INVITATION"_s));
         const auto counted = [&](GuestsCheckinController::Tab tab) { return guests.rowsOf(tab).size(); };
         const qsizetype presentBefore = counted(GuestsCheckinController::Present);
+        // A tab bar still being built asks for tab -1: every row.
+        QCOMPARE(guests.rowsOf(-1), guests.rows());
         QCOMPARE(presentBefore + counted(GuestsCheckinController::Absent), ids.size());
 
         const QString absent = fixture(u"absentGuest"_s);
