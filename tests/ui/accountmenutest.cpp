@@ -6,12 +6,15 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "features/auth/accountmenucontroller.h"
+#include "features/events/eventscontroller.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "recordingopener.h"
 #include "testenvironment.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +41,19 @@ class AccountMenuTest : public QObject
     static bool cookieFolderHoldsFiles()
     {
         return !QDir(GraphQLGateway::cookieFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+    }
+
+    // The paths of the requests the emulator got other than pictures (the event cards load theirs
+    // whenever they are drawn).
+    QStringList backendCalls()
+    {
+        QStringList paths;
+        for (const QJsonValue &request : m_emulator.requests()) {
+            const QString path = request[u"path"_s].toString();
+            if (!path.startsWith(u"/images/"_s))
+                paths.append(path);
+        }
+        return paths;
     }
 
     void openMenu()
@@ -84,6 +100,9 @@ private Q_SLOTS:
         QVERIFY(BackendSetup::signInDemo());
         m_opener.opened.clear();
         QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
+        // The home screen's own requests are over before a case looks at what was sent.
+        QTRY_COMPARE_WITH_TIMEOUT(find(m_window, u"eventsController"_s)->property("state").toInt(),
+                                  int(EventsController::EventsLoaded), 10000);
     }
 
     void cleanup()
@@ -131,7 +150,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!find(m_window, u"twoButtonDialog"_s));
         QVERIFY(menuOpen());
         QVERIFY(m_opener.opened.isEmpty());
-        QVERIFY(m_emulator.requests().isEmpty());
+        QCOMPARE(backendCalls(), QStringList());
 
         QuickTesting::click(item(u"closeAccountEntry"_s));
         QTRY_VERIFY(item(u"twoButtonFirst"_s) && item(u"twoButtonFirst"_s)->width() > 0);

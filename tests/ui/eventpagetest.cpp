@@ -81,13 +81,20 @@ class EventPageTest : public QObject
         return fake;
     }
 
-    // The delegates on screen, top to bottom.
+    // The delegates the list has placed, top to bottom. Asked of the list itself: a delegate waiting
+    // in its reuse pool, or one still being made, is still a visible child of the list with a row's
+    // old data.
     QList<QQuickItem *> shownRows()
     {
         QList<QQuickItem *> shown;
-        for (QObject *object : QuickTesting::findAll(m_window, u"participantRow"_s)) {
-            auto *row = qobject_cast<QQuickItem *>(object);
-            if (row->isVisible() && row->parentItem())
+        QObject *list = find(m_window, u"participantList"_s);
+        if (!list)
+            return shown;
+        const int count = list->property("count").toInt();
+        for (int index = 0; index < count; ++index) {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+            if (row && row->isVisible())
                 shown.append(row);
         }
         std::sort(shown.begin(), shown.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
@@ -158,7 +165,12 @@ private Q_SLOTS:
         QTRY_VERIFY(page());
         auto *controller = qobject_cast<EventDataController *>(find(m_window, u"eventDataController"_s));
         QTRY_COMPARE_WITH_TIMEOUT(controller->eventState(), EventDataController::EventDataLoaded, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(rows()->property("ready").toBool(), 10000);
+        // The page first shows the lists kept from the last visit, then the backend's: the rows are
+        // settled once the backend's lists are in and the model has nothing left to build. A row
+        // looked up before may be rebuilt under the pointer.
+        QTRY_COMPARE_WITH_TIMEOUT(controller->participantsState(), EventDataController::ParticipantsLoaded, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->property("ready").toBool() && !rows()->property("working").toBool(), 10000);
+        QTRY_VERIFY(!find(m_window, u"navigationStack"_s)->property("busy").toBool());
         QTRY_VERIFY(!shownRows().isEmpty());
 
         m_operations = makeFake(R"(
@@ -484,7 +496,9 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(item(u"participantsPanel"_s), "setLabelOverrides", Q_ARG(QVariant, id),
                                           Q_ARG(QVariant, listTexts)));
         QuickTesting::click(inside(row, u"participantName"_s));
-        QTRY_VERIFY(item(u"detailsReprintButton"_s) && item(u"labelButtons"_s)->isVisible());
+        // The reprint waits for the details to say the person is in.
+        QTRY_VERIFY(item(u"detailsReprintButton"_s) && item(u"labelButtons"_s)->isVisible()
+                    && item(u"detailsReprintButton"_s)->isEnabled());
         // The label buttons are at the foot of the view, which scrolls.
         QQuickItem *view = item(u"detailsView"_s);
         const auto scrollToFoot = [&] {
