@@ -88,6 +88,24 @@ template<typename T> T await(QCoro::Task<T> task)
     return std::move(*value);
 }
 
+// Runs the event loop for a while, as the program does between two operator actions.
+inline void sleepMs(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] { return timer.elapsed() >= ms; });
+}
+
+// Runs the task without waiting for it; `done` is called when it ends.
+template<typename T> void detach(QCoro::Task<T> task, std::function<void()> done)
+{
+    auto run = [](QCoro::Task<T> t, std::function<void()> end) -> QCoro::Task<> {
+        co_await std::move(t);
+        end();
+    };
+    Zone::detach(run(std::move(task), std::move(done)));
+}
+
 inline void await(QCoro::Task<> task)
 {
     bool finished = false;

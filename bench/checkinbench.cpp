@@ -12,8 +12,10 @@
 #include "core/storage/preferencesstore.h"
 #include "features/auth/logincontroller.h"
 #include "features/checkin/checkinentity.h"
+#include "features/checkin/checkinservice.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantcache.h"
+#include "features/participants/participantsrepository.h"
 
 #include "benchsupport.h"
 
@@ -45,6 +47,8 @@ using Bench::waitUntil;
 namespace {
 
 constexpr int CheckIns = 40;
+constexpr int BurstCheckIns = 8;
+constexpr int BurstGapMs = 600;
 // One frame at 60 Hz.
 constexpr double FrameMs = 1000.0 / 60.0;
 
@@ -139,6 +143,48 @@ int main(int argc, char **argv)
     }
     if (controller->present() != presentBefore + int(absent.size()))
         qFatal("present count did not move once per check-in");
+
+    // A door in a hurry: eight people scanned 0.6 s apart through the whole check-in (backend, cache,
+    // reload). The lists are downloaded far fewer times than there are check-ins, and the lists the
+    // backend last sent have every one of them in.
+    QStringList burst;
+    for (const QString &id : everyAbsent) {
+        if (!absent.contains(id) && burst.size() < BurstCheckIns)
+            burst.append(id);
+    }
+    static int fetches = 0;
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (text.startsWith(u"Fetching participants from API for eventId: "_s))
+            ++fetches;
+        if (previous && type != QtInfoMsg)
+            previous(type, context, text);
+    });
+    EventListsObservable *published = ParticipantsRepository::instance().observe(eventId);
+    int publications = 0;
+    QObject::connect(published, &EventListsObservable::changed, [&publications] { ++publications; });
+    CheckinService service([](const QString &, bool, const LabelOverrides &) {});
+    int answered = 0;
+    const double burstStart = nowMs();
+    for (const QString &id : burst) {
+        Bench::detach(service.requestCheckIn(id, eventId), [&answered] { ++answered; });
+        Bench::sleepMs(BurstGapMs);
+    }
+    const auto everyoneIn = [&] {
+        qsizetype in = 0;
+        for (const TicketType &ticket : published->value()->tickets)
+            for (const ParticipationEntry &entry : ticket.participations)
+                in += entry.isPresent() && burst.contains(entry.id());
+        for (const GuestList &list : published->value()->lists)
+            for (const ParticipationEntry &entry : list.invitations)
+                in += entry.isPresent() && burst.contains(entry.id());
+        return in == burst.size();
+    };
+    waitUntil([&] { return answered == int(burst.size()) && !ParticipantsRepository::instance().reloading(eventId); });
+    const double burstEnd = nowMs();
+    if (!everyoneIn())
+        qFatal("the last lists do not have every check-in of the burst");
+    qInstallMessageHandler(previous);
     controller->dispose();
 
     std::vector<Row> rows;
@@ -153,6 +199,13 @@ int main(int argc, char **argv)
                     u"goal"_s, totalMedian / FrameMs, frameGoal});
     rows.push_back({u"check-in, interface thread: answer -> redrawn counts (max of %1)"_s.arg(absent.size()), totalMax,
                     u"ms"_s, FrameMs, u"goal"_s, totalMax / FrameMs, frameGoal});
+
+    rows.push_back({u"door burst: list downloads for %1 check-ins 0.6 s apart"_s.arg(burst.size()), double(fetches),
+                    u""_s, 3, u"goal"_s, fetches / 3.0, u"<= 3"_s});
+    rows.push_back({u"door burst: lists published (cache and backend)"_s, double(publications), u""_s, 0, u""_s, -1,
+                    u"each one redraws the page"_s});
+    rows.push_back({u"door burst: first scan -> last lists in"_s, burstEnd - burstStart, u"ms"_s, 0, u""_s, -1,
+                    u"every check-in in them"_s});
 
     Bench::report(u"Check-in benchmark: %1 people, %2 check-ins"_s.arg(people).arg(absent.size()), rows,
                   parser.value(u"csv"_s));

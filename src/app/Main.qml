@@ -118,6 +118,9 @@ ApplicationWindow {
         function onSuccessNoticeRequested(text) {
             successNoticeComponent.createObject(noticeLayer, { text: text })
         }
+        function onWarningNoticeRequested(text) {
+            successNoticeComponent.createObject(noticeLayer, { text: text, warning: true })
+        }
         function onTwoButtonDialogRequested(dialogId, spec) {
             twoButtonComponent.createObject(root.contentItem, { dialogId: dialogId, spec: spec })
         }

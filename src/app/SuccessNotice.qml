@@ -1,19 +1,21 @@
 import QtQuick
 import Orvo
 
-// A short confirmation that slides in at the top right and goes away by itself after 3 seconds.
-// It takes no input, so the screen below keeps the keyboard.
+// A short confirmation that slides in at the top right and goes away by itself after 3 seconds; as
+// a warning (something the operator should know but need not answer) it stays 10 seconds. It takes
+// no input, so the screen below keeps the keyboard and the scanner.
 Rectangle {
     id: notice
-    objectName: "successNotice"
+    objectName: warning ? "warningNotice" : "successNotice"
     property alias text: label.text
+    property bool warning: false
 
     anchors { top: parent ? parent.top : undefined; right: parent ? parent.right : undefined; topMargin: 32; rightMargin: 24 }
     width: row.implicitWidth + 32
     height: row.implicitHeight + 24
     radius: 8
-    color: "#E8F7EE"
-    border.color: Theme.successGreen
+    color: warning ? "#FFF6DD" : "#E8F7EE"
+    border.color: warning ? Theme.warningAmber : Theme.successGreen
     border.width: 1
     enabled: false
 
@@ -25,14 +27,18 @@ Rectangle {
         spacing: 10
         Image {
             anchors.verticalCenter: parent.verticalCenter
-            source: Assets.url("images/simple_success.svg")
+            source: Assets.url(notice.warning ? "images/alert-circle-outline.svg" : "images/simple_success.svg")
             sourceSize: Qt.size(24, 24)
         }
         Text {
             id: label
-            objectName: "successNoticeText"
+            objectName: notice.warning ? "warningNoticeText" : "successNoticeText"
             anchors.verticalCenter: parent.verticalCenter
-            color: "#1B7F43"
+            // Never wider than half the window: a long warning wraps instead of leaving the screen.
+            width: Math.min(implicitWidth, (notice.parent ? notice.parent.width / 2 : 600))
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: notice.warning ? "#6B4E00" : "#1B7F43"
             font.family: Theme.fontFamily
             font.pixelSize: 15
             font.weight: Font.Medium
@@ -49,7 +55,7 @@ Rectangle {
     }
 
     Timer {
-        interval: 3000
+        interval: notice.warning ? 10000 : 3000
         running: true
         onTriggered: notice.destroy()
     }

@@ -40,6 +40,11 @@ void Dialogs::showSuccessNotice(const QString &text)
     Q_EMIT successNoticeRequested(text);
 }
 
+void Dialogs::showWarningNotice(const QString &text)
+{
+    Q_EMIT warningNoticeRequested(text);
+}
+
 void Dialogs::showTwoButtonDialog(const TwoButtonOptions &options, const Button &first, const Button &second)
 {
     const int id = m_nextDialogId++;

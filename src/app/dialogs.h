@@ -54,6 +54,9 @@ public:
     bool resultAlertShown() const { return m_resultAlertShown; }
 
     Q_INVOKABLE void showSuccessNotice(const QString &text);
+    // The same notice, in the warning colours and for longer: something went wrong that the operator
+    // should know of, without a dialog taking the keyboard.
+    Q_INVOKABLE void showWarningNotice(const QString &text);
 
     void showTwoButtonDialog(const TwoButtonOptions &options, const Button &first, const Button &second);
     // QML form: options as in TwoButtonOptions, buttons as {label, background, labelColor, action}.
@@ -74,6 +77,7 @@ Q_SIGNALS:
                               const QString &subtitle);
     void resultAlertShownChanged();
     void successNoticeRequested(const QString &text);
+    void warningNoticeRequested(const QString &text);
     void twoButtonDialogRequested(int dialogId, const QVariantMap &spec);
 
 private:

@@ -174,9 +174,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownRows().isEmpty());
 
         m_operations = makeFake(R"(
- signal finished(string participationId)
- function checkIn(participationId, labelOverrides) { calls = calls.concat([["checkIn", participationId, labelOverrides]]) }
- function undoCheckIn(participationId) { calls = calls.concat([["undoCheckIn", participationId]]) }
+ signal finished(string participationId, int operation)
+ function checkIn(participationId, labelOverrides, fromLists) { calls = calls.concat([["checkIn", participationId, labelOverrides, fromLists]]); return calls.length }
+ function undoCheckIn(participationId) { calls = calls.concat([["undoCheckIn", participationId]]); return calls.length }
  function submitScannedCode(code) { calls = calls.concat([["submitScannedCode", code]]) })");
         m_printing = makeFake(R"(
  function reprint(participationId, fromLists, labelOverrides) { calls = calls.concat([[participationId, fromLists, labelOverrides]]) })");
@@ -307,7 +307,9 @@ private Q_SLOTS:
     void controlKeysRepeatsAndReleasesAreNotTyped()
     {
         press(Qt::Key_A, u"a"_s, 1000);
-        press(Qt::Key_A, u"a"_s, 1010, true); // held down: the repeats
+        press(Qt::Key_A, u"a"_s, 1500, true); // held down: the repeats, after the delay and then
+        press(Qt::Key_A, u"a"_s, 1533, true); // at the keyboard's rate
+        press(Qt::Key_A, u"a"_s, 1566, true);
         press(Qt::Key_Backspace, u"\b"_s, 1020);
         press(Qt::Key_Escape, u"\x1b"_s, 1030);
         press(Qt::Key_Delete, u"\x7f"_s, 1040);
@@ -334,6 +336,59 @@ private Q_SLOTS:
         }
         QCOMPARE(scans(), (QStringList{first, second}));
         QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
+    }
+
+    // A reader typing a key a millisecond: the window system flags the second of a doubled character
+    // as a repeat, yet it is a character of the code, on the page and in the search field alike.
+    void doubledCharactersOfAFastReaderArriveWhole()
+    {
+        const QString code = u"v1_99cc-aa11-0ff0"_s;
+        const auto scan = [&](quint64 at) {
+            QChar previous;
+            for (const QChar c : code) {
+                press(Qt::Key(c.toUpper().unicode()), QString(c), at, c == previous);
+                previous = c;
+                at += 1;
+            }
+            press(Qt::Key_Return, u"\r"_s, at);
+        };
+        scan(5000);
+        QCOMPARE(scans(), QStringList{code});
+
+        auto *search = item(u"participantSearch"_s);
+        QuickTesting::click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        scan(9000);
+        QCOMPARE(scans(), (QStringList{code, code}));
+        QCOMPARE(search->property("text").toString(), QString());
+    }
+
+    // A panel, message or menu left open over the page does not stop the queue: the scanner's codes
+    // still reach the page, and what is open stays open.
+    void scansReachThePageOverItsPanelsAndMenus()
+    {
+        QQuickItem *row = rowWhere(false);
+        QVERIFY(row);
+        QuickTesting::click(inside(row, u"participantName"_s));
+        QPointer<QObject> panel = find(m_window, u"participantDetailsPanel"_s);
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->property("opened").toBool());
+        typeAt(u"v1_abc12345"_s, 20000, 2);
+        press(Qt::Key_Return, u"\r"_s, 20100);
+        QCOMPARE(scans(), QStringList{u"v1_abc12345"_s});
+        QVERIFY(panel && panel->property("opened").toBool());
+        QMetaObject::invokeMethod(panel, "close");
+        QTRY_VERIFY(!panel);
+
+        const QPoint onRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::RightButton, {}, onRow);
+        QObject *menu = find(m_window, u"rowMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        typeAt(u"v1_def67890"_s, 30000, 2);
+        press(Qt::Key_Return, u"\r"_s, 30100);
+        QCOMPARE(scans(), (QStringList{u"v1_abc12345"_s, u"v1_def67890"_s}));
+        QVERIFY(menu->property("opened").toBool());
+        QMetaObject::invokeMethod(menu, "close");
     }
 
     // With the focus in the search field the field gets what the operator types; a scan still
@@ -383,9 +438,13 @@ private Q_SLOTS:
         QVERIFY(!button->isEnabled());
         QVERIFY(inside(row, u"checkinBusy"_s)->property("active").toBool());
         QuickTesting::click(button);
-        QCOMPARE(operationCalls(), QStringList{u"checkIn "_s + id + u" [null,null,null]"_s});
+        QCOMPARE(operationCalls(), QStringList{u"checkIn "_s + id + u" [null,null,null] false"_s});
 
-        QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id)));
+        // A scan of the same person ending meanwhile is not the row's operation: the row stays busy.
+        QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id), Q_ARG(int, 0)));
+        QCoreApplication::processEvents();
+        QVERIFY(!button->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id), Q_ARG(int, 1)));
         QTRY_VERIFY(button->isEnabled());
         QVERIFY(!inside(row, u"checkinBusy"_s)->property("active").toBool());
 
@@ -393,6 +452,16 @@ private Q_SLOTS:
         QVERIFY(present);
         QuickTesting::click(inside(present, u"checkinButton"_s));
         QCOMPARE(operationCalls().last(), u"undoCheckIn "_s + present->property("participationId").toString());
+
+        // A row of the lists tab is a guest-list invitation, and its check-in says so.
+        QuickTesting::click(item(u"listsTab"_s));
+        QTRY_COMPARE(item(u"labelHeading"_s)->property("text").toString(), u"Nome da lista"_s);
+        QTRY_VERIFY(!rows()->property("working").toBool());
+        QQuickItem *guest = rowWhere(false);
+        QVERIFY(guest);
+        QuickTesting::click(inside(guest, u"checkinButton"_s));
+        QCOMPARE(operationCalls().last(),
+                 u"checkIn "_s + guest->property("participationId").toString() + u" [null,null,null] true"_s);
     }
 
     void reprintOnlyForPresentPeople()
@@ -525,6 +594,8 @@ private Q_SLOTS:
         QTRY_VERIFY(second->hasActiveFocus());
         for (const QChar c : u"  do painel "_s)
             QTest::keyClick(m_window, c.toLatin1());
+        // A text field over the page keeps what the operator types into it.
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
         QuickTesting::click(find<QQuickItem>(editor, u"labelEditorSave"_s));
         QTRY_VERIFY(!openedEditor());
         scrollToFoot();

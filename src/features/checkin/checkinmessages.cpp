@@ -57,7 +57,9 @@ const CheckinMessage &CheckinMessages::forCode(const QString &code)
 CheckinMessages::Alert CheckinMessages::alertFor(const CheckinEntity &entity)
 {
     Alert alert;
-    if (!entity.checkinCode) {
+    // A refusal without a code is still the backend's refusal: its texts are what the operator needs.
+    const bool refusal = entity.errors.has_value();
+    if (!entity.checkinCode && !refusal) {
         const QString message = entity.message.value_or(QString());
         const bool notFound = message == CheckinEntity::NodeNotFoundMessage;
         const CheckinMessage &entry = notFound ? forCode(NodesCode) : defaultMessage();
@@ -73,7 +75,7 @@ CheckinMessages::Alert CheckinMessages::alertFor(const CheckinEntity &entity)
         return alert;
     }
 
-    const CheckinMessage &entry = forCode(*entity.checkinCode);
+    const CheckinMessage &entry = entity.checkinCode ? forCode(*entity.checkinCode) : defaultMessage();
     const QStringList errors = entity.errors.value_or(QStringList());
     const bool refused = std::any_of(errors.cbegin(), errors.cend(),
                                      [](const QString &error) { return error.contains(PermissionText); });

@@ -40,8 +40,9 @@ struct Alert
     bool operator==(const Alert &) const = default;
 };
 
-// The alert for an error entity. A backend refusal shows its code's entry with the refusal's texts
-// as body, under the permission title when one of them is the permission text. A request that never
+// The alert for an error entity. A backend refusal shows its code's entry (the default one when it
+// carries no code) with the refusal's texts as body, under the permission title when one of them is
+// the permission text. A request that never
 // got a refusal has no code: an identifier the backend does not know shows the nodes entry, a failed
 // request the default one, each with a body that tells the operator the check-in did not happen.
 Alert alertFor(const CheckinEntity &entity);

@@ -42,14 +42,18 @@ QString CheckinOperations::eventId() const
     return m_eventData ? m_eventData->eventId() : QString();
 }
 
-void CheckinOperations::checkIn(const QString &participationId, const QVariantList &labelOverrides)
+int CheckinOperations::checkIn(const QString &participationId, const QVariantList &labelOverrides, bool fromLists)
 {
-    Zone::detach(checkInTask(participationId, LabelOverrides::fromVariantList(labelOverrides)));
+    const int operation = ++m_lastOperation;
+    Zone::detach(checkInTask(participationId, LabelOverrides::fromVariantList(labelOverrides), fromLists, operation));
+    return operation;
 }
 
-void CheckinOperations::undoCheckIn(const QString &participationId)
+int CheckinOperations::undoCheckIn(const QString &participationId)
 {
-    Zone::detach(undoCheckInTask(participationId));
+    const int operation = ++m_lastOperation;
+    Zone::detach(undoCheckInTask(participationId, operation));
+    return operation;
 }
 
 void CheckinOperations::submitScannedCode(const QString &code)
@@ -73,7 +77,8 @@ void CheckinOperations::showFailure(const QString &logText, std::exception_ptr f
     Dialogs::instance()->showResultAlert(Dialogs::OrvoDialogIcon::Warning, body);
 }
 
-QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverrides labelOverrides)
+QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverrides labelOverrides, bool fromLists,
+                                             int operation)
 {
     QPointer<CheckinOperations> self(this);
     // The screen, or this object when it never had one: gone means nobody is looking any more.
@@ -82,7 +87,7 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
     std::exception_ptr failure;
     try {
         QCoro::Task<CheckinEntity> request =
-            m_service.requestCheckIn(participationId, eventId(), false, labelOverrides);
+            m_service.requestCheckIn(participationId, eventId(), fromLists, labelOverrides);
         const CheckinEntity entity = co_await std::move(request);
         if (entity.isError) {
             DevLog::write(u"checkin.checkinCode! "_s + entity.checkinCode.value_or(u"null"_s) + u' '
@@ -103,10 +108,10 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
     if (failure)
         showFailure(u"Erro ao fazer checkin"_s, failure, bool(asking));
     if (self)
-        Q_EMIT self->finished(participationId);
+        Q_EMIT self->finished(participationId, operation);
 }
 
-QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId)
+QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId, int operation)
 {
     QPointer<CheckinOperations> self(this);
     const QPointer<QObject> asking = m_screen.asking(this);
@@ -126,7 +131,7 @@ QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId)
     if (failure)
         showFailure(u"Erro ao desfazer checkin"_s, failure, bool(asking));
     if (self)
-        Q_EMIT self->finished(participationId);
+        Q_EMIT self->finished(participationId, operation);
 }
 
 QCoro::Task<> CheckinOperations::submitScannedCodeTask(QString code)

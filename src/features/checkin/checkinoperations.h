@@ -36,14 +36,17 @@ public:
     // For tests and the printing set-up: how a successful check-in starts its label.
     void setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint);
 
-    // labelOverrides: three entries, each a text or null (see LabelOverrides::fromVariantList).
-    Q_INVOKABLE void checkIn(const QString &participationId, const QVariantList &labelOverrides);
-    Q_INVOKABLE void undoCheckIn(const QString &participationId);
+    // labelOverrides: three entries, each a text or null (see LabelOverrides::fromVariantList);
+    // fromLists: the participation is a guest-list invitation (the row's tab). Each returns the
+    // number that finished() carries when this operation ends.
+    Q_INVOKABLE int checkIn(const QString &participationId, const QVariantList &labelOverrides, bool fromLists = false);
+    Q_INVOKABLE int undoCheckIn(const QString &participationId);
     // A code the scanner typed, trimmed and not empty: checks its participation in, when it has one.
     Q_INVOKABLE void submitScannedCode(const QString &code);
 
-    QCoro::Task<> checkInTask(QString participationId, LabelOverrides labelOverrides = {});
-    QCoro::Task<> undoCheckInTask(QString participationId);
+    QCoro::Task<> checkInTask(QString participationId, LabelOverrides labelOverrides = {}, bool fromLists = false,
+                              int operation = 0);
+    QCoro::Task<> undoCheckInTask(QString participationId, int operation = 0);
     QCoro::Task<> submitScannedCodeTask(QString code);
 
     static inline const QString CheckedInNotice = QStringLiteral("Check-in realizado com sucesso!");
@@ -52,8 +55,9 @@ public:
 Q_SIGNALS:
     void eventDataChanged();
     void screenChanged();
-    // A check-in or undo started here has ended, done or not.
-    void finished(const QString &participationId);
+    // A check-in or undo started here has ended, done or not; `operation` is the number its start
+    // returned (0 for a scan's), so a row clears only its own busy mark.
+    void finished(const QString &participationId, int operation);
 
 private:
     QString eventId() const;
@@ -62,4 +66,5 @@ private:
     QPointer<EventDataController> m_eventData;
     ScreenGuard m_screen;
     CheckinService m_service;
+    int m_lastOperation = 0;
 };

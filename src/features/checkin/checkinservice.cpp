@@ -18,7 +18,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString NodesNotFound = u"One or more nodes were not found"_s;
-const QString AlreadyCheckedIn = u"checked"_s;
+// The refusals that still mean the person is in: already checked in, and the backend's own answers for
+// a check-in it kept or found while its records were out of reach.
+const QStringList InCodes = {u"checked"_s, u"stored"_s, u"checked_offline"_s};
+const QString InvitationKind = u"InvitationCheckin"_s;
+const QString TicketKind = u"ParticipationThroughTicketCheckin"_s;
 const QString ArrivedAtField = u"arrived_at"_s;
 // Readers of the cache take an arrival that is not a date as no arrival.
 const QString NoArrival = u"null"_s;
@@ -28,7 +32,7 @@ const QString NoArrival = u"null"_s;
 CheckinService::LabelPrintStarter CheckinService::defaultLabelPrintStarter()
 {
     return [](const QString &participationId, bool fromLists, const LabelOverrides &overrides) {
-        startParticipantLabelPrint(participationId, fromLists, overrides);
+        startParticipantLabelPrint(participationId, fromLists, overrides, PrintRequest::Automatic);
     };
 }
 
@@ -37,11 +41,6 @@ CheckinService::CheckinService(LabelPrintStarter startLabelPrint) : m_startLabel
 void CheckinService::setLabelPrintStarter(LabelPrintStarter startLabelPrint)
 {
     m_startLabelPrint = std::move(startLabelPrint);
-}
-
-QString CheckinService::cachePrefix(const QString &participationId)
-{
-    return participationId.left(8);
 }
 
 QString CheckinService::cacheArrivalText(const QDateTime &nowUtc)
@@ -107,19 +106,26 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
             DevLog::write(u"[Checkin] Preferência de impressão ilegível; etiqueta não impressa: "_s,
                           describeException(std::current_exception()));
         }
+        // The answer names the kind of participation it checked in; the label's details are loaded as
+        // that kind (a scan does not know whether it read a ticket or a list invitation).
+        bool listGuest = fromLists;
+        if (entity.typeName == InvitationKind)
+            listGuest = true;
+        else if (entity.typeName == TicketKind)
+            listGuest = false;
         if (printing)
-            startLabelPrint(starter, participationId, fromLists, labelOverrides);
+            startLabelPrint(starter, participationId, listGuest, labelOverrides);
     }
 
     // Only the backend's word that the person is in marks the cache: a refused or failed check-in
     // marked there would show the person as present whenever the reload below cannot reach the
     // backend.
     std::exception_ptr cacheFailure;
-    if (!entity.isError || entity.checkinCode == AlreadyCheckedIn) {
+    if (!entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode))) {
         QJsonObject fields;
         fields.insert(ArrivedAtField, cacheArrivalText(QDateTime::currentDateTimeUtc()));
         try {
-            QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, cachePrefix(participationId), fields);
+            QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
             co_await std::move(updating);
         } catch (...) {
             cacheFailure = std::current_exception();
@@ -174,7 +180,7 @@ QCoro::Task<bool> CheckinService::requestUndo(QString participationId, QString e
 
     QJsonObject fields;
     fields.insert(ArrivedAtField, NoArrival);
-    QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, cachePrefix(participationId), fields);
+    QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
     co_await std::move(updating);
     ParticipantsRepository::instance().reload(eventId);
     co_return true;

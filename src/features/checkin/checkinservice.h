@@ -30,9 +30,10 @@ public:
     // service with it) while a request is pending.
     // Checks the participation in at the event. Every failure of the request itself comes back as an
     // error entity; a failure of the cache update afterwards is thrown (AppError). On success the
-    // label print starts when printing after check-in is on. The cache marks the participation
-    // arrived only when the backend says it is in (a success, or "already checked in"), and the
-    // event's participants are reloaded after every answer.
+    // label print starts when printing after check-in is on, loading the details as the kind of
+    // participation the answer names (fromLists when it names none). The cache marks the
+    // participation arrived only when the backend says it is in (a success, "checked", "stored" or
+    // "checked_offline"), and the event's participants are reloaded after every answer.
     QCoro::Task<CheckinEntity> requestCheckIn(QString participationId, QString eventId, bool fromLists = false,
                                               LabelOverrides labelOverrides = {});
     // Undoes the participation's check-in; true when done. Throws AppError with the operator's
@@ -44,8 +45,6 @@ public:
     static inline const QString UndoLabel = QStringLiteral("desfazer check-in");
     static inline const QString UndoFailedMessage = QStringLiteral("Erro ao desfazer checkin");
 
-    // What the participant cache keys an update by: the identifier's first eight characters.
-    static QString cachePrefix(const QString &participationId);
     // The arrival written to the cache: UTC to the whole second, then ".000Z".
     static QString cacheArrivalText(const QDateTime &nowUtc);
 

@@ -5,6 +5,7 @@
 #include "core/datedisplay.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "core/words.h"
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
 
@@ -239,7 +240,7 @@ QString ParticipantDetailsController::initials(const Participant &participant)
     if (participant.name.isEmpty())
         return NotApplicable;
     QString letters;
-    for (const QString &word : participant.name.split(u' ', Qt::SkipEmptyParts)) {
+    for (QStringView word : wordsOf(participant.name)) {
         letters += word.front();
         if (letters.size() == 2)
             break;

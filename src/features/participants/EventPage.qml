@@ -16,8 +16,9 @@ FocusScope {
     property bool inView: true
     // Where the focus may be for the capture to take keys (the screen that hosts the page).
     property Item keyScope: page
-    // checkIn(participationId, labelOverrides), undoCheckIn(participationId),
-    // submitScannedCode(code) and the signal finished(participationId).
+    // checkIn(participationId, labelOverrides, fromLists) and undoCheckIn(participationId), each
+    // giving an operation number, submitScannedCode(code) and the signal
+    // finished(participationId, operation).
     property var checkinOperations: operations
     // reprint(participationId, fromLists, labelOverrides).
     property var labelPrinting: LabelPrinting
@@ -41,6 +42,19 @@ FocusScope {
         objectName: "checkinOperations"
         eventData: controller
         screen: page
+    }
+
+    // A check-in's label that did not come out for want of a printer is told once per page, in a
+    // notice that leaves the keyboard to the scanner; later check-ins go on printing nothing.
+    property bool noPrinterNoticeShown: false
+    Connections {
+        target: LabelPrinting
+        function onAutomaticLabelNotPrinted() {
+            if (page.noPrinterNoticeShown)
+                return
+            page.noPrinterNoticeShown = true
+            Dialogs.showWarningNotice(LabelPrinting.noPrinterNotice)
+        }
     }
 
     // The row menu's label editing: the overrides stay with this page's panel.

@@ -54,20 +54,32 @@ Rectangle {
         labelOverrides = all
     }
 
-    // The row's button: check in, or undo when the row shows the person present. The busy mark is
-    // cleared when the operation reports that it finished.
+    // The operation each busy row started, by participation id: a row's busy mark is cleared only
+    // when that operation reports that it finished (a scan of the same person may end first). 0
+    // while the operation is being started; minus its number when it ended before its start returned.
+    property var rowOperations: ({})
+
+    // The row's button: check in, or undo when the row shows the person present.
     function toggleCheckin(participationId, present) {
         if (!checkinOperations || rowModel.isBusy(participationId))
             return
         rowModel.setBusy(participationId, true)
+        rowOperations[participationId] = 0
+        let operation = 0
         try {
-            if (present)
-                checkinOperations.undoCheckIn(participationId)
-            else
-                checkinOperations.checkIn(participationId, overridesFor(participationId))
+            operation = present
+                ? checkinOperations.undoCheckIn(participationId)
+                : checkinOperations.checkIn(participationId, overridesFor(participationId), fromLists)
         } catch (error) {
+            delete rowOperations[participationId]
             rowModel.setBusy(participationId, false)
             throw error
+        }
+        if (rowOperations[participationId] === -operation) {
+            delete rowOperations[participationId]
+            rowModel.setBusy(participationId, false)
+        } else {
+            rowOperations[participationId] = operation
         }
     }
 
@@ -87,8 +99,14 @@ Rectangle {
     Connections {
         target: panel.checkinOperations
         ignoreUnknownSignals: true
-        function onFinished(participationId) {
-            rowModel.setBusy(participationId, false)
+        function onFinished(participationId, operation) {
+            const mine = panel.rowOperations[participationId]
+            if (mine === 0 && operation > 0) {
+                panel.rowOperations[participationId] = -operation
+            } else if (mine !== undefined && mine === operation) {
+                delete panel.rowOperations[participationId]
+                rowModel.setBusy(participationId, false)
+            }
         }
     }
 

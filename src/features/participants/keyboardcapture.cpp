@@ -1,5 +1,6 @@
 #include "keyboardcapture.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -43,11 +44,13 @@ void KeyboardCapture::watchWindow(QQuickWindow *window)
 {
     if (m_window == window)
         return;
-    if (m_window)
-        m_window->removeEventFilter(this);
+    // The program's key events are watched as they reach each window, so the page's window is only
+    // remembered here; the filter sits on the application while there is a window to serve.
+    if (m_window && !window)
+        QCoreApplication::instance()->removeEventFilter(this);
+    else if (!m_window && window)
+        QCoreApplication::instance()->installEventFilter(this);
     m_window = window;
-    if (m_window)
-        m_window->installEventFilter(this);
 }
 
 bool KeyboardCapture::isVisibleCharacter(const QString &text)
@@ -60,34 +63,63 @@ bool KeyboardCapture::isVisibleCharacter(const QString &text)
     return codePoint > 0x1F && !(codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
-bool KeyboardCapture::capturing() const
+bool KeyboardCapture::isTextInput(const QObject *focus) const
+{
+    return focus
+        && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit") || focus->inherits("QLineEdit")
+            || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit") || focus->inherits("QAbstractSpinBox"));
+}
+
+KeyboardCapture::Focus KeyboardCapture::focusFor(QObject *receiver) const
 {
     if (!m_active || !m_scope || !m_window || !m_scope->isVisible())
-        return false;
-    QQuickItem *focus = m_window->activeFocusItem();
-    return !focus || focus == m_window->contentItem() || focus == m_scope || m_scope->isAncestorOf(focus);
+        return Focus::Away;
+    auto *window = qobject_cast<QWindow *>(receiver);
+    if (!window)
+        return Focus::Away;
+    QObject *focus = window->focusObject();
+    if (window == m_window) {
+        QQuickItem *item = m_window->activeFocusItem();
+        if (!item || item == m_window->contentItem() || item == m_scope || m_scope->isAncestorOf(item))
+            return Focus::Page;
+        focus = item;
+    }
+    // Over the page: a popup of its window, or a window of its own (the printer chooser).
+    return isTextInput(focus) ? Focus::OverTextField : Focus::Over;
 }
 
 bool KeyboardCapture::focusInTextInput() const
 {
-    QQuickItem *focus = m_window ? m_window->activeFocusItem() : nullptr;
-    return focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+    return m_window && isTextInput(m_window->activeFocusItem());
 }
 
 bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::KeyPress || !capturing())
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->isAutoRepeat())
+    const std::optional<quint64> previousPress = m_lastPressAt;
+    m_lastPressAt = key->timestamp();
+    const Focus focus = focusFor(watched);
+    if (focus == Focus::Away || focus == Focus::OverTextField)
         return false;
+    if (key->isAutoRepeat()) {
+        const bool inBurst = previousPress && key->timestamp() >= *previousPress
+            && key->timestamp() - *previousPress <= BurstRepeatGapMs;
+        if (!inBurst)
+            return false;
+    }
     switch (key->key()) {
     case Qt::Key_F5:
         Q_EMIT reloadRequested();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: // the keypad's: some readers are set up to end a code with it
-        enter(key);
+        // Over the page an Enter with nothing scanned belongs to what is open there (a menu's entry,
+        // a chooser's button).
+        if (focus == Focus::Over && m_buffer.isEmpty())
+            return false;
+        enter(key, focus);
         return true;
     default:
         break;
@@ -99,17 +131,17 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     for (qsizetype unit = 0; unit < text.size(); ++unit)
         m_typedAt.append(key->timestamp());
     Q_EMIT bufferChanged();
-    // A text field types the character too; nothing else on the page may act on it (a space
-    // inside a code must not press the button that has the focus).
-    return !focusInTextInput();
+    // The search field types the character too; nothing else may act on it (a space inside a code
+    // must not press the button that has the focus).
+    return !(focus == Focus::Page && focusInTextInput());
 }
 
-void KeyboardCapture::enter(const QKeyEvent *key)
+void KeyboardCapture::enter(const QKeyEvent *key, Focus focus)
 {
     const QString code = m_buffer.trimmed();
     if (m_buffer.isEmpty())
         return;
-    if (m_searchField && m_window && m_window->activeFocusItem() == m_searchField)
+    if (focus == Focus::Page && m_searchField && m_window && m_window->activeFocusItem() == m_searchField)
         takeScanOutOfSearchField(key->timestamp());
     m_buffer.clear();
     m_typedAt.clear();

@@ -7,18 +7,22 @@
 #include <QQuickItem>
 #include <QString>
 
+#include <optional>
+
 class QKeyEvent;
 class QQuickWindow;
 
 // The event page's keyboard capture for barcode readers that type like a keyboard: every key-down
 // of a visible character goes into the code buffer, Enter hands the trimmed buffer over and empties
-// it, F5 asks for a reload. Repeats and releases are left alone.
+// it, F5 asks for a reload. Releases and the repeats of a held key are left alone.
 //
-// It watches the window's key events before any item sees them, so a scan works whatever has the
-// focus inside `scope` (a button, the list, the search field); keys typed into a dialog or menu
-// (outside the scope) are not taken. A text field still gets the characters typed into it; when a
-// scan was typed into the search field, the scanned characters are taken back out of it on Enter,
-// so the field shows what the operator had typed.
+// It watches the key events of every window of the program before any item or widget sees them, so
+// a scan works whatever has the focus: anything inside `scope` (a button, the list, the search
+// field), and any panel, message, menu or chooser opened over the page, in its window or in a window
+// of its own. The door's queue does not stop because the operator left a panel open. Only a text
+// field outside the scope (the label editor's, say) keeps what is typed into it. The search field
+// still gets the characters typed into it; when a scan was typed there, the scanned characters are
+// taken back out of it on Enter, so the field shows what the operator had typed.
 class KeyboardCapture : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,11 @@ public:
     // not keep that pace for MinScanLength keys and Enter.
     static constexpr quint64 ScanKeyGapMs = 50;
     static constexpr int MinScanLength = 4;
+    // A key press the window system flags as a repeat is a new character when it comes at most this
+    // long after the previous press. X11 flags the second of a doubled character ("99") as a repeat
+    // when a reader types it within the same millisecond as the release before it; a held key repeats
+    // after a delay of a few hundred milliseconds, then every 20 to 40.
+    static constexpr quint64 BurstRepeatGapMs = 12;
 
     explicit KeyboardCapture(QObject *parent = nullptr);
     ~KeyboardCapture() override;
@@ -63,10 +72,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Where the keyboard is when a key arrives.
+    enum class Focus {
+        // Not ours to take: the page is not in view, or a screen covers it.
+        Away,
+        // The page itself (its search field included).
+        Page,
+        // A panel, message, menu or chooser over the page.
+        Over,
+        // A text field outside the page: the operator is typing there.
+        OverTextField,
+    };
+
     void watchWindow(QQuickWindow *window);
-    bool capturing() const;
+    Focus focusFor(QObject *receiver) const;
+    bool isTextInput(const QObject *focus) const;
     bool focusInTextInput() const;
-    void enter(const QKeyEvent *key);
+    void enter(const QKeyEvent *key, Focus focus);
     void takeScanOutOfSearchField(quint64 enterTime);
 
     bool m_active = false;
@@ -76,4 +98,6 @@ private:
     QString m_buffer;
     // When each character of the buffer was typed (one entry per QString unit).
     QList<quint64> m_typedAt;
+    // When the last key press of any window arrived, repeats included.
+    std::optional<quint64> m_lastPressAt;
 };

@@ -99,21 +99,32 @@ struct FoundEntry
     int *holderPresentCount = nullptr;
 };
 
-FoundEntry findEntry(EventLists &lists, QStringView prefix)
+template<typename Matches> FoundEntry findEntryWhere(EventLists &lists, const Matches &matches)
 {
     for (TicketType &ticket : lists.tickets) {
         for (ParticipationEntry &entry : ticket.participations) {
-            if (ParticipantCache::matchesPrefix(entry.id(), prefix))
+            if (matches(entry.id()))
                 return {&entry, &ticket.presentCount};
         }
     }
     for (GuestList &list : lists.lists) {
         for (ParticipationEntry &entry : list.invitations) {
-            if (ParticipantCache::matchesPrefix(entry.id(), prefix))
+            if (matches(entry.id()))
                 return {&entry, &list.presentCount};
         }
     }
     return {};
+}
+
+// The participation's own entry; the first sharing its eight-character prefix only when none is.
+FoundEntry findEntry(EventLists &lists, const QString &participationId)
+{
+    const FoundEntry exact =
+        findEntryWhere(lists, [&](QStringView id) { return ParticipantCache::matchesId(id, participationId); });
+    if (exact.entry)
+        return exact;
+    const QStringView prefix = QStringView(participationId).left(8);
+    return findEntryWhere(lists, [&](QStringView id) { return ParticipantCache::matchesPrefix(id, prefix); });
 }
 
 // The fast way, for the stored lists as this program writes them and an arrival to set: read them as
@@ -125,7 +136,7 @@ std::optional<QByteArray> editTyped(const QString &text, const QList<Participant
     EventLists lists = EventLists::fromJsonText(text.toUtf8());
     bool any = false;
     for (const ParticipantCache::Update &update : updates) {
-        const FoundEntry found = findEntry(lists, update.idPrefix);
+        const FoundEntry found = findEntry(lists, update.participationId);
         if (found.entry) {
             const bool wasPresent = found.entry->isPresent();
             found.entry->setArrivedAt(*arrivalOnly(update.fields));
@@ -144,10 +155,11 @@ QString idText(const QJsonValue &id)
     return id.isUndefined() || id.isNull() ? QString() : ParticipantJson::elementText(id);
 }
 
-// The members of `holdersKey`'s elements under `membersKey`, edited in place; containers whose
-// `nodes` is not a list are passed over.
+// The members of `holdersKey`'s elements under `membersKey`: the first that `matches` is edited in
+// place; containers whose `nodes` is not a list are passed over.
+template<typename Matches>
 bool editIn(QJsonObject &root, const QString &holdersKey, const QString &membersKey,
-            const ParticipantCache::Update &update)
+            const ParticipantCache::Update &update, const Matches &matches)
 {
     const QJsonObject holders = root.value(holdersKey).toObject();
     const QJsonValue holderNodes = holders.value(u"nodes"_s);
@@ -162,7 +174,7 @@ bool editIn(QJsonObject &root, const QString &holdersKey, const QString &members
         QJsonArray members = memberNodes.toArray();
         for (qsizetype m = 0; m < members.size(); ++m) {
             QJsonObject entry = members.at(m).toObject();
-            if (!ParticipantCache::matchesPrefix(idText(entry.value(u"id"_s)), update.idPrefix))
+            if (!matches(idText(entry.value(u"id"_s))))
                 continue;
             for (auto it = update.fields.constBegin(); it != update.fields.constEnd(); ++it)
                 entry.insert(it.key(), it.value());
@@ -189,9 +201,14 @@ std::optional<QByteArray> editGeneric(const QString &text, const QList<Participa
     QJsonObject root = document.object();
     bool any = false;
     for (const ParticipantCache::Update &update : updates) {
+        const auto exact = [&update](const QString &id) { return ParticipantCache::matchesId(id, update.participationId); };
+        const QStringView prefix = QStringView(update.participationId).left(8);
+        const auto byPrefix = [prefix](const QString &id) { return ParticipantCache::matchesPrefix(id, prefix); };
         const bool found = document.isObject()
-            && (editIn(root, u"tickets"_s, u"participations"_s, update)
-                || editIn(root, u"lists"_s, u"invitations"_s, update));
+            && (editIn(root, u"tickets"_s, u"participations"_s, update, exact)
+                || editIn(root, u"lists"_s, u"invitations"_s, update, exact)
+                || editIn(root, u"tickets"_s, u"participations"_s, update, byPrefix)
+                || editIn(root, u"lists"_s, u"invitations"_s, update, byPrefix));
         matched->append(found);
         any = any || found;
     }
@@ -210,6 +227,11 @@ QString ParticipantCache::key(const QString &eventId)
 bool ParticipantCache::matchesPrefix(QStringView id, QStringView prefix)
 {
     return id.size() >= 8 && id.left(8).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+bool ParticipantCache::matchesId(QStringView id, QStringView participationId)
+{
+    return !participationId.isEmpty() && id.compare(participationId, Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QJsonObject> ParticipantCache::read(const QString &eventId)
@@ -311,7 +333,7 @@ QCoro::Task<> ParticipantCache::writeProduced(QString eventId, std::function<QBy
     PreferencesStore::instance().adoptWrittenValue(entryKey, written);
 }
 
-QCoro::Task<bool> ParticipantCache::updateEntry(QString eventId, QString idPrefix, QJsonObject fields)
+QCoro::Task<bool> ParticipantCache::updateEntry(QString eventId, QString participationId, QJsonObject fields)
 {
     PreferencesStore &store = PreferencesStore::instance();
     const QString entryKey = key(eventId);
@@ -332,7 +354,7 @@ QCoro::Task<bool> ParticipantCache::updateEntry(QString eventId, QString idPrefi
         }
         batch = slot;
         index = batch->updates.size();
-        batch->updates.append(Update{std::move(idPrefix), std::move(fields)});
+        batch->updates.append(Update{std::move(participationId), std::move(fields)});
     }
 
     static QHash<Batch *, QFuture<BatchResult>> running;

@@ -24,7 +24,9 @@ class ParticipantCache
 public:
     struct Update
     {
-        QString idPrefix;
+        // The participation as the operator's action named it (a whole identifier, or the eight
+        // characters printed on a ticket).
+        QString participationId;
         QJsonObject fields;
     };
 
@@ -39,16 +41,21 @@ public:
     // store cannot be written.
     static QCoro::Task<> write(QString eventId, EventLists lists);
     static QCoro::Task<> writeText(QString eventId, QByteArray jsonText);
-    // Gives the first entry whose id starts with the eight characters of `idPrefix` (any letter case)
-    // every member of `fields`, looking in the ticket types' participations first and then in the
-    // guest lists' invitations. True when an entry matched (and the entry was written back); nothing
-    // is written when none does. Throws AppError when the store cannot be written.
-    static QCoro::Task<bool> updateEntry(QString eventId, QString idPrefix, QJsonObject fields);
+    // Gives the entry of `participationId` every member of `fields`: the entry whose id equals it (any
+    // letter case), or, when no id does, the first whose id starts with its first eight characters;
+    // each search looks in the ticket types' participations first and then in the guest lists'
+    // invitations. At 100 000 people two identifiers share their first eight characters more often
+    // than not, so the prefix is only the fallback for stored lists that lack the whole id. True when
+    // an entry matched (and the entry was written back); nothing is written when none does. Throws
+    // AppError when the store cannot be written.
+    static QCoro::Task<bool> updateEntry(QString eventId, QString participationId, QJsonObject fields);
 
     // The pieces the worker runs, callable from any thread.
     // Whether `id` is matched by `prefix`: its first eight characters equal it, ignoring case; an id
     // shorter than eight characters never matches.
     static bool matchesPrefix(QStringView id, QStringView prefix);
+    // Whether `id` is the participation's own, ignoring case.
+    static bool matchesId(QStringView id, QStringView participationId);
     // Applies the updates to a stored text; `matched` tells which found their entry. The new text, or
     // nothing when none matched.
     static std::optional<QByteArray> editText(const QString &text, const QList<Update> &updates, QList<bool> *matched);

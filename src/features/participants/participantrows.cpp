@@ -1,5 +1,7 @@
 #include "participantrows.h"
 
+#include "core/words.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +26,7 @@ QString initials(const QString &name)
 {
     QString letters;
     int words = 0;
-    for (QStringView word : QStringView(name).trimmed().split(u' ', Qt::SkipEmptyParts)) {
+    for (QStringView word : wordsOf(name)) {
         letters += firstLetter(word);
         if (++words == 2)
             break;

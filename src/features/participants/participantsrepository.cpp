@@ -47,12 +47,6 @@ QCoro::Task<> detachedFetch(QString eventId)
     co_await std::move(fetching);
 }
 
-QCoro::Task<> detachedLoad(QString eventId)
-{
-    QCoro::Task<std::shared_ptr<EventLists>> loading = ParticipantsRepository::instance().load(eventId);
-    co_await std::move(loading);
-}
-
 } // namespace
 
 QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString eventId)
@@ -90,18 +84,24 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     co_return lists;
 }
 
-QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString eventId)
+QCoro::Task<std::optional<EventLists>> ParticipantsRepository::readCached(QString eventId)
 {
-    m_currentEventId = eventId;
-    std::optional<EventLists> cached;
     try {
         QCoro::Task<std::optional<EventLists>> reading = ParticipantCache::readLists(eventId);
-        cached = co_await std::move(reading);
+        co_return co_await std::move(reading);
     } catch (const AppError &error) {
         // A damaged entry costs nothing but the wait: the backend's answer replaces it.
         DevLog::write(u"[Participants] Cache de participantes inválido para o evento "_s + eventId + u": "_s,
                       error.message());
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString eventId)
+{
+    m_currentEventId = eventId;
+    QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
+    std::optional<EventLists> cached = co_await std::move(reading);
     if (!cached) {
         QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
         co_return co_await std::move(fetching);
@@ -114,5 +114,37 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString ev
 
 void ParticipantsRepository::reload(const QString &eventId)
 {
-    Zone::detach(detachedLoad(eventId));
+    ReloadState &state = m_reloads[eventId];
+    if (state.running) {
+        state.waiting = true;
+        return;
+    }
+    state.running = true;
+    Zone::detach(reloadWhileAsked(eventId));
+}
+
+QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
+{
+    bool first = true;
+    do {
+        m_reloads[eventId].waiting = false;
+        // A reload that waited while the operator opened another event would take the current event
+        // back and drop that event's answers.
+        if (!first && m_currentEventId != eventId)
+            break;
+        first = false;
+        try {
+            // As load(), with the backend's answer awaited instead of left to run on its own.
+            m_currentEventId = eventId;
+            QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
+            std::optional<EventLists> cached = co_await std::move(reading);
+            if (cached)
+                observe(eventId)->publish(std::make_shared<EventLists>(std::move(*cached)));
+            QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
+            co_await std::move(fetching);
+        } catch (...) {
+            Zone::handle(std::current_exception());
+        }
+    } while (m_reloads[eventId].waiting);
+    m_reloads[eventId] = ReloadState{};
 }

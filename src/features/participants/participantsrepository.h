@@ -46,14 +46,31 @@ public:
     QCoro::Task<std::shared_ptr<EventLists>> load(QString eventId);
     // Asks the backend. Throws AppError with the operator's message when the request fails.
     QCoro::Task<std::shared_ptr<EventLists>> fetch(QString eventId);
-    // load() without waiting, after a check-in.
+    // load() without waiting, after a check-in, with the backend's answer awaited before the next
+    // reload of the event starts: one reload runs at a time and at most one waits behind it, shared
+    // by every check-in that asks while it waits. A fast door thus downloads the lists a few times,
+    // not once per scan, and the last download still starts after the last check-in was answered.
+    // A waiting reload is dropped when the operator has moved to another event meanwhile.
     void reload(const QString &eventId);
+    // Whether a reload of the event runs (or waits) now.
+    bool reloading(const QString &eventId) const { return m_reloads.value(eventId).running; }
 
     static inline const QString SyncLabel = QStringLiteral("Sincronizar Lista de Participantes");
 
 private:
     explicit ParticipantsRepository(QObject *parent = nullptr) : QObject(parent) {}
 
+    // The cached lists, read on the worker; nothing when there is none or it cannot be read.
+    static QCoro::Task<std::optional<EventLists>> readCached(QString eventId);
+    QCoro::Task<> reloadWhileAsked(QString eventId);
+
+    struct ReloadState
+    {
+        bool running = false;
+        bool waiting = false;
+    };
+
     QHash<QString, EventListsObservable *> m_observables;
+    QHash<QString, ReloadState> m_reloads;
     QString m_currentEventId;
 };

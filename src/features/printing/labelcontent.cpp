@@ -2,13 +2,13 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
+#include "core/words.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "features/participants/participant.h"
 #include "features/participants/participantjson.h"
 
 #include <QJsonObject>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -31,13 +31,12 @@ LabelFieldKeys LabelFieldKeys::fromPreferences()
 
 QString LabelText::nameDefault(const QString &name)
 {
-    static const QRegularExpression whiteSpace(u"\\s+"_s);
-    const QStringList words = name.trimmed().split(whiteSpace, Qt::SkipEmptyParts);
+    const QList<QStringView> words = wordsOf(name);
     if (words.isEmpty())
         return {};
     if (words.size() == 1)
-        return words.first();
-    return words.first() + u' ' + words.last();
+        return words.first().toString();
+    return words.first().toString() + u' ' + words.last().toString();
 }
 
 QString LabelText::cityState(const std::optional<QString> &city, const std::optional<QString> &state)
@@ -52,14 +51,22 @@ QString LabelText::cityState(const std::optional<QString> &city, const std::opti
 
 QString LabelText::qrText(const Participant &participant, const QString &participationId, const QString &chatUrlBase)
 {
-    std::optional<QString> number;
-    if (!isBlank(participant.phoneNumber))
-        number = participant.phoneNumber->trimmed();
-    else if (!isBlank(participant.whatsappNumber))
-        number = participant.whatsappNumber->trimmed();
-    if (!number)
+    // A chat link takes the number as digits only: "+55 (81) 99876-5432" in a link opens nothing on
+    // a phone. A number without a single digit is no number.
+    const auto digitsOf = [](const std::optional<QString> &text) {
+        QString digits;
+        for (const QChar c : text.value_or(QString())) {
+            if (c >= u'0' && c <= u'9')
+                digits.append(c);
+        }
+        return digits;
+    };
+    QString number = digitsOf(participant.phoneNumber);
+    if (number.isEmpty())
+        number = digitsOf(participant.whatsappNumber);
+    if (number.isEmpty())
         return u"v1_"_s + participationId;
-    return chatUrlBase + u'/' + *number + u"?id="_s + participationId;
+    return chatUrlBase + u'/' + number + u"?id="_s + participationId;
 }
 
 std::optional<QString> LabelText::resolveLabelField(const QString &key, const Participant &participant)

@@ -8,6 +8,7 @@
 #include "core/zone.h"
 #include "debugconsole.h"
 #include "features/participants/participantdetailsservice.h"
+#include "labelprinting.h"
 #include "printingservice.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ LabelLayout layoutChoice()
     return horizontal ? LabelLayout::Horizontal : LabelLayout::Vertical;
 }
 
-QCoro::Task<> printLabel(LabelContent content)
+QCoro::Task<PrintOutcome> printLabel(LabelContent content, PrintRequest request)
 {
     try {
         const LabelDocument document = buildLabelDocument(content, layoutChoice());
@@ -35,28 +36,39 @@ QCoro::Task<> printLabel(LabelContent content)
         QCoro::Task<std::optional<QString>> asking = DefaultPrinterName::instance().name();
         const std::optional<QString> defaultName = co_await std::move(asking);
         if (!defaultName) {
+            if (request == PrintRequest::Automatic) {
+                DebugConsole::write(u"Nenhuma impressora padrão detectada. Etiqueta do check-in não impressa."_s);
+                co_return PrintOutcome::NoPrinter;
+            }
             DebugConsole::write(u"Nenhuma impressora padrão detectada. Abrindo seletor..."_s);
             QCoro::Task<bool> choosing = service.printWithDialog(document, JobName);
-            co_await std::move(choosing);
-            co_return;
+            const bool printed = co_await std::move(choosing);
+            co_return printed ? PrintOutcome::Printed : PrintOutcome::NotPrinted;
         }
         QCoro::Task<QList<PrinterEntry>> listing = service.printers();
         const QList<PrinterEntry> printers = co_await std::move(listing);
         const QString wanted = defaultName->toLower();
         const auto match = std::find_if(printers.cbegin(), printers.cend(),
                                         [&wanted](const PrinterEntry &p) { return p.name.toLower() == wanted; });
-        if (match == printers.cend())
-            throw AppError(u"Impressora padrão não encontrada"_s);
-        // The service's answer (printed or not) changes nothing here.
+        if (match == printers.cend()) {
+            DebugConsole::write(u"Erro ao imprimir etiqueta: "_s + AppError(u"Impressora padrão não encontrada"_s).toString());
+            co_return PrintOutcome::NoPrinter;
+        }
         QCoro::Task<bool> printing = service.printDirect(*match, document, JobName);
-        co_await std::move(printing);
+        if (co_await std::move(printing))
+            co_return PrintOutcome::Printed;
+        DebugConsole::write(u"Erro ao imprimir etiqueta: a impressora recusou o trabalho"_s);
+        co_return PrintOutcome::NoPrinter;
     } catch (...) {
         DebugConsole::write(u"Erro ao imprimir etiqueta: "_s + describeException(std::current_exception()));
     }
+    co_return PrintOutcome::NotPrinted;
 }
 
-QCoro::Task<> printParticipantLabel(QString participationId, bool fromLists, LabelOverrides overrides)
+QCoro::Task<PrintOutcome> printParticipantLabel(QString participationId, bool fromLists, LabelOverrides overrides,
+                                                PrintRequest request)
 {
+    PrintOutcome outcome = PrintOutcome::NotPrinted;
     try {
         // A service of its own, so the label shows the participant as the backend has it now.
         ParticipantDetailsService details;
@@ -66,15 +78,27 @@ QCoro::Task<> printParticipantLabel(QString participationId, bool fromLists, Lab
         const LabelContent content =
             LabelText::assemble(participant, participationId, LabelFieldKeys::fromPreferences(), overrides,
                                 Environment::instance().whatsappChatUrl());
-        QCoro::Task<> printing = printLabel(content);
-        co_await std::move(printing);
+        QCoro::Task<PrintOutcome> printing = printLabel(content, request);
+        outcome = co_await std::move(printing);
     } catch (...) {
         DevLog::write(u"Erro ao imprimir etiqueta do check-in: "_s + describeException(std::current_exception()));
         DevLog::write(u"Stack trace: "_s + NoStack);
     }
+    if (request == PrintRequest::Automatic && outcome == PrintOutcome::NoPrinter)
+        Q_EMIT LabelPrinting::instance()->automaticLabelNotPrinted();
+    co_return outcome;
 }
 
-void startParticipantLabelPrint(const QString &participationId, bool fromLists, const LabelOverrides &overrides)
+namespace {
+QCoro::Task<> printDetached(QString participationId, bool fromLists, LabelOverrides overrides, PrintRequest request)
 {
-    Zone::detach(printParticipantLabel(participationId, fromLists, overrides));
+    QCoro::Task<PrintOutcome> printing = printParticipantLabel(participationId, fromLists, overrides, request);
+    co_await std::move(printing);
+}
+} // namespace
+
+void startParticipantLabelPrint(const QString &participationId, bool fromLists, const LabelOverrides &overrides,
+                                PrintRequest request)
+{
+    Zone::detach(printDetached(participationId, fromLists, overrides, request));
 }

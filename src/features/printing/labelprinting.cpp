@@ -2,9 +2,15 @@
 
 #include "labelprint.h"
 
-LabelPrinting *LabelPrinting::create(QQmlEngine *, QJSEngine *)
+LabelPrinting *LabelPrinting::instance()
 {
     static LabelPrinting *printing = new LabelPrinting;
+    return printing;
+}
+
+LabelPrinting *LabelPrinting::create(QQmlEngine *, QJSEngine *)
+{
+    LabelPrinting *printing = instance();
     QJSEngine::setObjectOwnership(printing, QJSEngine::CppOwnership);
     return printing;
 }

@@ -4,7 +4,7 @@
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
 export const buildDir = path.resolve(process.env.ORVO_BUILD_DIR || path.join(repoRoot, 'build'));
 export const emulatorScript = path.resolve(

@@ -8,6 +8,7 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,49 @@ private Q_SLOTS:
         const QStringList codes = PdfProbe::qrTexts(png);
         QCOMPARE(codes.size(), 1);
         QVERIFY2(codes.first().endsWith(u"?id="_s + id), qPrintable(codes.first()));
+    }
+
+    // A guest-list invitation gets its label too: scanned (the answer names the kind) or checked in
+    // from a row of the lists tab. Its details are loaded as an invitation, not as a ticket.
+    void listGuestGetsALabel_data()
+    {
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("scanned") << true;
+        QTest::newRow("row of the lists tab") << false;
+    }
+
+    void listGuestGetsALabel()
+    {
+        QFETCH(bool, scanned);
+        const QString id = m_emulator.fixture(u"absentInvitation"_s);
+        QVERIFY(!id.isEmpty());
+        const QStringList words =
+            m_emulator.participation(id).value(u"participant_name"_s).toString().split(u' ', Qt::SkipEmptyParts);
+        QVERIFY(!words.isEmpty());
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"true"_s);
+        EventDataController eventData;
+        eventData.open(m_emulator.fixture(u"mainEvent"_s));
+        QTRY_COMPARE(eventData.participantsState(), EventDataController::ParticipantsLoaded);
+        QVERIFY(m_emulator.clearRequests());
+        const qsizetype jobsBefore = m_spooler.jobs(Label).size();
+
+        CheckinOperations operations;
+        operations.setEventData(&eventData);
+        QSignalSpy finished(&operations, &CheckinOperations::finished);
+        if (scanned)
+            operations.submitScannedCode(u"v1_"_s + id);
+        else
+            operations.checkIn(id, {}, true);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_spooler.jobs(Label).size(), jobsBefore + 1, JobWaitMs);
+        const QString job = m_spooler.jobs(Label).last();
+        const QString name = words.size() == 1 ? words.first() : words.first() + u' ' + words.last();
+        QCOMPARE(PdfProbe::textLines(job).value(0), name);
+        const QJsonArray details = m_emulator.requests(u"InvitationDetails"_s);
+        QCOMPARE(details.size(), 1);
+        QVERIFY(details.first()[u"json"_s][u"query"_s].toString().contains(u"node_type: INVITATION"_s));
     }
 };
 

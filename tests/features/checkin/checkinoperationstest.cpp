@@ -246,6 +246,17 @@ private Q_SLOTS:
         QTest::newRow("code differing in case only")
             << u"absentTicket"_s << main << forced(u"Checked"_s) << validation << u"Checked"_s << int(Icon::Warning)
             << u"Atenção"_s << QString() << u"[]"_s;
+        // A refusal without a code is still the backend's: its texts are the body, under the default
+        // title or the permission one.
+        const auto codeless = [](const QJsonArray &errors) {
+            return QJsonObject{{u"kind"_s, u"checkinCode"_s}, {u"code"_s, QJsonValue::Null}, {u"errors"_s, errors}};
+        };
+        QTest::newRow("refusal without a code")
+            << u"absentTicket"_s << main << codeless({u"Ingresso bloqueado pela produção."_s}) << validation
+            << QString() << int(Icon::Warning) << u"Atenção"_s << QString() << u"[Ingresso bloqueado pela produção.]"_s;
+        QTest::newRow("refusal without a code, permission text")
+            << u"absentTicket"_s << main << codeless({PermissionText}) << validation << QString() << int(Icon::Warning)
+            << CheckinMessages::UnauthorizedTitle << QString() << u'[' + PermissionText + u']';
         QTest::newRow("node not found") << UnknownId << main << QJsonObject() << CheckinEntity::NodeNotFoundMessage
                                         << QString() << int(Icon::Error) << u"Atenção!"_s << QString()
                                         << CheckinMessages::NotFoundBody;
@@ -306,7 +317,7 @@ private Q_SLOTS:
         }
         QCOMPARE(entity.message, std::optional(message));
         QCOMPARE(entity.checkinCode, code.isEmpty() ? std::nullopt : std::optional(code));
-        QCOMPARE(entity.errors.has_value(), !code.isEmpty());
+        QCOMPARE(entity.errors.has_value(), message == CheckinEntity::ValidationErrorMessage);
 
         const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
         QCOMPARE(int(alert.kind), kind);
@@ -381,6 +392,11 @@ private Q_SLOTS:
         };
         QTest::newRow("success") << QJsonObject() << true;
         QTest::newRow("already checked in") << forced(u"checked"_s) << true;
+        QTest::newRow("stored by the backend") << forced(u"stored"_s) << true;
+        QTest::newRow("checked_offline") << forced(u"checked_offline"_s) << true;
+        QTest::newRow("refusal without a code")
+            << QJsonObject{{u"kind"_s, u"checkinCode"_s}, {u"code"_s, QJsonValue::Null}, {u"errors"_s, QJsonArray{PermissionText}}}
+            << false;
         QTest::newRow("wrong_event") << forced(u"wrong_event"_s) << false;
         QTest::newRow("invalid") << forced(u"invalid"_s) << false;
         QTest::newRow("connection closed") << QJsonObject{{u"kind"_s, u"close"_s}} << false;
@@ -504,17 +520,83 @@ private Q_SLOTS:
         QCOMPARE(m_eventData->present(), present);
     }
 
+    // At 100 000 people two identifiers share their first eight characters more often than not: the
+    // cache marks the person the backend checked in, not the first one with the same ticket number.
+    void cacheMarksThePersonNotTheirPrefixTwin()
+    {
+        QVERIFY(BackendSetup::startClean(m_emulator, u"big:200"_s));
+        QVERIFY(BackendSetup::signInDemo());
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
+        const QJsonArray twins = m_emulator.fixtures()[u"fixtures"_s][u"prefixTwins"_s].toArray();
+        QCOMPARE(twins.size(), 2);
+        const QString first = twins.at(0).toString();
+        const QString second = twins.at(1).toString();
+        QVERIFY(first != second);
+        QCOMPARE(first.left(8), second.left(8));
+        const QString eventId = fixture(u"mainEvent"_s);
+        m_eventData->dispose();
+        openEvent(eventId);
+        QVERIFY(cached(eventId, first).found && cached(eventId, second).found);
+        QVERIFY(!cached(eventId, first).arrivedAt.isString() && !cached(eventId, second).arrivedAt.isString());
+        offlineLists();
+
+        CheckinService service([](const QString &, bool, const LabelOverrides &) {});
+        QVERIFY(!awaitTask(service.requestCheckIn(second, eventId)).isError);
+
+        QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty()); // the reload: the cache is written
+        QVERIFY(cached(eventId, second).arrivedAt.isString());
+        QVERIFY(!cached(eventId, first).arrivedAt.isString());
+    }
+
+    // A door scanning faster than the lists download: one reload runs, one waits and is shared by
+    // every check-in that ends meanwhile, and the lists shown at the end have everybody in.
+    void checkInsShareTheReloadsBehindTheOneRunning()
+    {
+        const QString eventId = fixture(u"mainEvent"_s);
+        QStringList absent;
+        for (const TicketType &ticket : m_eventData->lists()->tickets)
+            for (const ParticipationEntry &entry : ticket.participations)
+                if (!entry.isPresent() && absent.size() < 5)
+                    absent.append(entry.id());
+        QCOMPARE(absent.size(), 5);
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1000, {{u"operation"_s, u"EventLists"_s}, {u"ms"_s, 1500}}));
+        QVERIFY(m_emulator.clearRequests());
+
+        CheckinService service([](const QString &, bool, const LabelOverrides &) {});
+        for (const QString &id : absent)
+            QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError);
+
+        // Every check-in answered before the first reload's lists came back: two reloads in all.
+        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
+        EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
+        const auto everybodyIn = [&] {
+            int in = 0;
+            for (const TicketType &ticket : lists->value()->tickets)
+                for (const ParticipationEntry &entry : ticket.participations)
+                    in += absent.contains(entry.id()) && entry.isPresent();
+            return in == absent.size();
+        };
+        QSignalSpy published(lists, &EventListsObservable::changed);
+        QVERIFY(published.wait(10000)); // the second reload's answer
+        QVERIFY(everybodyIn());
+        QTest::qWait(2000); // nothing more is asked for
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+    }
+
     void printFollowsThePreference_data()
     {
         QTest::addColumn<QString>("participation");
         QTest::addColumn<std::optional<QString>>("preference");
         QTest::addColumn<bool>("printed");
-        QTest::newRow("on") << u"absentTicket"_s << std::optional(u"true"_s) << true;
-        QTest::newRow("absent") << u"absentTicket"_s << std::optional<QString>() << false;
-        QTest::newRow("off") << u"absentTicket"_s << std::optional(u"false"_s) << false;
-        QTest::newRow("upper case") << u"absentTicket"_s << std::optional(u"TRUE"_s) << false;
-        QTest::newRow("on, refused check-in") << u"otherEventTicket"_s << std::optional(u"true"_s) << false;
-        QTest::newRow("on, already checked in") << u"presentTicket"_s << std::optional(u"true"_s) << false;
+        QTest::addColumn<bool>("listGuest");
+        QTest::newRow("on") << u"absentTicket"_s << std::optional(u"true"_s) << true << false;
+        QTest::newRow("absent") << u"absentTicket"_s << std::optional<QString>() << false << false;
+        QTest::newRow("off") << u"absentTicket"_s << std::optional(u"false"_s) << false << false;
+        QTest::newRow("upper case") << u"absentTicket"_s << std::optional(u"TRUE"_s) << false << false;
+        QTest::newRow("on, refused check-in") << u"otherEventTicket"_s << std::optional(u"true"_s) << false << false;
+        QTest::newRow("on, already checked in") << u"presentTicket"_s << std::optional(u"true"_s) << false << false;
+        // The answer names an invitation: the label loads the guest's details as one.
+        QTest::newRow("on, list guest") << u"absentInvitation"_s << std::optional(u"true"_s) << true << true;
     }
 
     void printFollowsThePreference()
@@ -522,6 +604,7 @@ private Q_SLOTS:
         QFETCH(QString, participation);
         QFETCH(std::optional<QString>, preference);
         QFETCH(bool, printed);
+        QFETCH(bool, listGuest);
         if (preference)
             PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, *preference);
         else
@@ -546,7 +629,7 @@ private Q_SLOTS:
         }
         QCOMPARE(prints.size(), 1);
         QCOMPARE(prints.first().participationId, id);
-        QCOMPARE(prints.first().fromLists, false);
+        QCOMPARE(prints.first().fromLists, listGuest);
         QCOMPARE(prints.first().overrides, (LabelOverrides{u"Ana R."_s, std::nullopt, u""_s}));
     }
 

@@ -231,6 +231,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << named(u""_s) << u"N/A"_s;
         QTest::newRow("leading and double spaces skipped") << named(u"  ana  beatriz"_s) << u"AB"_s;
         QTest::newRow("spaces only") << named(u"   "_s) << u"N/A"_s;
+        QTest::newRow("no-break space between") << named(u"\u00A0ana\u00A0beatriz"_s) << u"AB"_s;
         QJsonObject avatar = named(u"Ana Lima"_s);
         avatar.insert(u"avatar"_s, u"zeta.png"_s);
         QTest::newRow("avatar text first") << avatar << u"Z"_s;

@@ -114,8 +114,13 @@ private Q_SLOTS:
             << Lists << u"ABCDEF12"_s << arrival << u"tickets"_s << 1 << arrival;
         QTest::newRow("list member when no ticket matches")
             << Lists << u"00000000"_s << arrival << u"tickets"_s << 0 << arrival;
-        QTest::newRow("id shorter than eight never matches")
-            << Lists << u"abc"_s << arrival << u""_s << 0 << QJsonObject();
+        // The whole identifier first: the list member, though a ticket holder earlier in the walk
+        // shares its first eight characters.
+        QTest::newRow("whole id of the second sharing a prefix")
+            << Lists << u"ABCDEF12-LIST-0000"_s << arrival << u"lists"_s << 0 << arrival;
+        QTest::newRow("id shorter than eight matches only itself")
+            << Lists << u"abc"_s << arrival << u"lists"_s << 1 << arrival;
+        QTest::newRow("seven characters are no prefix") << Lists << u"abcdef1"_s << arrival << u""_s << 0 << QJsonObject();
         QTest::newRow("no entry with the prefix") << Lists << u"ffffffff"_s << arrival << u""_s << 0 << QJsonObject();
         QTest::newRow("number id read as text") << Lists << u"12345678"_s << arrival << u"lists"_s << 2 << arrival;
         QTest::newRow("null writes null, other members kept")
@@ -190,6 +195,15 @@ private Q_SLOTS:
         QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"null"_s}})));
         lists = awaitTask(ParticipantCache::readLists(EventId));
         QVERIFY(!lists->tickets[0].participations[1].isPresent());
+        QCOMPARE(lists->tickets[0].presentCount, 0);
+
+        // The whole id of the list member marks the list member, not the ticket holder before it
+        // with the same first eight characters.
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12-list-0000"_s, arrival)));
+        lists = awaitTask(ParticipantCache::readLists(EventId));
+        QVERIFY(lists->lists[0].invitations[0].isPresent());
+        QVERIFY(!lists->tickets[0].participations[1].isPresent());
+        QCOMPARE(lists->lists[0].presentCount, 1);
         QCOMPARE(lists->tickets[0].presentCount, 0);
     }
 

@@ -164,6 +164,8 @@ private Q_SLOTS:
         QTest::newRow("accented letters") << u"élan ígor"_s << u"ÉÍ"_s;
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("only spaces") << u"   "_s << QString();
+        QTest::newRow("no-break space between") << u"maria\u00A0silva"_s << u"MS"_s;
+        QTest::newRow("tab and em space") << u"\tjosé\u2003lima"_s << u"JL"_s;
     }
 
     void initials()

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // field 1, field 2, field 3, QR text
 
         const LabelFieldKeys none;
-        const QString anaQr = u"https://wa.me/+55 (81) 99876-5432?id="_s + Id;
+        const QString anaQr = u"https://wa.me/5581998765432?id="_s + Id;
         const QStringList anaDefault = {u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
         QTest::newRow("no keys saved") << ana() << none << LabelOverrides() << anaDefault;
         QTest::newRow("vazio everywhere")
@@ -67,6 +67,12 @@ private Q_SLOTS:
         spaced.name = u"Ana\t Maria   Souza"_s;
         QTest::newRow("runs of white space")
             << spaced << none << LabelOverrides() << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
+
+        // Names pasted from documents carry no-break and other Unicode spaces.
+        Participant unicodeSpaces = ana();
+        unicodeSpaces.name = u"\u00A0Ana\u00A0Maria\u2003de Souza\u00A0"_s;
+        QTest::newRow("no-break and em spaces")
+            << unicodeSpaces << none << LabelOverrides() << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
 
         Participant noState = ana();
         noState.state = u"  "_s;
@@ -90,7 +96,7 @@ private Q_SLOTS:
         short9.phoneNumber = u" 98765-4321 "_s;
         QTest::newRow("9-digit phone as stored")
             << short9 << keys(u"vazio"_s, u"phoneNumber"_s, u"vazio"_s) << LabelOverrides()
-            << QStringList{u"Ana Souza"_s, u"98765-4321"_s, u"Recife - PE"_s, u"https://wa.me/98765-4321?id="_s + Id};
+            << QStringList{u"Ana Souza"_s, u"98765-4321"_s, u"Recife - PE"_s, u"https://wa.me/987654321?id="_s + Id};
         Participant twelve = ana();
         twelve.phoneNumber = u"558134567890"_s; // 12 digits: the 55 goes, ten remain
         QTest::newRow("12-digit phone with 55")
@@ -105,6 +111,12 @@ private Q_SLOTS:
             << whatsappOnly << keys(u"vazio"_s, u"whatsappNumber"_s, u"vazio"_s) << LabelOverrides()
             << QStringList{u"Ana Souza"_s, u"(81) 99876-5432"_s, u"Recife - PE"_s,
                            u"https://wa.me/5581998765432?id="_s + Id};
+        Participant noDigits = ana();
+        noDigits.phoneNumber = u"não tem"_s;
+        noDigits.whatsappNumber = u"+55 81 3456-7890"_s;
+        QTest::newRow("phone without digits: the WhatsApp number's")
+            << noDigits << none << LabelOverrides()
+            << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, u"https://wa.me/558134567890?id="_s + Id};
         Participant noPhone = ana();
         noPhone.phoneNumber.reset();
         QTest::newRow("no phone nor WhatsApp")
@@ -177,7 +189,7 @@ private Q_SLOTS:
     void theChatLinkBaseIsASetting()
     {
         const LabelContent content = LabelText::assemble(ana(), Id, {}, {}, u"http://127.0.0.1:9/chat"_s);
-        QCOMPARE(content.qrText, u"http://127.0.0.1:9/chat/+55 (81) 99876-5432?id="_s + Id);
+        QCOMPARE(content.qrText, u"http://127.0.0.1:9/chat/5581998765432?id="_s + Id);
     }
 
     void formatters_data()

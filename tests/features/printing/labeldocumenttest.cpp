@@ -84,6 +84,28 @@ private Q_SLOTS:
         QCOMPARE(PdfProbe::qrTexts(png), QStringList{Ana.qrText});
     }
 
+    void qrCodeIsAtLevelLExactly_data()
+    {
+        QTest::addColumn<QString>("qrText");
+        // Each leaves room in its version for a higher level, which the encoder would otherwise take.
+        QTest::newRow("v1 code") << u"v1_6f1c2a9e-3b4d-4e5f-8a7b-1c2d3e4f5a6b"_s;
+        QTest::newRow("chat link") << u"https://wa.me/5581998765432?id=6f1c2a9e-3b4d-4e5f-8a7b-1c2d3e4f5a6b"_s;
+        QTest::newRow("short") << u"v1_ab"_s;
+    }
+
+    void qrCodeIsAtLevelLExactly()
+    {
+        QFETCH(QString, qrText);
+        LabelContent content = Ana;
+        content.qrText = qrText;
+        const LabelDocument document = buildLabelDocument(content, LabelLayout::Vertical);
+        QVERIFY(document.qrModules() > 0);
+        // The level is in the format bits beside the top-left finder: bits 14 and 13, masked by
+        // 0x5412, at (0, 8) and (1, 8). L is 01.
+        const int level = ((int(document.qrModule(0, 8)) ^ 1) << 1) | int(document.qrModule(1, 8));
+        QCOMPARE(level, 0b01);
+    }
+
     void verticalTextRunsAlongTheLabel()
     {
         // Turned a quarter clockwise: field 1's words stand one under the other down the page, and the

@@ -6,6 +6,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
+#include "features/printing/labelprinting.h"
 #include "features/printing/printingservice.h"
 #include "messagecapture.h"
 #include "orvoqml.h"
@@ -19,6 +20,7 @@
 #include <QPrinter>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,15 +54,21 @@ public:
     QList<PrinterEntry> list;
     QList<std::pair<PrinterEntry, QString>> direct;
     QList<LabelLayout> layouts;
+    bool accepts = true;
+    int dialogs = 0;
 
     QCoro::Task<QList<PrinterEntry>> printers() override { co_return list; }
     QCoro::Task<bool> printDirect(PrinterEntry printer, LabelDocument document, QString jobName) override
     {
         direct.append({printer, jobName});
         layouts.append(document.layout());
-        co_return true;
+        co_return accepts;
     }
-    QCoro::Task<bool> printWithDialog(LabelDocument, QString) override { co_return false; }
+    QCoro::Task<bool> printWithDialog(LabelDocument, QString) override
+    {
+        ++dialogs;
+        co_return false;
+    }
 };
 
 QPrintDialog *openDialog()
@@ -156,7 +164,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("qrBeforeId");
         QTest::newRow("phone, birthday on line 2") << u"labelTicket"_s << u"birthday"_s << QVariantList()
                                                    << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s}
-                                                   << u"https://wa.me/+55 (81) 99876-5432?id="_s;
+                                                   << u"https://wa.me/5581998765432?id="_s;
         QTest::newRow("no phone, line 1 replaced")
             << u"labelTicketNoPhone"_s << u"birthday"_s << QVariantList{u"Bruno L."_s, QVariant(), QVariant()}
             << QStringList{u"Bruno L."_s, u"04-07-1990"_s, u"Recife"_s} << u"v1_"_s;
@@ -276,6 +284,54 @@ private Q_SLOTS:
         QCOMPARE(jobCount(), before);
     }
 
+    // A check-in's own label never opens a window: the print dialog would take the keyboard, and with
+    // it the next codes the scanner types. A printer problem is told to the screens instead.
+    void automaticLabelOpensNoWindow_data()
+    {
+        QTest::addColumn<QString>("defaultName"); // empty: the system has none
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("consoleLine");
+        QTest::newRow("no default printer")
+            << QString() << true << int(PrintOutcome::NoPrinter)
+            << u"Nenhuma impressora padrão detectada. Etiqueta do check-in não impressa."_s;
+        QTest::newRow("default printer the service does not list")
+            << u"Sumiu"_s << true << int(PrintOutcome::NoPrinter)
+            << u"Erro ao imprimir etiqueta: Exception: Impressora padrão não encontrada"_s;
+        QTest::newRow("the printer refuses the job") << u"Etiquetas"_s << false << int(PrintOutcome::NoPrinter)
+                                                     << u"Erro ao imprimir etiqueta: a impressora recusou o trabalho"_s;
+        QTest::newRow("printed") << u"Etiquetas"_s << true << int(PrintOutcome::Printed) << QString();
+    }
+
+    void automaticLabelOpensNoWindow()
+    {
+        QFETCH(QString, defaultName);
+        QFETCH(bool, accepts);
+        QFETCH(int, outcome);
+        QFETCH(QString, consoleLine);
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        QVERIFY(BackendSetup::signInDemo());
+        RecordingService service;
+        service.list = {PrinterEntry{u"Etiquetas"_s, u"Etiquetas"_s}};
+        service.accepts = accepts;
+        PrintingService::setInstance(&service);
+        FixedDefaultName fixed(defaultName.isEmpty() ? std::nullopt : std::optional(defaultName));
+        DefaultPrinterName::setInstance(&fixed);
+        QSignalSpy missed(LabelPrinting::instance(), &LabelPrinting::automaticLabelNotPrinted);
+        StdoutCapture console;
+
+        const PrintOutcome got = awaitTask(
+            printParticipantLabel(m_emulator.fixture(u"labelTicket"_s), false, {}, PrintRequest::Automatic));
+
+        QCOMPARE(int(got), outcome);
+        QCOMPARE(service.dialogs, 0);
+        QVERIFY(!openDialog());
+        QCOMPARE(missed.size(), outcome == int(PrintOutcome::NoPrinter) ? 1 : 0);
+        QCOMPARE(service.direct.size(), defaultName == u"Etiquetas"_s ? 1 : 0);
+        if (!consoleLine.isEmpty())
+            QVERIFY2(console.lines().contains(consoleLine), qPrintable(console.lines().join(u'\n')));
+    }
+
     void noDefaultOpensThePrintDialog_data()
     {
         QTest::addColumn<bool>("accept");
@@ -293,7 +349,7 @@ private Q_SLOTS:
         bool ended = false;
         auto printing = [](bool &ended) -> QCoro::Task<> {
             const LabelContent label = content(u"dialogo"_s, u"Ana Souza"_s);
-            QCoro::Task<> task = printLabel(label);
+            QCoro::Task<PrintOutcome> task = printLabel(label);
             co_await std::move(task);
             ended = true;
         }(ended);
@@ -325,7 +381,7 @@ private Q_SLOTS:
         const LabelContent second = content(u"segunda"_s, u"Bruno Lima"_s);
         int ended = 0;
         auto run = [](LabelContent label, int &ended) -> QCoro::Task<> {
-            QCoro::Task<> task = printLabel(label);
+            QCoro::Task<PrintOutcome> task = printLabel(label);
             co_await std::move(task);
             ++ended;
         };

@@ -11,7 +11,7 @@ const KINDS = {
   cookieMinus0000: 'answer normally, with a session Set-Cookie whose date ends in " -0000"',
   graphqlError: 'answer 200 with only "errors" (message "message", extensions.code "code")',
   empty: 'answer 200 with a JSON object holding neither "data" nor "errors"',
-  checkinCode: 'answer v2_check_in with ValidationErrors carrying checkin_code "code" and "errors"',
+  checkinCode: 'answer v2_check_in with ValidationErrors carrying checkin_code "code" (a text, or null for a refusal without a code) and "errors"',
   redirect: 'answer a 3xx ("status", 302 unless told) with a Location to another path ("location")',
   timeout: 'accept the request and never answer, until the client goes away or the emulator resets',
   hugeBody: 'answer 200 with a body of "bytes" bytes, declared by Content-Length or "streamed" without one',
@@ -77,7 +77,10 @@ class FaultQueue {
     const count = wanted.count == null ? 1 : Number(wanted.count);
     if (!Number.isInteger(count) || count < 1) throw new Error('count must be a positive whole number');
     if (wanted.kind === 'delay' && !(Number(wanted.ms) >= 0)) throw new Error('a delay needs "ms"');
-    if (wanted.kind === 'checkinCode' && typeof wanted.code !== 'string') throw new Error('checkinCode needs "code"');
+    // An explicit null stands for the refusals the backend sends without a code (permission problems).
+    if (wanted.kind === 'checkinCode' && typeof wanted.code !== 'string' && wanted.code !== null) {
+      throw new Error('checkinCode needs "code" (a text, or null)');
+    }
     if (wanted.kind === 'redirect' && wanted.status != null && !isRedirectStatus(Number(wanted.status))) {
       throw new Error('a redirect needs a 3xx "status"');
     }

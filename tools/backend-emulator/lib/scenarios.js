@@ -6,7 +6,8 @@
 //   test           the same as demo
 //   empty          the same accounts, no events at all
 //   google-denied  demo, but the Google consent stand-in answers error=access_denied
-//   big:N          one event with N people (up to 100 000), for benchmarks
+//   big:N          one event with N people (up to 100 000), for benchmarks; two of its tickets share
+//                  their first eight characters, as they do at that size in real data
 
 const people = require('./people');
 const { Store, isoUtc } = require('./state');
@@ -460,14 +461,40 @@ function buildBigEvent(store, random, accounts, now, size) {
 
   const all = (holders) => holders.flatMap((h) => h.members).map((id) => store.participations.get(id));
   const ticketPeople = all(tickets);
+  const absentTicket = ticketPeople.find((p) => !p.arrived_at);
+  const presentTicket = ticketPeople.find((p) => p.arrived_at);
+  const twins = prefixTwins(store, ticketPeople, [absentTicket, presentTicket]);
   store.fixtures = {
     mainEvent: event.id,
     upcomingEvent: presale.id,
-    absentTicket: ticketPeople.find((p) => !p.arrived_at)?.id ?? null,
-    presentTicket: ticketPeople.find((p) => p.arrived_at)?.id ?? null,
+    absentTicket: absentTicket?.id ?? null,
+    presentTicket: presentTicket?.id ?? null,
     otherEventTicket: presaleTickets.members[0],
     people: size,
+    prefixTwins: twins && twins.map((p) => p.id),
   };
+}
+
+/**
+ * Real events of this size hold tickets whose numbers (the first eight characters of the id) are
+ * the same, and the client has to tell them apart. Gives the later of two tickets, both not yet in
+ * where possible and neither of them another fixture, the earlier one's first eight characters.
+ * The new remainder comes from a generator of its own and the rename happens after everything else
+ * is built, so every other identifier and person stays as the seed made them.
+ * Answers [earlier, later], or null when the event has fewer than two tickets.
+ */
+function prefixTwins(store, ticketPeople, fixtures) {
+  if (ticketPeople.length < 2) return null;
+  const spare = ticketPeople.filter((p) => !fixtures.includes(p));
+  const pool = spare.length >= 2 ? spare : ticketPeople;
+  const absent = pool.filter((p) => !p.arrived_at);
+  const [first, second] = absent.length >= 2 ? [absent[0], absent[absent.length - 1]] : [pool[0], pool[pool.length - 1]];
+  const random = people.makeRandom(SEED ^ second.seed);
+  const twinId = () => first.id.slice(0, 8) + people.uuid(random).slice(8);
+  let id = twinId();
+  while (store.participations.has(id)) id = twinId();
+  store.renameParticipation(second, id);
+  return [first, second];
 }
 
 module.exports = { buildScenario, parseScenario, PASSWORD, MAX_BIG };

@@ -120,6 +120,28 @@ class Store {
     }
   }
 
+  /**
+   * Gives a participation another id, keeping its place in its holder's people and its ties to its
+   * host or guests. The old id's first eight characters are free again unless another id still has them.
+   */
+  renameParticipation(participation, id) {
+    if (this.participations.has(id)) throw new Error(`participation id ${id} is already taken`);
+    const old = participation.id;
+    const holder = this.holders.get(participation.holderId);
+    const place = holder.members.indexOf(old);
+    if (place >= 0) holder.members[place] = id;
+    if (participation.host_id) {
+      const host = this.participations.get(participation.host_id);
+      host.guest_ids = host.guest_ids.map((guest) => (guest === old ? id : guest));
+    }
+    for (const guest of participation.guest_ids) this.participations.get(guest).host_id = id;
+    this.participations.delete(old);
+    participation.id = id;
+    this.participations.set(id, participation);
+    if (![...this.participations.keys()].some((other) => other.startsWith(old.slice(0, 8)))) this.prefixes.delete(old.slice(0, 8));
+    this.prefixes.add(id.slice(0, 8));
+  }
+
   // -------------------------------------------------------------------------------------------
   // Sessions
 

@@ -116,19 +116,26 @@ describe('fault injection', () => {
     });
   });
 
-  it('answers v2_check_in with the check-in code asked for, leaving other operations alone', async () => {
-    const ana = await server.signedIn();
-    await fault({ kind: 'checkinCode', code: 'checked_offline', errors: ['Sem conexão com o servidor de ingressos'] });
-    assert.equal((await emailCheck()).body.data.user_email_check.email, fx.accounts.demo.email);
-    const answer = await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
-    assert.deepEqual(answer.body.data.v2_check_in, {
-      __typename: 'ValidationErrors',
-      id: fx.fixtures.absentTicket,
-      checkin_code: 'checked_offline',
-      errors: ['Sem conexão com o servidor de ingressos'],
+  // A text code, and null: the refusal without a code that the backend sends for permission problems.
+  const checkinCodes = [
+    ['checked_offline', ['Sem conexão com o servidor de ingressos']],
+    [null, ['Você não tem permissão para completar esta ação.']],
+  ];
+  for (const [code, errors] of checkinCodes) {
+    it(`answers v2_check_in with the check-in code ${JSON.stringify(code)}, leaving other operations alone`, async () => {
+      const ana = await server.signedIn();
+      await fault({ kind: 'checkinCode', code, errors });
+      assert.equal((await emailCheck()).body.data.user_email_check.email, fx.accounts.demo.email);
+      const answer = await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
+      assert.deepEqual(answer.body.data.v2_check_in, {
+        __typename: 'ValidationErrors',
+        id: fx.fixtures.absentTicket,
+        checkin_code: code,
+        errors,
+      });
+      assert.equal((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
     });
-    assert.equal((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
-  });
+  }
 
   it('applies to the next N requests of the named operation only', async () => {
     const ana = await server.signedIn();
@@ -315,7 +322,7 @@ describe('fault injection', () => {
     });
   });
 
-  const malformed = [{ kind: 'meteor' }, { kind: 'delay' }, { kind: 'http500', count: 0 }, { kind: 'checkinCode' }];
+  const malformed = [{ kind: 'meteor' }, { kind: 'delay' }, { kind: 'http500', count: 0 }, { kind: 'checkinCode' }, { kind: 'checkinCode', code: 7 }];
   for (const wanted of malformed) {
     it(`refuses the malformed fault ${JSON.stringify(wanted)}`, async () => {
       await assert.rejects(fault(wanted), /400/);

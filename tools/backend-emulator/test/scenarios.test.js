@@ -74,13 +74,36 @@ describe('scenarios', () => {
     });
   }
 
+  for (const size of [50, 2000]) {
+    it(`gives big:${size} two tickets with one ticket number, told apart at check-in`, async () => {
+      const fx = (await server.control('POST', '/reset', { scenario: `big:${size}` })).fixtures;
+      const ana = await server.signedIn();
+      const tickets = (await ana.gql(d.EventLists, { eventId: fx.mainEvent })).body.data.node.tickets.nodes;
+      const order = tickets.flatMap((h) => h.participations.nodes).map((p) => p.id);
+      const [first, second] = fx.prefixTwins;
+      assert.notEqual(first, second);
+      assert.equal(second.slice(0, 8), first.slice(0, 8));
+      assert.match(second, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+      assert.ok(order.indexOf(first) >= 0 && order.indexOf(first) < order.indexOf(second), 'both are tickets, the second later');
+      const arrival = async (id) => (await server.control('GET', `/participations/${id}`)).arrived_at;
+      const before = await arrival(first);
+      const result = (await ana.gql(d.v2CheckIn, { id: second, event_id: fx.mainEvent })).body.data.v2_check_in;
+      assert.equal(result.__typename, 'ParticipationThroughTicketCheckin');
+      assert.equal(result.id, second);
+      assert.notEqual(await arrival(second), null);
+      assert.equal(await arrival(first), before);
+    });
+  }
+
   it('builds a 100 000-person event that answers its lists and takes check-ins', async () => {
     const fx = await server.control('POST', '/reset', { scenario: 'big', size: 100000 });
     assert.equal(fx.scenario, 'big:100000');
     const ana = await server.signedIn();
     const before = await census(ana, fx.fixtures.mainEvent);
     assert.equal(before.total, 100000);
-    assert.equal(new Set(before.people.map((p) => p.id.slice(0, 8))).size, 100000);
+    assert.equal(new Set(before.people.map((p) => p.id)).size, 100000);
+    // Only the one pair of prefix twins shares a ticket number.
+    assert.equal(new Set(before.people.map((p) => p.id.slice(0, 8))).size, 99999);
     assert.equal(before.present, before.people.filter((p) => p.arrived_at).length);
     assert.ok(before.present > 10000 && before.present < 50000);
     const result = (await ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent })).body.data.v2_check_in;
