@@ -194,10 +194,10 @@ describe('the door', () => {
     const [first] = await spooler.waitForJobs('Label', 1);
     assert.equal(pdfTextLines(first)[0], labelName(scanned.participant_name));
 
-    // The lists tab, the guest found by name, the row's button.
+    // The lists tab, the guest found by the start of the invitation's id, the row's button.
     await w.click(opened.panel.x + 200, opened.panel.y + 24);
     await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(pressed.participant_name);
+    await w.type(pressed.id.slice(0, 8));
     const one = eventScreen(
       await w.see('guest-row', (s) => {
         const p = eventScreen(s);
