@@ -67,7 +67,8 @@ bool KeyboardCapture::isTextInput(const QObject *focus) const
 {
     return focus
         && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit") || focus->inherits("QLineEdit")
-            || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit") || focus->inherits("QAbstractSpinBox"));
+            || focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit")
+            || focus->inherits("QAbstractSpinBox"));
 }
 
 KeyboardCapture::Focus KeyboardCapture::focusFor(QObject *receiver) const

@@ -201,7 +201,9 @@ std::optional<QByteArray> editGeneric(const QString &text, const QList<Participa
     QJsonObject root = document.object();
     bool any = false;
     for (const ParticipantCache::Update &update : updates) {
-        const auto exact = [&update](const QString &id) { return ParticipantCache::matchesId(id, update.participationId); };
+        const auto exact = [&update](const QString &id) {
+            return ParticipantCache::matchesId(id, update.participationId);
+        };
         const QStringView prefix = QStringView(update.participationId).left(8);
         const auto byPrefix = [prefix](const QString &id) { return ParticipantCache::matchesPrefix(id, prefix); };
         const bool found = document.isObject()

@@ -10,6 +10,11 @@
 #include "participantcache.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -112,11 +117,24 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString ev
     co_return lists;
 }
 
+namespace {
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+} // namespace
+
 void ParticipantsRepository::reload(const QString &eventId)
 {
     ReloadState &state = m_reloads[eventId];
     if (state.running) {
         state.waiting = true;
+        state.lastAskedMs = monotonicMs();
         return;
     }
     state.running = true;
@@ -144,6 +162,15 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
             co_await std::move(fetching);
         } catch (...) {
             Zone::handle(std::current_exception());
+        }
+        // The check-ins still coming in join the waiting reload before it starts.
+        const qint64 endedMs = monotonicMs();
+        while (m_reloads[eventId].waiting) {
+            const qint64 due = std::min(m_reloads[eventId].lastAskedMs + ReloadQuietMs, endedMs + ReloadMaxWaitMs);
+            const qint64 left = due - monotonicMs();
+            if (left <= 0)
+                break;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(left));
         }
     } while (m_reloads[eventId].waiting);
     m_reloads[eventId] = ReloadState{};

@@ -48,14 +48,18 @@ public:
     QCoro::Task<std::shared_ptr<EventLists>> fetch(QString eventId);
     // load() without waiting, after a check-in, with the backend's answer awaited before the next
     // reload of the event starts: one reload runs at a time and at most one waits behind it, shared
-    // by every check-in that asks while it waits. A fast door thus downloads the lists a few times,
-    // not once per scan, and the last download still starts after the last check-in was answered.
-    // A waiting reload is dropped when the operator has moved to another event meanwhile.
+    // by every check-in that asks while it waits. The waiting one starts once no check-in has asked
+    // for ReloadQuietMs, and at the latest ReloadMaxWaitMs after the one before it ended. A fast door
+    // thus downloads the lists a few times, not once per scan (the page shows each check-in at once
+    // anyway), and the last download still starts after the last check-in was answered. A waiting
+    // reload is dropped when the operator has moved to another event meanwhile.
     void reload(const QString &eventId);
     // Whether a reload of the event runs (or waits) now.
     bool reloading(const QString &eventId) const { return m_reloads.value(eventId).running; }
 
     static inline const QString SyncLabel = QStringLiteral("Sincronizar Lista de Participantes");
+    static constexpr qint64 ReloadQuietMs = 1000;
+    static constexpr qint64 ReloadMaxWaitMs = 3000;
 
 private:
     explicit ParticipantsRepository(QObject *parent = nullptr) : QObject(parent) {}
@@ -68,6 +72,8 @@ private:
     {
         bool running = false;
         bool waiting = false;
+        // When a check-in last asked for the waiting reload (monotonic milliseconds).
+        qint64 lastAskedMs = 0;
     };
 
     QHash<QString, EventListsObservable *> m_observables;

@@ -2,9 +2,9 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
-#include "core/words.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "core/words.h"
 #include "features/participants/participant.h"
 #include "features/participants/participantjson.h"
 

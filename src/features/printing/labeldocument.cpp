@@ -84,9 +84,9 @@ LabelDocument::LabelDocument(LabelContent content, LabelLayout layout) : m_conte
         // Level L exactly: the library would raise the level whenever the data still fits, which
         // makes the modules smaller on a 50-point code and harder for the door's readers.
         const std::vector<qrcodegen::QrSegment> segments = qrcodegen::QrSegment::makeSegments(utf8.constData());
-        const qrcodegen::QrCode code = qrcodegen::QrCode::encodeSegments(
-            segments, qrcodegen::QrCode::Ecc::LOW, qrcodegen::QrCode::MIN_VERSION, qrcodegen::QrCode::MAX_VERSION, -1,
-            false);
+        const qrcodegen::QrCode code =
+            qrcodegen::QrCode::encodeSegments(segments, qrcodegen::QrCode::Ecc::LOW, qrcodegen::QrCode::MIN_VERSION,
+                                              qrcodegen::QrCode::MAX_VERSION, -1, false);
         m_qrSize = code.getSize();
         m_qr.resize(std::size_t(m_qrSize) * std::size_t(m_qrSize));
         for (int y = 0; y < m_qrSize; ++y) {

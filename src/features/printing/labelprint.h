@@ -37,8 +37,7 @@ void startParticipantLabelPrint(const QString &participationId, bool fromLists, 
 
 // The same print, for callers that wait for it to end. Never throws. fromLists chooses the
 // guest-list details (true) or the ticket details (false).
-QCoro::Task<PrintOutcome> printParticipantLabel(QString participationId, bool fromLists,
-                                                LabelOverrides overrides = {},
+QCoro::Task<PrintOutcome> printParticipantLabel(QString participationId, bool fromLists, LabelOverrides overrides = {},
                                                 PrintRequest request = PrintRequest::Operator);
 
 // Builds the label in the layout of the print settings and prints it: directly on the default

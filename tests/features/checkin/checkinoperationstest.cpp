@@ -394,9 +394,10 @@ private Q_SLOTS:
         QTest::newRow("already checked in") << forced(u"checked"_s) << true;
         QTest::newRow("stored by the backend") << forced(u"stored"_s) << true;
         QTest::newRow("checked_offline") << forced(u"checked_offline"_s) << true;
-        QTest::newRow("refusal without a code")
-            << QJsonObject{{u"kind"_s, u"checkinCode"_s}, {u"code"_s, QJsonValue::Null}, {u"errors"_s, QJsonArray{PermissionText}}}
-            << false;
+        QTest::newRow("refusal without a code") << QJsonObject{{u"kind"_s, u"checkinCode"_s},
+                                                               {u"code"_s, QJsonValue::Null},
+                                                               {u"errors"_s, QJsonArray{PermissionText}}}
+                                                << false;
         QTest::newRow("wrong_event") << forced(u"wrong_event"_s) << false;
         QTest::newRow("invalid") << forced(u"invalid"_s) << false;
         QTest::newRow("connection closed") << QJsonObject{{u"kind"_s, u"close"_s}} << false;

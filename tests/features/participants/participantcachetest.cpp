@@ -120,7 +120,8 @@ private Q_SLOTS:
             << Lists << u"ABCDEF12-LIST-0000"_s << arrival << u"lists"_s << 0 << arrival;
         QTest::newRow("id shorter than eight matches only itself")
             << Lists << u"abc"_s << arrival << u"lists"_s << 1 << arrival;
-        QTest::newRow("seven characters are no prefix") << Lists << u"abcdef1"_s << arrival << u""_s << 0 << QJsonObject();
+        QTest::newRow("seven characters are no prefix")
+            << Lists << u"abcdef1"_s << arrival << u""_s << 0 << QJsonObject();
         QTest::newRow("no entry with the prefix") << Lists << u"ffffffff"_s << arrival << u""_s << 0 << QJsonObject();
         QTest::newRow("number id read as text") << Lists << u"12345678"_s << arrival << u"lists"_s << 2 << arrival;
         QTest::newRow("null writes null, other members kept")

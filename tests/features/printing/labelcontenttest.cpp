@@ -71,8 +71,8 @@ private Q_SLOTS:
         // Names pasted from documents carry no-break and other Unicode spaces.
         Participant unicodeSpaces = ana();
         unicodeSpaces.name = u"\u00A0Ana\u00A0Maria\u2003de Souza\u00A0"_s;
-        QTest::newRow("no-break and em spaces")
-            << unicodeSpaces << none << LabelOverrides() << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
+        QTest::newRow("no-break and em spaces") << unicodeSpaces << none << LabelOverrides()
+                                                << QStringList{u"Ana Souza"_s, QString(), u"Recife - PE"_s, anaQr};
 
         Participant noState = ana();
         noState.state = u"  "_s;

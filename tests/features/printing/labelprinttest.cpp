@@ -162,9 +162,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("overrides");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("qrBeforeId");
-        QTest::newRow("phone, birthday on line 2") << u"labelTicket"_s << u"birthday"_s << QVariantList()
-                                                   << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s}
-                                                   << u"https://wa.me/5581998765432?id="_s;
+        QTest::newRow("phone, birthday on line 2")
+            << u"labelTicket"_s << u"birthday"_s << QVariantList()
+            << QStringList{u"Ana Souza"_s, u"04/07/1990"_s, u"Recife - PE"_s} << u"https://wa.me/5581998765432?id="_s;
         QTest::newRow("no phone, line 1 replaced")
             << u"labelTicketNoPhone"_s << u"birthday"_s << QVariantList{u"Bruno L."_s, QVariant(), QVariant()}
             << QStringList{u"Bruno L."_s, u"04-07-1990"_s, u"Recife"_s} << u"v1_"_s;
@@ -320,8 +320,8 @@ private Q_SLOTS:
         QSignalSpy missed(LabelPrinting::instance(), &LabelPrinting::automaticLabelNotPrinted);
         StdoutCapture console;
 
-        const PrintOutcome got = awaitTask(
-            printParticipantLabel(m_emulator.fixture(u"labelTicket"_s), false, {}, PrintRequest::Automatic));
+        const PrintOutcome got =
+            awaitTask(printParticipantLabel(m_emulator.fixture(u"labelTicket"_s), false, {}, PrintRequest::Automatic));
 
         QCOMPARE(int(got), outcome);
         QCOMPARE(service.dialogs, 0);
