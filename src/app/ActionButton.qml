@@ -15,6 +15,7 @@ Button {
         border.width: 1
     }
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         color: !button.enabled ? "#9E9E9E" : button.filled ? "white" : Theme.primary
         font.family: Theme.fontFamily

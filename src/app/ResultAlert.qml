@@ -43,6 +43,7 @@ Popup {
             Text {
                 objectName: "resultAlertIcon"
                 Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
                 text: alert.kindGlyph
                 font.family: Theme.iconFamily
                 font.pixelSize: 70
@@ -52,6 +53,7 @@ Popup {
                 objectName: "resultAlertTitle"
                 Layout.fillWidth: true
                 visible: alert.title.length > 0
+                textFormat: Text.PlainText
                 text: alert.title
                 font.family: Theme.fontFamily
                 font.weight: Font.Medium
@@ -84,6 +86,7 @@ Popup {
                     objectName: "resultAlertSubtitle"
                     Layout.fillWidth: true
                     visible: alert.subtitle.length > 0
+                    textFormat: Text.PlainText
                     text: alert.subtitle
                     color: "white"
                     font.family: Theme.fontFamily
@@ -96,6 +99,7 @@ Popup {
                 Text {
                     objectName: "resultAlertBody"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: alert.body
                     color: "white"
                     font.family: Theme.fontFamily

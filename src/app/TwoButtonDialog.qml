@@ -27,8 +27,11 @@ Popup {
         onTriggered: dialog.close()
     }
 
+    // The message and its bold part carry names from the backend (the participant's, asked about
+    // before an undo); escaped, a name such as "<img src=...>" shows as typed instead of as markup.
     function escapeHtml(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+                           .replace(/"/g, "&quot;").replace(/'/g, "&#39;")
     }
 
     function press(index) {
@@ -51,6 +54,7 @@ Popup {
             objectName: "twoButtonTitle"
             Layout.fillWidth: true
             Layout.topMargin: 16
+            textFormat: Text.PlainText
             text: dialog.spec.title || ""
             font.family: Theme.fontFamily
             font.weight: Font.DemiBold
@@ -61,6 +65,7 @@ Popup {
         Text {
             Layout.fillWidth: true
             visible: !!dialog.spec.subtitle
+            textFormat: Text.PlainText
             text: dialog.spec.subtitle || ""
             font.family: Theme.fontFamily
             font.pixelSize: 14
@@ -112,6 +117,7 @@ Popup {
                     }
                 }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: button.buttonSpec.label || ""
                     color: button.buttonSpec.labelColor || "black"
                     font.family: Theme.fontFamily

@@ -36,6 +36,7 @@ Item {
                 focusPolicy: Qt.NoFocus
                 background: Rectangle { color: button.hovered ? button.hoverColour : "transparent" }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: button.glyph
                     color: "white"
                     font.family: Theme.iconFamily

@@ -9,8 +9,13 @@ using namespace std::chrono_literals;
 
 QCoro::Task<QByteArray> RawHttp::exchange(quint16 port, QByteArray bytes)
 {
+    return exchange(QHostAddress(QHostAddress::LocalHost), port, std::move(bytes));
+}
+
+QCoro::Task<QByteArray> RawHttp::exchange(QHostAddress address, quint16 port, QByteArray bytes)
+{
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    socket.connectToHost(address, port);
     if (!co_await qCoro(socket).waitForConnected(5000))
         co_return QByteArray("no connection");
     socket.write(bytes);

@@ -2,7 +2,7 @@
 'use strict';
 // Starts the backend emulator on 127.0.0.1.
 //
-//   node server.js [--port N] [--scenario demo|test|empty|google-denied|big:N] [--size N]
+//   node server.js [--port N] [--scenario demo|test|empty|google-denied|hostile|big:N] [--size N]
 //
 // The first line on standard output is the base URL (http://127.0.0.1:<port>); the GraphQL endpoint is
 // that URL followed by /graphql. SIGTERM or SIGINT stops it with exit status 0.
@@ -26,7 +26,7 @@ function parseArgs(argv) {
         break;
       case '--help':
       case '-h':
-        process.stdout.write('usage: node server.js [--port N] [--scenario demo|test|empty|google-denied|big:N] [--size N]\n');
+        process.stdout.write('usage: node server.js [--port N] [--scenario demo|test|empty|google-denied|hostile|big:N] [--size N]\n');
         process.exit(0);
         break;
       default:

@@ -80,6 +80,14 @@ bool PersistentCookieJar::isAcceptable(const QNetworkCookie &cookie)
         && !hasControlCharacter(cookie.path().toUtf8()) && !hasControlCharacter(cookie.domain().toUtf8());
 }
 
+bool PersistentCookieJar::isSessionCookie(const QNetworkCookie &cookie)
+{
+    // Servers name their session cookie after it: "_app_session", "sessionid", "PHPSESSID",
+    // "connect.sid".
+    const QByteArray name = cookie.name().toLower();
+    return name.contains("sess") || name == "sid" || name.endsWith(".sid") || name.endsWith("_sid");
+}
+
 QList<QNetworkCookie> PersistentCookieJar::bounded(const QList<QNetworkCookie> &cookies, int *dropped)
 {
     struct Use
@@ -88,21 +96,32 @@ QList<QNetworkCookie> PersistentCookieJar::bounded(const QList<QNetworkCookie> &
         qsizetype bytes = 0;
     };
     QHash<QString, Use> perDomain;
-    QList<QNetworkCookie> kept;
-    // Newest first, so the oldest are the ones left out.
-    for (auto it = cookies.crbegin(); it != cookies.crend(); ++it) {
-        QString domain = it->domain().toLower();
-        if (domain.startsWith(u'.'))
-            domain.remove(0, 1);
-        Use &use = perDomain[domain];
-        const qsizetype bytes = it->name().size() + it->value().size() + 2; // "; " between pairs
-        if (use.count + 1 > MaxCookiesPerDomain || use.bytes + bytes > MaxBytesPerDomain)
-            continue;
-        ++use.count;
-        use.bytes += bytes;
-        kept.append(*it);
+    QList<bool> keep(cookies.size(), false);
+    // The session's cookies claim their room first, so that no flood of others signs the operator
+    // out; then the others, newest first, so the oldest are the ones left out. Every cookie of the
+    // one endpoint is sent with every request: the least recently set is the least recently sent.
+    for (const bool session : {true, false}) {
+        for (qsizetype i = cookies.size() - 1; i >= 0; --i) {
+            const QNetworkCookie &cookie = cookies.at(i);
+            if (isSessionCookie(cookie) != session)
+                continue;
+            QString domain = cookie.domain().toLower();
+            if (domain.startsWith(u'.'))
+                domain.remove(0, 1);
+            Use &use = perDomain[domain];
+            const qsizetype bytes = cookie.name().size() + cookie.value().size() + 2; // "; " between pairs
+            if (use.count + 1 > MaxCookiesPerDomain || use.bytes + bytes > MaxBytesPerDomain)
+                continue;
+            ++use.count;
+            use.bytes += bytes;
+            keep[i] = true;
+        }
     }
-    std::reverse(kept.begin(), kept.end());
+    QList<QNetworkCookie> kept;
+    for (qsizetype i = 0; i < cookies.size(); ++i) {
+        if (keep.at(i))
+            kept.append(cookies.at(i));
+    }
     if (dropped)
         *dropped = int(cookies.size() - kept.size());
     return kept;
@@ -121,6 +140,14 @@ void PersistentCookieJar::prepareFolder() const
     if (!QDir().mkpath(folder))
         throw AppError(u"Não foi possível criar a pasta de cookies: "_s + m_folder);
     QFile::setPermissions(folder, OwnerOnly | QFileDevice::ExeOwner);
+    // The same for the file: written through a link, the session would land in whatever file the link
+    // names, and that file would be made the owner's only.
+    const QString file = filePath();
+    if (isLink(QFileInfo(file))) {
+        if (!removeLink(file))
+            throw AppError(u"O arquivo de cookies é um atalho que não pôde ser removido: "_s + file);
+        DevLog::write(u"[Cookies] O arquivo de cookies era um atalho; o atalho foi removido."_s);
+    }
 }
 
 void PersistentCookieJar::load()

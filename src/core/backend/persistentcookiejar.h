@@ -9,8 +9,9 @@
 // The jar is bounded as browsers bound theirs, so that a server that adds cookies on every answer
 // cannot grow the Cookie header past what servers accept (every request would then be refused, the
 // sign-out included): at most MaxCookiesPerDomain cookies and MaxBytesPerDomain bytes of names and
-// values per domain, the least recently set dropped first. A cookie larger than MaxCookieSize, or one
-// with a control character, is refused, whether it comes from a server or from the file.
+// values per domain, the least recently set dropped first, the session's cookie last of all. A cookie
+// larger than MaxCookieSize, or one with a control character, is refused, whether it comes from a
+// server or from the file.
 class PersistentCookieJar : public QNetworkCookieJar
 {
 public:
@@ -34,6 +35,9 @@ public:
 
     QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
+
+    // Whether the cookie carries a session, by the names servers give such cookies.
+    static bool isSessionCookie(const QNetworkCookie &cookie);
 
     QString folder() const { return m_folder; }
     QString filePath() const;

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -16,7 +15,8 @@ namespace {
 // A secret this short would mask ordinary words everywhere; such a value is still masked wherever it
 // follows its key.
 constexpr qsizetype ShortestRemembered = 3;
-constexpr qsizetype RememberedForms = 16;
+// Each secret is remembered in a dozen forms; room for the last few secrets.
+constexpr qsizetype RememberedForms = 96;
 
 struct Remembered
 {
@@ -82,13 +82,71 @@ void Redaction::rememberSecrets(const QJsonObject &variables)
     rememberIn(variables, false);
 }
 
+QStringList Redaction::formsOf(const QString &value)
+{
+    QStringList forms{value};
+    const auto add = [&forms](const QString &form) {
+        if (!forms.contains(form))
+            forms.append(form);
+    };
+    const auto hex = [](uint code, int width, bool upper) {
+        const QString digits = QString::number(code, 16).rightJustified(width, u'0');
+        return upper ? digits.toUpper() : digits;
+    };
+
+    // As JSON writers write it: Qt's escapes, then the forms of writers that also escape "/", or, to
+    // be safe inside HTML, "<", ">", "&" and "'" (\u003c), or every character outside ASCII; the
+    // hexadecimal digits in either case.
+    const QByteArray literal = jsonStringLiteral(value);
+    const QString json = QString::fromUtf8(literal.mid(1, literal.size() - 2));
+    add(json);
+    add(QString(json).replace(u'/', u"\\/"_s));
+    for (const bool upper : {false, true}) {
+        QString htmlSafe;
+        QString asciiOnly;
+        for (const QChar c : json) {
+            const bool html = c == u'<' || c == u'>' || c == u'&' || c == u'\'';
+            const QString escaped = u"\\u"_s + hex(c.unicode(), 4, upper);
+            htmlSafe += html ? escaped : QString(c);
+            asciiOnly += html || c.unicode() > 0x7E ? escaped : QString(c);
+        }
+        add(htmlSafe);
+        add(asciiOnly);
+    }
+
+    // As an HTML page writes it.
+    const QString html = value.toHtmlEscaped();
+    add(html);
+    add(QString(html).replace(u'\'', u"&#39;"_s));
+    add(QString(html).replace(u'\'', u"&#x27;"_s));
+    add(QString(html).replace(u'\'', u"&apos;"_s));
+
+    // As an address or a form carries it, the digits of each escape in either case.
+    const QByteArray utf8 = value.toUtf8();
+    for (const bool upper : {false, true}) {
+        for (const bool plusForSpace : {false, true}) {
+            QString encoded;
+            for (const char byte : utf8) {
+                const auto b = static_cast<unsigned char>(byte);
+                const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
+                    || b == '-' || b == '.' || b == '_' || b == '~';
+                if (plain)
+                    encoded += QLatin1Char(char(b));
+                else if (b == ' ' && plusForSpace)
+                    encoded += u'+';
+                else
+                    encoded += u'%' + hex(b, 2, upper);
+            }
+            add(encoded);
+        }
+    }
+    return forms;
+}
+
 void Redaction::rememberSecret(const QString &value)
 {
-    // As typed, as a JSON text writes it, and as an address carries it.
-    remember(value);
-    const QByteArray literal = jsonStringLiteral(value);
-    remember(QString::fromUtf8(literal.mid(1, literal.size() - 2)));
-    remember(QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    for (const QString &form : formsOf(value))
+        remember(form);
 }
 
 QString Redaction::redact(const QString &text)

@@ -21,6 +21,10 @@ const QStringList &secretKeys();
 // and only in memory.
 void rememberSecrets(const QJsonObject &variables);
 void rememberSecret(const QString &value);
+// The forms a secret may come back in: as typed; as JSON writers escape it (Qt's, with "\/", with
+// "\u003c" for the characters HTML fears, with "\u00e9" for everything outside ASCII); as HTML
+// entities; percent-encoded as addresses and forms carry it.
+QStringList formsOf(const QString &value);
 
 // The text with every value written after a secret key ("password": "…", password: …, code=…) and
 // every remembered secret replaced by Mask.

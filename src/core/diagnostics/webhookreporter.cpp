@@ -157,11 +157,29 @@ QCoro::Task<> WebhookReporter::report(QString title, QString message, LogType ki
             sending->abort();
         });
         deadline->start(limit);
+        // Nothing of the answer is used but its status: its bytes are dropped as they come, and an
+        // answer longer than any a webhook gives is cut off, so an endless one cannot fill the memory.
+        const auto oversized = std::make_shared<bool>(false);
+        const auto received = std::make_shared<qint64>(0);
+        reply->setReadBufferSize(MaxAnswerBytes);
+        QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [oversized, received, sending = reply.get()] {
+            char scratch[16 * 1024];
+            qint64 read = 0;
+            while ((read = sending->read(scratch, sizeof scratch)) > 0)
+                *received += read;
+            if (*received > MaxAnswerBytes && !*oversized) {
+                *oversized = true;
+                sending->abort();
+            }
+        });
         co_await reply.get();
         deadline->stop();
 
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (*timedOut) {
+        if (*oversized) {
+            DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s
+                          + u"resposta acima de %1 KiB, envio interrompido"_s.arg(MaxAnswerBytes / 1024));
+        } else if (*timedOut) {
             DevLog::write(u"[Service] ❌ Erro ao enviar log para o Discord: "_s
                           + u"TimeoutException: o envio não terminou em %1 ms"_s.arg(limit.count()));
         } else if (status.isValid()) {

@@ -15,6 +15,8 @@ namespace WebhookReporter {
 inline constexpr qsizetype MaxDescriptionLength = 1700;
 // Each post must be over within this time from its start, however slowly the server answers.
 inline constexpr std::chrono::milliseconds Timeout{10'000};
+// A webhook answers "204 No Content"; a longer answer than this is cut off, its post failed.
+inline constexpr qint64 MaxAnswerBytes = 64 * 1024;
 
 std::chrono::milliseconds timeout();
 // For tests: a shorter limit (pass Timeout to go back).

@@ -76,6 +76,7 @@ Popup {
             Text {
                 width: 16
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: entry.glyph
                 font.family: Theme.iconFamily
                 font.pixelSize: 15
@@ -84,6 +85,7 @@ Popup {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
                 text: entry.text
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
@@ -101,6 +103,7 @@ Popup {
             Layout.topMargin: 16
             Layout.leftMargin: 16
             Layout.rightMargin: 16
+            textFormat: Text.PlainText
             text: user.fullName
             elide: Text.ElideRight
             font.family: Theme.fontFamily
@@ -114,6 +117,7 @@ Popup {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 2
+            textFormat: Text.PlainText
             text: user.email
             elide: Text.ElideRight
             font.family: Theme.fontFamily
@@ -171,6 +175,7 @@ Popup {
                 spacing: 12
                 Text {
                     Layout.preferredWidth: 16
+                    textFormat: Text.PlainText
                     text: "\uf08b"
                     font.family: Theme.iconFamily
                     font.pixelSize: 15
@@ -179,6 +184,7 @@ Popup {
                 }
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: "Sair"
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
@@ -187,6 +193,7 @@ Popup {
                 }
                 Text {
                     objectName: "accountMenuVersion"
+                    textFormat: Text.PlainText
                     text: Qt.application.version
                     font.family: Theme.fontFamily
                     font.pixelSize: 11

@@ -44,6 +44,7 @@ WindowFrame {
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: Navigator.replaceWith(Navigator.HomePage)
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "\uf060"
                     font.family: Theme.iconFamily
                     font.pixelSize: 18
@@ -54,6 +55,7 @@ WindowFrame {
             }
             Text {
                 anchors { left: parent.left; leftMargin: 64; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: "Alterar Senha"
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
@@ -87,6 +89,7 @@ WindowFrame {
                         spacing: 10
 
                         component FieldLabel: Text {
+                            textFormat: Text.PlainText
                             Layout.topMargin: 6
                             color: Theme.darkGrey
                             font.family: Theme.fontFamily
@@ -103,6 +106,7 @@ WindowFrame {
                         Text {
                             objectName: "mismatchLine"
                             visible: controller.mismatch
+                            textFormat: Text.PlainText
                             text: "As senhas não coincidem"
                             color: Theme.errorRed
                             font.family: Theme.fontFamily
@@ -125,6 +129,7 @@ WindowFrame {
                         objectName: "passwordErrorText"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, body.width - 40)
+                        textFormat: Text.PlainText
                         text: controller.errorMessage
                         color: Theme.errorRed
                         font.family: Theme.fontFamily
@@ -146,6 +151,7 @@ WindowFrame {
                         color: saveButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: saveButton.text
                         color: "white"
                         font.family: Theme.fontFamily

@@ -118,6 +118,7 @@ WindowFrame {
                                 }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
+                                    textFormat: Text.PlainText
                                     text: "Continuar com o Google"
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 15
@@ -131,11 +132,12 @@ WindowFrame {
                             Layout.fillWidth: true
                             spacing: 12
                             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
-                            Text { text: "ou"; color: "#757575"; font.family: Theme.fontFamily; font.pixelSize: 13 }
+                            Text { textFormat: Text.PlainText; text: "ou"; color: "#757575"; font.family: Theme.fontFamily; font.pixelSize: 13 }
                             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
                         }
 
                         component FieldLabel: Text {
+                            textFormat: Text.PlainText
                             color: Theme.darkGrey
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
@@ -179,6 +181,7 @@ WindowFrame {
                                 focusPolicy: Qt.NoFocus
                                 onClicked: controller.passwordHidden = !controller.passwordHidden
                                 contentItem: Text {
+                                    textFormat: Text.PlainText
                                     // Crossed-out eye while masked, open eye while shown.
                                     text: controller.passwordHidden ? "\uf070" : "\uf06e"
                                     font.family: Theme.iconFamily
@@ -203,6 +206,7 @@ WindowFrame {
                                 color: actionButton.enabled ? Theme.primary : "#A9BCE8"
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: actionButton.text
                                 color: "white"
                                 font.family: Theme.fontFamily
@@ -226,6 +230,7 @@ WindowFrame {
                             Text {
                                 objectName: "errorText"
                                 Layout.maximumWidth: form.width - 40
+                                textFormat: Text.PlainText
                                 text: controller.errorMessage
                                 color: Theme.errorRed
                                 font.family: Theme.fontFamily
@@ -263,6 +268,7 @@ WindowFrame {
 
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: "Continue seu login no navegador"
                             font.family: Theme.fontFamily
                             font.pixelSize: 20
@@ -273,6 +279,7 @@ WindowFrame {
                         }
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: "Finalize o login com sua conta Google no navegador. Assim que concluir, esta página será atualizada automaticamente"
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
@@ -284,6 +291,7 @@ WindowFrame {
                         RowLayout {
                             Layout.fillWidth: true
                             Text {
+                                textFormat: Text.PlainText
                                 text: screen.version.length > 0 ? "Versão " + screen.version : ""
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 12
@@ -303,6 +311,7 @@ WindowFrame {
                     objectName: "versionLine"
                     Layout.alignment: Qt.AlignHCenter
                     visible: !screen.waitingForBrowser && screen.version.length > 0
+                    textFormat: Text.PlainText
                     text: "Versão " + screen.version
                     font.family: Theme.fontFamily
                     font.pixelSize: 12

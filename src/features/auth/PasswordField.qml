@@ -22,6 +22,7 @@ TextField {
         focusPolicy: Qt.NoFocus
         onClicked: field.hidden = !field.hidden
         contentItem: Text {
+            textFormat: Text.PlainText
             text: field.hidden ? "\uf070" : "\uf06e"
             font.family: Theme.iconFamily
             font.pixelSize: 16

@@ -47,8 +47,10 @@ LoopbackServer::LoopbackServer(QObject *parent) : LoopbackServer(Limits(), paren
 LoopbackServer::LoopbackServer(const Limits &limits, QObject *parent) : QObject(parent), m_limits(limits)
 {
     // Room for a burst of connections in the kernel while the event loop is busy elsewhere.
-    m_server.setListenBacklogSize(256);
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
+    for (QTcpServer *server : {&m_server, &m_server6}) {
+        server->setListenBacklogSize(256);
+        connect(server, &QTcpServer::newConnection, this, &LoopbackServer::onNewConnection);
+    }
     m_waitLimit.setSingleShot(true);
     connect(&m_waitLimit, &QTimer::timeout, this, &LoopbackServer::wake);
 }
@@ -70,6 +72,7 @@ LoopbackServer::~LoopbackServer()
 {
     m_closed = true;
     m_server.close();
+    m_server6.close();
     for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets)) {
         if (socket)
             socket->abort();
@@ -78,7 +81,22 @@ LoopbackServer::~LoopbackServer()
 
 bool LoopbackServer::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress(QHostAddress::LocalHost), port);
+    m_error.clear();
+    if (!m_server.listen(QHostAddress(QHostAddress::LocalHost), port))
+        return false;
+    if (m_server6.listen(QHostAddress(QHostAddress::LocalHostIPv6), m_server.serverPort()))
+        return true;
+    switch (m_server6.serverError()) {
+    case QAbstractSocket::AddressInUseError:
+    case QAbstractSocket::SocketAccessError:
+        // Someone else holds [::1] on the port: a browser that tries it first would hand them the code.
+        m_error = m_server6.errorString();
+        m_server.close();
+        return false;
+    default:
+        // No IPv6 on loopback here: "localhost" can only mean 127.0.0.1.
+        return true;
+    }
 }
 
 QString LoopbackServer::address() const
@@ -92,6 +110,7 @@ void LoopbackServer::close()
         return;
     m_closed = true;
     m_server.close();
+    m_server6.close();
     m_queue.clear();
     const QList<QPointer<QTcpSocket>> sockets = m_sockets;
     for (const QPointer<QTcpSocket> &socket : sockets) {
@@ -142,7 +161,10 @@ void LoopbackServer::answer(const Request &request, int status, const QByteArray
 
 void LoopbackServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    QTcpServer *server = qobject_cast<QTcpServer *>(sender());
+    if (!server)
+        return;
+    while (QTcpSocket *socket = server->nextPendingConnection()) {
         if (m_closed) {
             socket->abort();
             socket->deleteLater();

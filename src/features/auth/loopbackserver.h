@@ -85,9 +85,13 @@ public:
     explicit LoopbackServer(const Limits &limits, QObject *parent = nullptr);
     ~LoopbackServer() override;
 
-    // Binds 127.0.0.1:port; false with errorString() when the port cannot be had.
+    // Binds 127.0.0.1:port and [::1]:port, every address "localhost" may stand for, so no other
+    // program can take the browser's redirect on the one left free. False with errorString() when
+    // either is held by someone else; a machine without IPv6 on loopback listens on 127.0.0.1 alone.
     bool listen(quint16 port);
-    QString errorString() const { return m_server.errorString(); }
+    QString errorString() const { return m_error.isEmpty() ? m_server.errorString() : m_error; }
+    // Whether [::1] is listened on too.
+    bool listensOnIPv6() const { return m_server6.isListening(); }
     QString address() const;
     quint16 port() const { return m_server.serverPort(); }
 
@@ -134,6 +138,8 @@ private:
 
     Limits m_limits;
     QTcpServer m_server;
+    QTcpServer m_server6;
+    QString m_error;
     QHash<QTcpSocket *, Reading> m_reading;
     QList<QTcpSocket *> m_readingOrder; // oldest first
     QList<QPointer<QTcpSocket>> m_sockets;

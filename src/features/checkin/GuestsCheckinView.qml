@@ -30,6 +30,7 @@ Item {
         objectName: "guestsMessage"
         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
         visible: !guests.loading && (guests.errorText !== "" || guests.rows.length === 0)
+        textFormat: Text.PlainText
         text: guests.errorText !== "" ? guests.errorText : "Nenhum convidado encontrado."
         color: guests.errorText !== "" ? Theme.errorRed : Theme.darkGrey
         wrapMode: Text.Wrap
@@ -63,6 +64,7 @@ Item {
                         }
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: tab.text
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -95,6 +97,7 @@ Item {
                     spacing: 2
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: row.modelData.name
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
@@ -104,6 +107,7 @@ Item {
                     }
                     Text {
                         Layout.fillWidth: true
+                        textFormat: Text.PlainText
                         text: row.modelData.addedText
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
@@ -133,6 +137,7 @@ Item {
                         Text {
                             anchors.centerIn: parent
                             visible: !row.modelData.busy
+                            textFormat: Text.PlainText
                             text: button.text
                             color: button.filled ? "white" : Theme.primary
                             font.family: Theme.fontFamily

@@ -69,6 +69,7 @@ Popup {
         Image { source: Assets.url(parent.icon); sourceSize: Qt.size(20, 20) }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: parent.text
             font.family: Theme.fontFamily
             font.pixelSize: 16
@@ -77,6 +78,7 @@ Popup {
         }
         Text {
             visible: text !== ""
+            textFormat: Text.PlainText
             text: parent.trailing
             font.family: Theme.fontFamily
             font.pixelSize: 16
@@ -92,6 +94,7 @@ Popup {
         Layout.fillWidth: true
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             text: parent.label
             font.family: Theme.fontFamily
             font.pixelSize: 12
@@ -99,6 +102,7 @@ Popup {
         }
         Text {
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: parent.value
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
@@ -109,6 +113,7 @@ Popup {
 
     component LinkText: Text {
         signal activated()
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -152,6 +157,7 @@ Popup {
                     leftMargin: backButton.visible ? 8 : 24
                     verticalCenter: parent.verticalCenter
                 }
+                textFormat: Text.PlainText
                 text: panel.titles[panel.view]
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
@@ -167,6 +173,7 @@ Popup {
                 height: 40
                 onClicked: panel.close()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "×"
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -193,6 +200,7 @@ Popup {
                 objectName: "detailsError"
                 anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
                 visible: controller.state === ParticipantDetailsController.Error
+                textFormat: Text.PlainText
                 text: controller.errorText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -242,6 +250,7 @@ Popup {
                             Text {
                                 objectName: "detailsInitials"
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: flick.details.initials
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 20
@@ -255,6 +264,7 @@ Popup {
                             Text {
                                 objectName: "detailsName"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: flick.details.name
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
@@ -265,6 +275,7 @@ Popup {
                             Text {
                                 objectName: "detailsEmail"
                                 Layout.fillWidth: true
+                                textFormat: Text.PlainText
                                 text: flick.details.emailText
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
@@ -276,6 +287,7 @@ Popup {
                     Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
                     Text {
                         objectName: "checkinStatus"
+                        textFormat: Text.PlainText
                         text: flick.details.checked ? "✓ Check-in realizado" : "Check-in pendente"
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
@@ -325,6 +337,7 @@ Popup {
                     LabelledValue { label: "Feito por"; value: flick.details.checkedByName }
                     Text {
                         visible: flick.details.checkedByEmail !== null && flick.details.checkedByEmail !== undefined
+                        textFormat: Text.PlainText
                         text: visible ? flick.details.checkedByEmail : ""
                         font.family: Theme.fontFamily
                         font.pixelSize: 14

@@ -1,5 +1,6 @@
 #include "checkinservice.h"
 
+#include "app/dialogs.h"
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
@@ -74,6 +75,14 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
     }
 }
 
+void CheckinService::localCopyNotSaved(std::exception_ptr failure)
+{
+    // The backend has done what was asked; only this computer's copy of the lists lags behind, until
+    // the next download replaces it. The store's own (English) words are for the developer log.
+    DevLog::write(u"[Checkin] Falha ao gravar a cópia local da lista: "_s, describeException(failure));
+    Dialogs::instance()->showWarningNotice(LocalCopyNotSavedNotice);
+}
+
 void CheckinService::startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
                                      const LabelOverrides &overrides)
 {
@@ -133,7 +142,7 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
     }
     ParticipantsRepository::instance().reload(eventId);
     if (cacheFailure)
-        std::rethrow_exception(cacheFailure);
+        localCopyNotSaved(cacheFailure);
     co_return entity;
 }
 
@@ -180,8 +189,15 @@ QCoro::Task<bool> CheckinService::requestUndo(QString participationId, QString e
 
     QJsonObject fields;
     fields.insert(ArrivedAtField, NoArrival);
-    QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
-    co_await std::move(updating);
+    std::exception_ptr cacheFailure;
+    try {
+        QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
+        co_await std::move(updating);
+    } catch (...) {
+        cacheFailure = std::current_exception();
+    }
     ParticipantsRepository::instance().reload(eventId);
+    if (cacheFailure)
+        localCopyNotSaved(cacheFailure);
     co_return true;
 }

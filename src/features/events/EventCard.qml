@@ -71,12 +71,14 @@ AbstractButton {
                 visible: card.pictureSource.length === 0 || picture.status === Image.Error
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
                     text: "\uf03e"
                     font.family: Theme.iconFamily
                     font.pixelSize: 36
                     color: "#BDBDBD"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: "Imagem indisponível"
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
@@ -96,6 +98,7 @@ AbstractButton {
                 Layout.alignment: Qt.AlignTop
                 Text {
                     width: 56
+                    textFormat: Text.PlainText
                     text: card.month.toUpperCase()
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.fontFamily
@@ -105,6 +108,7 @@ AbstractButton {
                 }
                 Text {
                     width: 56
+                    textFormat: Text.PlainText
                     text: card.day
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.fontFamily
@@ -121,6 +125,7 @@ AbstractButton {
                 Text {
                     objectName: "eventName"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: card.name
                     maximumLineCount: 4
                     elide: Text.ElideRight
@@ -133,6 +138,7 @@ AbstractButton {
                 Row {
                     spacing: 6
                     Text {
+                        textFormat: Text.PlainText
                         text: "\uf017"
                         font.family: Theme.iconFamily
                         font.pixelSize: 13
@@ -140,6 +146,7 @@ AbstractButton {
                     }
                     Text {
                         objectName: "eventWeekdayLine"
+                        textFormat: Text.PlainText
                         text: card.weekdayLine
                         font.family: Theme.fontFamily
                         font.pixelSize: 13

@@ -93,6 +93,7 @@ WindowFrame {
                             objectName: "accountInitials"
                             anchors.centerIn: parent
                             visible: !avatar.visible
+                            textFormat: Text.PlainText
                             text: userInfo.initials
                             color: "white"
                             font.family: Theme.fontFamily
@@ -103,6 +104,7 @@ WindowFrame {
                     Text {
                         objectName: "accountName"
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: userInfo.displayName
                         font.family: Theme.fontFamily
                         font.pixelSize: 15
@@ -111,6 +113,7 @@ WindowFrame {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: "\uf107"
                         font.family: Theme.iconFamily
                         font.pixelSize: 16
@@ -166,6 +169,7 @@ WindowFrame {
                             onTextChanged: controller.search(text)
                             Text {
                                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                                textFormat: Text.PlainText
                                 text: "\uf002"
                                 font.family: Theme.iconFamily
                                 font.pixelSize: 14
@@ -199,6 +203,7 @@ WindowFrame {
                                 }
                             }
                             contentItem: Text {
+                                textFormat: Text.PlainText
                                 text: toggle.text
                                 color: toggle.selected ? "white" : Theme.primary
                                 font.family: Theme.fontFamily
@@ -248,6 +253,7 @@ WindowFrame {
                                     objectName: "eventsMessage"
                                     anchors.centerIn: parent
                                     width: parent.width
+                                    textFormat: Text.PlainText
                                     text: controller.errorMessage
                                     horizontalAlignment: Text.AlignHCenter
                                     wrapMode: Text.WordWrap
@@ -261,6 +267,7 @@ WindowFrame {
                                 objectName: "gridMessage"
                                 visible: controller.state === EventsController.EventsLoaded && controller.events.count === 0
                                 anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 80 }
+                                textFormat: Text.PlainText
                                 text: controller.events.emptyText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 16

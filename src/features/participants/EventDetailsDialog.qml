@@ -36,6 +36,7 @@ Popup {
     onAboutToShow: detailsBody.contentY = 0
 
     component DialogText: Text {
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 14
         color: Theme.darkGrey
@@ -75,6 +76,7 @@ Popup {
                 onClicked: dialog.close()
                 background: Rectangle { radius: 8; color: dismissButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: dismissButton.text
                     color: "white"
                     font.family: Theme.fontFamily
@@ -115,6 +117,7 @@ Popup {
                         color: closeButton.hovered ? "#F0F0F0" : "transparent"
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: "\uf00d"
                         font.family: Theme.iconFamily
                         font.pixelSize: 18

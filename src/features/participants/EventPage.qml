@@ -155,6 +155,7 @@ FocusScope {
         Text {
             objectName: "eventPageTitle"
             anchors { left: back.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: "Check-in dos participantes"
             font.family: Theme.fontFamily
             font.pixelSize: 20
@@ -184,6 +185,7 @@ FocusScope {
                 objectName: "eventErrorMessage"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, body.width - 48 - 44)
+                textFormat: Text.PlainText
                 text: controller.eventErrorMessage
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily

@@ -73,6 +73,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         visible: picture.status === Image.Error
+                        textFormat: Text.PlainText
                         text: "\uf03e"
                         font.family: Theme.iconFamily
                         font.pixelSize: 32
@@ -103,6 +104,7 @@ Rectangle {
             Text {
                 objectName: "eventName"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: summary.name
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
@@ -117,6 +119,7 @@ Rectangle {
                 objectName: "eventStart"
                 Layout.fillWidth: true
                 Layout.topMargin: -6
+                textFormat: Text.PlainText
                 text: summary.startText
                 wrapMode: Text.WordWrap
                 font.family: Theme.fontFamily
@@ -142,6 +145,7 @@ Rectangle {
                         spacing: 2
                         Text {
                             id: number
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             font.family: Theme.fontFamily
                             font.pixelSize: 22
@@ -150,6 +154,7 @@ Rectangle {
                         }
                         Text {
                             id: caption
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
@@ -182,6 +187,7 @@ Rectangle {
                                               : detailsButton.hovered ? Qt.rgba(0, 0.306, 0.824, 0.07) : "transparent"
                 }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: detailsButton.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
@@ -296,6 +302,7 @@ Rectangle {
                         }
                         Text {
                             Layout.fillWidth: true
+                            textFormat: Text.PlainText
                             text: legendRow.label
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
@@ -303,6 +310,7 @@ Rectangle {
                         }
                         Text {
                             objectName: legendRow.objectName + "Count"
+                            textFormat: Text.PlainText
                             text: legendRow.count
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
@@ -318,6 +326,7 @@ Rectangle {
                                 id: chip
                                 objectName: legendRow.objectName + "Percent"
                                 anchors.centerIn: parent
+                                textFormat: Text.PlainText
                                 text: legendRow.percent
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 12

@@ -56,6 +56,7 @@ Item {
             Text {
                 objectName: "participantInitials"
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: row.initials
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
@@ -66,6 +67,7 @@ Item {
         Text {
             objectName: "participantNameText"
             anchors { left: badge.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
+            textFormat: Text.PlainText
             text: row.name
             elide: Text.ElideRight
             font.family: Theme.fontFamily
@@ -80,6 +82,7 @@ Item {
         x: row.rowPadding + row.nameColumn
         width: row.labelColumn - 8
         anchors.verticalCenter: parent.verticalCenter
+        textFormat: Text.PlainText
         text: row.rowLabel
         elide: Text.ElideRight
         font.family: Theme.fontFamily
@@ -100,6 +103,7 @@ Item {
             objectName: "participantChipText"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 16)
+            textFormat: Text.PlainText
             text: row.chip
             elide: Text.ElideRight
             font.family: Theme.fontFamily
@@ -129,6 +133,7 @@ Item {
         }
         contentItem: Text {
             visible: !row.busy
+            textFormat: Text.PlainText
             text: checkin.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

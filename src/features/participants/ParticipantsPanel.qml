@@ -138,6 +138,7 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         visible: panel.eventData && panel.eventData.participantsState === EventDataController.ParticipantsError
+        textFormat: Text.PlainText
         text: panel.eventData ? panel.eventData.participantsErrorMessage : ""
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -181,6 +182,7 @@ Rectangle {
                 }
                 contentItem: Text {
                     id: label
+                    textFormat: Text.PlainText
                     text: choice.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
@@ -215,6 +217,7 @@ Rectangle {
                 font.pixelSize: 14
                 Text {
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    textFormat: Text.PlainText
                     text: "\uf002"
                     font.family: Theme.iconFamily
                     font.pixelSize: 14
@@ -251,6 +254,7 @@ Rectangle {
                         }
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: segment.text
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -276,6 +280,7 @@ Rectangle {
             color: "#F8F9FC"
 
             component Heading: Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
@@ -350,6 +355,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: rowModel.emptyTitle
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
@@ -362,6 +368,7 @@ Rectangle {
                 visible: text.length > 0
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
                 text: rowModel.emptyLine
                 font.family: Theme.fontFamily
                 font.pixelSize: 14

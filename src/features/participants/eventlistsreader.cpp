@@ -1,6 +1,7 @@
 #include "eventlistsreader.h"
 
 #include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
 #include "participantjson.h"
 
 #include <QJsonArray>
@@ -324,11 +325,20 @@ EventLists readEventLists(dom::object object)
 }
 
 // Parses a whole text. The parser is made for each text and dropped after: its buffers are several
-// times the text's size, and an event page keeps nothing of them.
-std::optional<dom::element> parse(dom::parser &parser, QByteArrayView json, QString *failure)
+// times the text's size, and an event page keeps nothing of them. A text whose only fault is a byte
+// that is not UTF-8 (one attendee's name typed in another encoding) is read with U+FFFD in its place:
+// one spoilt name must not keep the door from the whole list. `repaired` tells the caller so.
+std::optional<dom::element> parse(dom::parser &parser, QByteArrayView json, QString *failure, bool *repaired = nullptr)
 {
     dom::element root;
-    const simdjson::error_code error = parser.parse(json.data(), size_t(json.size())).get(root);
+    simdjson::error_code error = parser.parse(json.data(), size_t(json.size())).get(root);
+    if (error == simdjson::UTF8_ERROR) {
+        // The parser copies what it keeps (strings included), so the repaired text may go after.
+        const QByteArray repairedText = QString::fromUtf8(json).toUtf8();
+        error = parser.parse(repairedText.constData(), size_t(repairedText.size())).get(root);
+        if (error == simdjson::SUCCESS && repaired)
+            *repaired = true;
+    }
     if (error != simdjson::SUCCESS) {
         if (failure)
             *failure = QString::fromUtf8(simdjson::error_message(error));
@@ -354,6 +364,21 @@ template<typename Read> auto readRoot(QByteArrayView json, Read read)
 EventLists EventListsReader::eventLists(QByteArrayView json)
 {
     return readRoot(json, readEventLists);
+}
+
+void EventListsReader::logRepairedTexts(const EventLists &lists)
+{
+    const auto check = [](const ParticipationEntry &entry) {
+        if (entry.participantName().contains(QChar::ReplacementCharacter))
+            DevLog::write(u"[Participants] Nome com bytes que não são UTF-8, lido com U+FFFD: participante "_s
+                          + entry.id());
+    };
+    for (const TicketType &ticket : lists.tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            check(entry);
+    for (const GuestList &list : lists.lists)
+        for (const ParticipationEntry &entry : list.invitations)
+            check(entry);
 }
 
 GuestList EventListsReader::guestList(QByteArrayView json)
@@ -384,7 +409,8 @@ ParticipationEntry EventListsReader::entry(QByteArrayView json)
 std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
 {
     dom::parser parser;
-    const std::optional<dom::element> root = parse(parser, json, nullptr);
+    bool repaired = false;
+    const std::optional<dom::element> root = parse(parser, json, nullptr, &repaired);
     // Not JSON, or not an object: the gateway's reading reports it as a broken answer.
     if (!root || root->type() != element_type::OBJECT)
         return std::nullopt;
@@ -404,5 +430,10 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
     dom::element node;
     if (objectOf(*data).at_key("node").get(node) != simdjson::SUCCESS || node.type() != element_type::OBJECT)
         throw AppError(Prefix + u"o evento não veio na resposta"_s);
-    return readEventLists(objectOf(node));
+    EventLists lists = readEventLists(objectOf(node));
+    if (repaired) {
+        DevLog::write(u"[Participants] A lista de participantes trouxe bytes que não são UTF-8; lidos com U+FFFD."_s);
+        logRepairedTexts(lists);
+    }
+    return lists;
 }

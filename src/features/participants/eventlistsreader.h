@@ -8,7 +8,8 @@
 
 // Builds the participant records straight from JSON text with simdjson, whose parser picks the machine's vector
 // instructions at run time: no QJsonDocument and no QJsonObject per person, which is what keeps an answer of 100 000
-// people in the tens of milliseconds. Every reader throws AppError on malformed text or a member of the wrong type.
+// people in the tens of milliseconds. Every reader throws AppError on malformed text or a member of the wrong type;
+// a byte that is not UTF-8 inside a text is read as U+FFFD, not refused.
 namespace EventListsReader {
 
 EventLists eventLists(QByteArrayView json);
@@ -22,5 +23,9 @@ ParticipationEntry entry(QByteArrayView json);
 // (errors, no data, not an object): the caller then reads it the gateway's way, which reports it.
 // Throws AppError when the answer succeeded but its node is missing or broken.
 std::optional<EventLists> answer(QByteArrayView json);
+
+// Writes to the developer log the participants whose names were read with U+FFFD in place of bytes
+// that were not UTF-8.
+void logRepairedTexts(const EventLists &lists);
 
 } // namespace EventListsReader

@@ -5,6 +5,7 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/diagnostics/webhookreporter.h"
 #include "core/zone.h"
 #include "eventlistsreader.h"
 #include "participantcache.h"
@@ -40,6 +41,14 @@ EventListsObservable *ParticipantsRepository::observe(const QString &eventId)
 
 namespace {
 
+// Lists the backend sent that cannot be read: a fault of the data, reported as such (a warning),
+// never as a crash of the program.
+class UnreadableLists : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 struct ReadAnswer
 {
     std::optional<EventLists> lists;
@@ -48,8 +57,13 @@ struct ReadAnswer
 
 QCoro::Task<> detachedFetch(QString eventId)
 {
-    QCoro::Task<std::shared_ptr<EventLists>> fetching = ParticipantsRepository::instance().fetch(eventId);
-    co_await std::move(fetching);
+    try {
+        QCoro::Task<std::shared_ptr<EventLists>> fetching = ParticipantsRepository::instance().fetch(eventId);
+        co_await std::move(fetching);
+    } catch (const UnreadableLists &error) {
+        // Reported already; the lists on screen stay.
+        DevLog::write(u"[Participants] Lista de participantes ilegível ignorada: "_s, error.message());
+    }
 }
 
 } // namespace
@@ -72,13 +86,23 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
             read.cacheText = read.lists->toJsonText(JsonForm::Sparse);
         return read;
     });
-    ReadAnswer read = co_await reading;
+    ReadAnswer read;
+    try {
+        read = co_await reading;
+    } catch (const AppError &error) {
+        WebhookReporter::reportDetached(u"⚠️ Lista de participantes ilegível: "_s + SyncLabel, error.message(),
+                                        LogType::Warning);
+        throw UnreadableLists(error.message());
+    }
     if (!read.lists) {
         // Not a plain success (errors, or not a GraphQL answer): read and report it the gateway's way.
         GraphQLGateway::readAnswer(result.body, result);
         result.body.clear();
         classifyFailure(result, SyncLabel);
-        throw AppError(u"Lista de participantes inválida: resposta sem dados"_s);
+        const QString message = u"Lista de participantes inválida: resposta sem dados"_s;
+        WebhookReporter::reportDetached(u"⚠️ Lista de participantes ilegível: "_s + SyncLabel, message,
+                                        LogType::Warning);
+        throw UnreadableLists(message);
     }
     auto lists = std::make_shared<EventLists>(std::move(*read.lists));
     if (m_currentEventId == eventId) {
@@ -160,6 +184,8 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
                 observe(eventId)->publish(std::make_shared<EventLists>(std::move(*cached)));
             QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
             co_await std::move(fetching);
+        } catch (const UnreadableLists &error) {
+            DevLog::write(u"[Participants] Lista de participantes ilegível ignorada: "_s, error.message());
         } catch (...) {
             Zone::handle(std::current_exception());
         }

@@ -48,6 +48,7 @@ Popup {
             Layout.preferredHeight: 56
             Text {
                 anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: "EDITAR ETIQUETA"
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
@@ -65,6 +66,7 @@ Popup {
                 ToolTip.text: "Fechar"
                 onClicked: dialog.close()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "\uf00d"
                     font.family: Theme.iconFamily
                     font.pixelSize: 18
@@ -92,6 +94,7 @@ Popup {
                     spacing: 12
                     Text {
                         Layout.preferredWidth: 64
+                        textFormat: Text.PlainText
                         text: "Campo " + (index + 1)
                         font.family: Theme.fontFamily
                         font.pixelSize: 14

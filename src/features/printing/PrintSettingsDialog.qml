@@ -34,6 +34,7 @@ Popup {
         font.pixelSize: 15
         contentItem: Text {
             leftPadding: box.indicator.width + box.spacing
+            textFormat: Text.PlainText
             text: box.text
             font: box.font
             color: Theme.darkGrey
@@ -51,6 +52,7 @@ Popup {
             Text {
                 objectName: "printSettingsTitle"
                 anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
+                textFormat: Text.PlainText
                 text: "CONFIGURAÇÕES"
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
@@ -65,6 +67,7 @@ Popup {
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: dialog.close()
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: "\uf00d"
                     font.family: Theme.iconFamily
                     font.pixelSize: 18
@@ -103,6 +106,7 @@ Popup {
                 Text {
                     id: helpMark
                     objectName: "printCheckinHelp"
+                    textFormat: Text.PlainText
                     text: "\uf059"
                     font.family: Theme.iconFamily
                     font.pixelSize: 16
@@ -123,6 +127,7 @@ Popup {
 
             Text {
                 Layout.topMargin: 8
+                textFormat: Text.PlainText
                 text: "Campos da Etiqueta:"
                 font.family: Theme.fontFamily
                 font.pixelSize: 15
@@ -137,6 +142,7 @@ Popup {
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
+                        textFormat: Text.PlainText
                         text: "Campo " + (index + 1)
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
@@ -156,6 +162,7 @@ Popup {
                         }
                         contentItem: Text {
                             leftPadding: 12
+                            textFormat: Text.PlainText
                             text: chooser.displayText
                             font: chooser.font
                             color: Theme.darkGrey
@@ -165,6 +172,7 @@ Popup {
                         indicator: Text {
                             x: chooser.width - width - 12
                             anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
                             text: "\uf107"
                             font.family: Theme.iconFamily
                             font.pixelSize: 16

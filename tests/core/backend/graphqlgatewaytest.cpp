@@ -462,9 +462,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("stillSignedIn");
-        // The session cookie is the oldest and gives way to the flood; the operator signs in again.
-        QTest::newRow("three new cookies on every answer") << u"flood"_s << false;
-        QTest::newRow("a file grown to 271 cookies before the bounds") << u"floodedFile"_s << false;
+        // The session cookie is the oldest, yet the others give way to the flood: the operator stays in.
+        QTest::newRow("three new cookies on every answer") << u"flood"_s << true;
+        QTest::newRow("90 cookies in one answer") << u"floodOnce"_s << true;
+        QTest::newRow("a file grown to 271 cookies before the bounds") << u"floodedFile"_s << true;
         QTest::newRow("a cookie with a carriage return") << u"carriageReturn"_s << true;
         QTest::newRow("a file line with a carriage return") << u"carriageReturnFile"_s << true;
     }
@@ -489,18 +490,20 @@ private Q_SLOTS:
             misbehaving.setStatus(200);
             misbehaving.setBody(R"({"data":{"user":null}})");
             int next = 0;
-            misbehaving.setCookieSource([&next, flood] {
+            const bool once = source == u"floodOnce"_s;
+            misbehaving.setCookieSource([&next, flood, once] {
                 QList<QByteArray> cookies;
                 if (!flood)
                     return QList<QByteArray>{"broken=a\rb; Path=/"};
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < (once ? 90 : 3); ++i)
                     cookies.append("pref" + QByteArray::number(next++) + '=' + QByteArray(60, 'v') + "; Path=/");
                 return cookies;
             });
             loadEnvironment(misbehaving.url(u"/graphql"_s).toString());
-            for (int i = 0; i < (flood ? 90 : 1); ++i)
+            const int answers = flood && !once ? 90 : 1;
+            for (int i = 0; i < answers; ++i)
                 validate();
-            QCOMPARE(misbehaving.requests().size(), flood ? 90 : 1);
+            QCOMPARE(misbehaving.requests().size(), answers);
             loadEnvironment(m_emulator.graphqlUrl().toString());
         }
 
@@ -527,9 +530,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("valueSize");
         QTest::addColumn<QStringList>("kept"); // first and last kept name
-        QTest::newRow("60 small cookies: 50 kept") << 60 << 10 << QStringList{u"c10"_s, u"c59"_s};
-        QTest::newRow("10 cookies of 2 KB: the size bound") << 10 << 2000 << QStringList{u"c7"_s, u"c9"_s};
-        QTest::newRow("a cookie over 4 KB is refused") << 1 << 4100 << QStringList{};
+        QTest::addColumn<bool>("sessionFirst"); // the first cookie set is the session's
+        QTest::newRow("60 small cookies: 50 kept") << 60 << 10 << QStringList{u"c10"_s, u"c59"_s} << false;
+        QTest::newRow("10 cookies of 2 KB: the size bound") << 10 << 2000 << QStringList{u"c7"_s, u"c9"_s} << false;
+        QTest::newRow("a cookie over 4 KB is refused") << 1 << 4100 << QStringList{} << false;
+        QTest::newRow("the session's cookie, oldest, stays")
+            << 60 << 10 << QStringList{u"_orvo_session"_s, u"c59"_s} << true;
+        QTest::newRow("the session's cookie stays under the size bound")
+            << 10 << 2000 << QStringList{u"_orvo_session"_s, u"c9"_s} << true;
     }
 
     void cookieBoundsKeepTheNewest()
@@ -537,11 +545,14 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(int, valueSize);
         QFETCH(QStringList, kept);
+        QFETCH(bool, sessionFirst);
         QTemporaryDir dir;
         PersistentCookieJar jar(dir.path() + u"/.cookies/"_s);
         const QUrl url(u"https://api.exemplo.com/graphql"_s);
-        for (int i = 0; i < count; ++i)
-            jar.setCookiesFromUrl({QNetworkCookie("c" + QByteArray::number(i), QByteArray(valueSize, 'v'))}, url);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = sessionFirst && i == 0 ? "_orvo_session" : "c" + QByteArray::number(i);
+            jar.setCookiesFromUrl({QNetworkCookie(name, QByteArray(valueSize, 'v'))}, url);
+        }
         const QList<QNetworkCookie> sent = jar.cookiesForUrl(url);
         QStringList names;
         for (const QNetworkCookie &cookie : sent)
@@ -587,13 +598,17 @@ private Q_SLOTS:
     void cookiesAreNeverHandledThroughALink_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::newRow("sign-out clears the cookies") << u"clear"_s;
-        QTest::newRow("sign-in stores a cookie") << u"signIn"_s;
+        QTest::addColumn<bool>("fileLinked"); // the cookie file is the link, not the folder
+        QTest::newRow("sign-out clears the cookies") << u"clear"_s << false;
+        QTest::newRow("sign-in stores a cookie") << u"signIn"_s << false;
+        QTest::newRow("sign-out, the file a link") << u"clear"_s << true;
+        QTest::newRow("sign-in, the file a link") << u"signIn"_s << true;
     }
 
     void cookiesAreNeverHandledThroughALink()
     {
         QFETCH(QString, action);
+        QFETCH(bool, fileLinked);
         // Someone else's folder, with a file of theirs.
         QTemporaryDir elsewhere;
         {
@@ -607,7 +622,14 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(elsewhere.path(), theirPermissions));
         const QString folder = QDir::cleanPath(GraphQLGateway::cookieFolder());
         QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(QFile::link(elsewhere.path(), folder));
+        const QFileDevice::Permissions fileBefore =
+            QFileInfo(elsewhere.filePath(u"planilha.txt"_s)).permissions();
+        if (fileLinked) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::link(elsewhere.filePath(u"planilha.txt"_s), cookieFile()));
+        } else {
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        }
 
         if (action == u"clear"_s) {
             GraphQLGateway fresh;
@@ -620,7 +642,9 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo(folder).isSymLink());
             QVERIFY(QFileInfo(folder).isDir());
             QVERIFY(QFile::exists(cookieFile()));
+            QVERIFY(!QFileInfo(cookieFile()).isSymLink());
         }
+        QCOMPARE(QFileInfo(elsewhere.filePath(u"planilha.txt"_s)).permissions(), fileBefore);
 
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"planilha.txt"_s});

@@ -180,13 +180,16 @@ private Q_SLOTS:
 
     void failedPostsAreLoggedWithoutTheAddress_data()
     {
-        QTest::addColumn<QString>("server"); // "refused", "silent" or "trickle"
+        QTest::addColumn<QString>("server"); // "refused", "silent", "trickle" or "endless"
         QTest::addColumn<QString>("logged");
         const QString failed = u"[Service] ❌ Erro ao enviar log para o Discord: "_s;
         QTest::newRow("connection refused") << u"refused"_s << failed + u"Connection refused"_s;
         QTest::newRow("server that never answers") << u"silent"_s << failed + u"TimeoutException"_s;
         // Bytes keep coming, so only a limit on the whole post ends it.
         QTest::newRow("server that drips its answer") << u"trickle"_s << failed + u"TimeoutException"_s;
+        // Bytes come faster than the limit ends the post: cut off at 64 KiB, not held to the end.
+        QTest::newRow("answer that never ends") << u"endless"_s
+                                                << failed + u"resposta acima de 64 KiB, envio interrompido"_s;
     }
 
     void failedPostsAreLoggedWithoutTheAddress()
@@ -201,6 +204,8 @@ private Q_SLOTS:
         } else {
             if (server == u"silent"_s)
                 m_server->setSilent(true);
+            else if (server == u"endless"_s)
+                m_server->setEndlessBody(true);
             else
                 m_server->setTrickle(50);
             loadEnvironment(m_server->url(secretPath).toString(), QString());

@@ -435,6 +435,11 @@ private Q_SLOTS:
         QTest::newRow("port taken") << u"port taken"_s << u"Erro ao autenticar com o Google"_s
                                     << QStringList{u"🔴 Google Login: Erro inesperado"_s}
                                     << u"[GoogleLogin][Erro] Exception: Não foi possível iniciar o servidor local"_s;
+        // Another program on [::1]:8080 would get the browser's redirect, code included.
+        QTest::newRow("IPv6 side of the port taken")
+            << u"IPv6 port taken"_s << u"Erro ao autenticar com o Google"_s
+            << QStringList{u"🔴 Google Login: Erro inesperado"_s}
+            << u"[GoogleLogin][Erro] Exception: Não foi possível iniciar o servidor local"_s;
         QTest::newRow("no request in time") << u"silent browser"_s << u"Login cancelado pelo usuário."_s
                                             << QStringList{u"⚠️ Google Login: Timeout de autenticação"_s,
                                                            u"⚠️ Google Login: Cancelado pelo usuário"_s}
@@ -455,6 +460,8 @@ private Q_SLOTS:
         QTcpServer occupant;
         if (situation == u"port taken"_s)
             QVERIFY(occupant.listen(QHostAddress(QHostAddress::LocalHost), loopback.port));
+        if (situation == u"IPv6 port taken"_s && !occupant.listen(QHostAddress(QHostAddress::LocalHostIPv6), loopback.port))
+            QSKIP("this machine has no IPv6 on loopback");
         m_browser.mode = situation == u"no browser"_s ? FakeBrowser::CannotOpen : FakeBrowser::Nothing;
 
         awaitTask(controller.signInWithGoogleAsync());

@@ -7,6 +7,7 @@
 #include <QCoroAbstractSocket>
 #include <QCoroSignal>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -123,6 +124,38 @@ private Q_SLOTS:
         QVERIFY(answer.contains("\r\ncontent-type: text/html; charset=utf-8\r\n"));
         QVERIFY(answer.contains("\r\ncontent-length: 13\r\n"));
         QVERIFY(answer.endsWith("\r\n\r\n<p>pronto</p>"));
+    }
+
+    // "localhost" is [::1] as much as 127.0.0.1, and a browser may try [::1] first: the redirect with
+    // the code reaches us on either, and an attempt whose [::1] side another program holds fails
+    // instead of leaving the code to them.
+    void bothLoopbackAddressesAreOurs()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), 0))
+            QSKIP("this machine has no IPv6 on loopback");
+        const quint16 held = probe.serverPort();
+
+        LoopbackServer refused;
+        QVERIFY(!refused.listen(held));
+        QVERIFY(!refused.errorString().isEmpty());
+        QTcpServer ipv4; // the IPv4 side was let go again
+        QVERIFY(ipv4.listen(QHostAddress(QHostAddress::LocalHost), held));
+        ipv4.close();
+        probe.close();
+
+        LoopbackServer server;
+        QVERIFY(server.listen(0));
+        QVERIFY(server.listensOnIPv6());
+        QTcpServer intruder;
+        QVERIFY(!intruder.listen(QHostAddress(QHostAddress::LocalHostIPv6), server.port()));
+        QCoro::Task<QByteArray> sent = exchange(QHostAddress(QHostAddress::LocalHostIPv6), server.port(),
+                                                "GET /?code=abc&state=s HTTP/1.1\r\nHost: localhost:8080\r\n\r\n");
+        const LoopbackServer::Next next = awaitTask(server.next(5s));
+        QCOMPARE(next.outcome, LoopbackServer::Outcome::Request);
+        QCOMPARE(next.request.query.queryItemValue(u"code"_s), u"abc"_s);
+        LoopbackServer::answer(next.request, 200, "OK", "text/plain", "ok");
+        QCOMPARE(statusLine(awaitTask(std::move(sent))), QByteArray("HTTP/1.1 200 OK"));
     }
 
     void requestsAreHandedOutInArrivalOrder()

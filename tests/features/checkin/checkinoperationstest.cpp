@@ -21,6 +21,9 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -547,6 +550,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty()); // the reload: the cache is written
         QVERIFY(cached(eventId, second).arrivedAt.isString());
         QVERIFY(!cached(eventId, first).arrivedAt.isString());
+    }
+
+    // A full or locked disk under the preferences store: the backend did check the person in, so the
+    // operator sees the check-in's own result and a notice in Portuguese; the store's English words go
+    // to the developer log only.
+    void storageFailureKeepsTheCheckInsResult()
+    {
+        const QString id = fixture(u"absentTicket"_s);
+        offlineLists();
+        auto ops = operations();
+        QSignalSpy alerts(Dialogs::instance(), &Dialogs::resultAlertRequested);
+        QSignalSpy notices(Dialogs::instance(), &Dialogs::successNoticeRequested);
+        QSignalSpy warnings(Dialogs::instance(), &Dialogs::warningNoticeRequested);
+        MessageCapture log;
+        {
+            // Another program holds the file for longer than a write waits.
+            QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"locker"_s);
+            other.setDatabaseName(PreferencesStore::instance().filePath());
+            QVERIFY(other.open());
+            QSqlQuery query(other);
+            QVERIFY2(query.exec(u"BEGIN IMMEDIATE"_s), qPrintable(query.lastError().text()));
+            QVERIFY(query.exec(u"UPDATE preferences SET value = value"_s));
+
+            awaitTask(ops->checkInTask(id));
+
+            QVERIFY(query.exec(u"ROLLBACK"_s));
+            query.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(u"locker"_s);
+
+        QCOMPARE(alerts.size(), 0);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().first().toString(), CheckinOperations::CheckedInNotice);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.first().first().toString(), CheckinService::LocalCopyNotSavedNotice);
+        QVERIFY(presentInLists(*m_eventData, id));
+        QVERIFY2(log.contains(u"[Checkin] Falha ao gravar a cópia local da lista: "_s), qPrintable(log.joined()));
     }
 
     // A door scanning faster than the lists download: one reload runs, one waits and is shared by

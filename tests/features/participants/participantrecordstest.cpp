@@ -2,6 +2,7 @@
 #include "features/participants/eventlists.h"
 #include "features/participants/eventlistsreader.h"
 #include "features/participants/participant.h"
+#include "messagecapture.h"
 #include "testenvironment.h"
 
 #include <QFile>
@@ -313,6 +314,39 @@ private Q_SLOTS:
             QCOMPARE(written.value(it.key()), it.value());
         QCOMPARE(written.value(u"plus_ones_count"_s), QJsonValue(0));
         QCOMPARE(written.value(u"plus_ones_ids"_s), QJsonValue(QJsonArray()));
+    }
+
+    // One name typed in another encoding must not keep the door from the list: the bad bytes read as
+    // U+FFFD in that name alone, every other person is read, and the log names the participant.
+    void aBadByteSpoilsOneNameNotTheList()
+    {
+        constexpr int People = 100000;
+        QByteArray answer = "{\"data\":{\"node\":{\"lists\":{\"nodes\":[]},\"tickets\":{\"nodes\":[{\"id\":\"t1\","
+                            "\"name\":\"Pista\",\"participations_count\":100000,\"present_count\":0,"
+                            "\"participations\":{\"nodes\":[";
+        for (int i = 0; i < People; ++i) {
+            if (i)
+                answer += ',';
+            const QByteArray name = i == 4242 ? QByteArray("Jo\xe3o \xff\xfeSilva") : "Pessoa " + QByteArray::number(i);
+            answer += "{\"id\":\"p-" + QByteArray::number(i) + "\",\"participant_name\":\"" + name + "\"}";
+        }
+        answer += "]}}]}}}}";
+        MessageCapture log;
+        const std::optional<EventLists> lists = EventListsReader::answer(answer);
+        QVERIFY(lists);
+        QCOMPARE(lists->tickets.first().participations.size(), People);
+        const QString spoilt = lists->tickets.first().participations.at(4242).participantName();
+        QVERIFY(spoilt.startsWith(u"Jo\uFFFDo "_s) && spoilt.endsWith(u"Silva"_s));
+        QCOMPARE(lists->tickets.first().participations.at(4243).participantName(), u"Pessoa 4243"_s);
+        QVERIFY2(log.contains(u"p-4242"_s), qPrintable(log.joined()));
+        // The entry read from the cache the same way; only text that is not JSON at all is refused.
+        QVERIFY(EventLists::fromJsonText(
+                    "{\"tickets\":{\"nodes\":[{\"participations\":{\"nodes\":[{\"id\":\"a\",\"participant_name\":\"\xc3(\"}]}}]}}")
+                    .tickets.first()
+                    .participations.first()
+                    .participantName()
+                    .contains(QChar::ReplacementCharacter));
+        QVERIFY_THROWS_EXCEPTION(AppError, EventLists::fromJsonText("{\"tickets\": \xff}"));
     }
 
     void answerFeedsTheSameRecords()

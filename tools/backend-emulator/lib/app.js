@@ -5,6 +5,8 @@
 //   GET  /o/oauth2/v2/auth    the Google consent stand-in: redirects to redirect_uri with a code
 //   POST /webhook/<name>      the webhook sink: records the post; 204 ("status200" answers 200)
 //   GET  /images/...          avatars and event photos
+//   GET  /beacon.png          a picture that only markup in a name points at (the hostile scenario):
+//                             its requests show a client rendered that markup
 //   /__control/...            the control interface for tests (see control.js)
 
 const http = require('node:http');
@@ -359,14 +361,13 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
 
   // -------------------------------------------------------------------------------------------
 
-  function imageRoute(req, res, url) {
-    const description = emulator.store.images.get(url.pathname);
+  function imageRoute(req, res, description, cacheControl = 'public, max-age=3600') {
     if (!description || (req.method !== 'GET' && req.method !== 'HEAD')) {
       sendText(res, 404, 'Not Found');
       return;
     }
     const png = drawImage(description);
-    res.writeHead(200, { 'content-type': 'image/png', 'content-length': png.length, 'cache-control': 'public, max-age=3600' });
+    res.writeHead(200, { 'content-type': 'image/png', 'content-length': png.length, 'cache-control': cacheControl });
     res.end(req.method === 'HEAD' ? undefined : png);
   }
 
@@ -392,7 +393,9 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     if (url.pathname === '/graphql') return graphqlRoute(req, res, text, entry);
     if (url.pathname.startsWith('/webhook/')) return webhookRoute(req, res, url, text, entry);
     if (url.pathname === '/o/oauth2/v2/auth') return consentRoute(req, res, url);
-    if (url.pathname.startsWith('/images/')) return imageRoute(req, res, url);
+    if (url.pathname.startsWith('/images/')) return imageRoute(req, res, emulator.store.images.get(url.pathname));
+    // Not cached, so that every render of the markup reaches the request log.
+    if (url.pathname === '/beacon.png') return imageRoute(req, res, { kind: 'beacon' }, 'no-store');
     if (url.pathname === '/' && req.method === 'GET') {
       return sendJson(res, 200, { name: 'orvo-backend-emulator', scenario: emulator.store.scenario, graphql: `${emulator.baseUrl}/graphql` });
     }

@@ -208,12 +208,22 @@ function drawEvent({ hue, seed }) {
   return encodePng(width, height, canvas.pixels);
 }
 
+/** Black and yellow warning stripes: unmistakable wherever a client shows it by mistake. */
+function drawBeacon() {
+  const width = 50;
+  const height = 30;
+  const canvas = new Canvas(width, height);
+  canvas.fill((x, y) => (Math.floor((x + y) / 5) % 2 ? [20, 20, 20] : [250, 204, 21]));
+  return encodePng(width, height, canvas.pixels);
+}
+
 /** Draws the picture a path describes; the result is cached per description. */
 function createImageCache() {
   const cache = new Map();
   return (description) => {
     const key = JSON.stringify(description);
-    if (!cache.has(key)) cache.set(key, description.kind === 'avatar' ? drawAvatar(description) : drawEvent(description));
+    const draw = { avatar: drawAvatar, beacon: drawBeacon }[description.kind] || drawEvent;
+    if (!cache.has(key)) cache.set(key, draw(description));
     return cache.get(key);
   };
 }

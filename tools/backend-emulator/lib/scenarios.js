@@ -6,6 +6,9 @@
 //   test           the same as demo
 //   empty          the same accounts, no events at all
 //   google-denied  demo, but the Google consent stand-in answers error=access_denied
+//   hostile        demo, but a few names typed by strangers carry HTML (one of them an image from the
+//                  emulator's /beacon.png, so a client that renders it shows up in the request log),
+//                  and one name is 10 000 characters long
 //   big:N          one event with N people (up to 100 000), for benchmarks; two of its tickets share
 //                  their first eight characters, as they do at that size in real data
 
@@ -27,8 +30,8 @@ function parseScenario(name, size) {
     if (!Number.isInteger(n) || n < 1 || n > MAX_BIG) throw new Error(`big scenario size must be between 1 and ${MAX_BIG}`);
     return { name: 'big', size: n, label: `big:${n}` };
   }
-  if (['demo', 'test', 'empty', 'google-denied'].includes(text)) return { name: text, label: text };
-  throw new Error(`unknown scenario "${text}" (known: demo, test, empty, google-denied, big:N)`);
+  if (['demo', 'test', 'empty', 'google-denied', 'hostile'].includes(text)) return { name: text, label: text };
+  throw new Error(`unknown scenario "${text}" (known: demo, test, empty, google-denied, hostile, big:N)`);
 }
 
 function buildScenario(name, { baseUrl, size } = {}) {
@@ -39,8 +42,9 @@ function buildScenario(name, { baseUrl, size } = {}) {
   const accounts = addAccounts(store, random);
   store.google = { mode: scenario.name === 'google-denied' ? 'deny' : 'allow', email: accounts.demo.email };
 
-  if (scenario.name === 'demo' || scenario.name === 'test' || scenario.name === 'google-denied') {
+  if (['demo', 'test', 'google-denied', 'hostile'].includes(scenario.name)) {
     buildDemoEvents(store, random, accounts, now);
+    if (scenario.name === 'hostile') addHostileNames(store);
   } else if (scenario.name === 'big') {
     buildBigEvent(store, random, accounts, now, scenario.size);
   }
@@ -411,6 +415,54 @@ function buildDemoEvents(store, random, accounts, now) {
     absentGuest: host.guest_ids.find((id) => !store.participations.get(id).arrived_at),
     labelTicket: labelTicket.id,
     labelTicketNoPhone: labelTicketNoPhone.id,
+  };
+}
+
+/**
+ * Sign-up forms take names as typed, so a name can hold markup or run on for pages. Renames a few
+ * people and a ticket type of the demo's main event after it is built, leaving every identifier,
+ * count and arrival as the demo has them.
+ */
+function addHostileNames(store) {
+  const fx = store.fixtures;
+  const participation = (id) => store.participations.get(id);
+  const absent = participation(fx.absentTicket);
+  const names = {
+    ticket: `<img src="${store.url('/beacon.png')}" width=500 height=300>Ana <b>Negrito</b>`,
+    ticketType: '<font color="red" size="7">Pista</font> <a href="https://example.com/">clique</a>',
+    invitation: '<i>Convidada</i> &amp; <u>Sublinhada</u>',
+  };
+  // Before anyone's details are drawn: they carry the ticket type's name.
+  store.holders.get(absent.holderId).name = names.ticketType;
+
+  const event = store.events.get(fx.mainEvent);
+  const taken = new Set(Object.values(fx));
+  const longNamed = event.tickets
+    .flatMap((holderId) => store.holders.get(holderId).members)
+    .map(participation)
+    .filter((p) => !p.arrived_at && !taken.has(p.id))
+    .at(-1);
+  // 10 + 666 × 15 = 10 000 characters, ending on a whole word.
+  const long = `Maria Inês${' de Albuquerque'.repeat(666)}`;
+
+  renamePerson(store, absent, names.ticket);
+  renamePerson(store, participation(fx.absentInvitation), names.invitation);
+  renamePerson(store, longNamed, long);
+  fx.hostileNames = names;
+  fx.longNameTicket = longNamed.id;
+}
+
+/**
+ * Gives a person another name. The backend checks e-mail addresses, so the person keeps the address
+ * the plain name gave instead of one made from the markup.
+ */
+function renamePerson(store, participation, name) {
+  const plain = store.details({ ...participation });
+  participation.participant_name = name;
+  participation.fixed_details = {
+    participant_email: plain.participant_email,
+    buyer_email: plain.buyer_email,
+    ...participation.fixed_details,
   };
 }
 

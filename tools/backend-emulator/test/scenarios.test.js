@@ -114,3 +114,55 @@ describe('scenarios', () => {
     assert.equal([...data.lists.nodes, ...data.tickets.nodes].reduce((n, h) => n + h.present_count, 0), before.present + 1);
   });
 });
+
+describe('hostile scenario', () => {
+  let server;
+  before(async () => {
+    server = await startEmulator();
+  });
+  after(() => server.stop());
+
+  /** Every listed person of the main event with the name of their list or ticket type. */
+  async function names(scenario) {
+    const fx = await server.control('POST', '/reset', { scenario });
+    const ana = await server.signedIn();
+    const event = (await ana.gql(d.EventLists, { eventId: fx.fixtures.mainEvent })).body.data.node;
+    const people = new Map();
+    for (const holder of [...event.lists.nodes, ...event.tickets.nodes]) {
+      for (const p of holder.participations.nodes) people.set(p.id, { name: p.participant_name, holder: holder.name });
+    }
+    return { fx, ana, people };
+  }
+
+  it('serves names with markup verbatim, in the lists and in the check-in answer', async () => {
+    const { fx, ana, people } = await names('hostile');
+    const { hostileNames, absentTicket, absentInvitation, longNameTicket, mainEvent } = fx.fixtures;
+    assert.ok(hostileNames.ticket.startsWith(`<img src="${fx.baseUrl}/beacon.png" `));
+    assert.deepEqual(people.get(absentTicket), { name: hostileNames.ticket, holder: hostileNames.ticketType });
+    assert.equal(people.get(absentInvitation).name, hostileNames.invitation);
+    assert.ok(![absentTicket, absentInvitation].includes(longNameTicket));
+    assert.equal(people.get(longNameTicket).name.length, 10000);
+    const answer = (await ana.gql(d.v2CheckIn, { id: absentTicket, event_id: mainEvent })).body.data.v2_check_in;
+    assert.deepEqual([answer.participant_name, answer.participation_channel_name], [hostileNames.ticket, hostileNames.ticketType]);
+  });
+
+  it('leaves the demo as it was: same identifiers, no markup', async () => {
+    const hostile = (await server.control('POST', '/reset', { scenario: 'hostile' })).fixtures;
+    const { fx, people } = await names('demo');
+    const { hostileNames, longNameTicket, ...shared } = hostile;
+    assert.deepEqual(fx.fixtures, shared);
+    assert.ok(!people.get(fx.fixtures.absentTicket).name.includes('<'));
+    assert.ok(people.get(longNameTicket).name.length < 100);
+  });
+
+  it('answers the beacon the markup points at with a PNG, and logs the request', async () => {
+    const { fixtures } = await server.control('POST', '/reset', { scenario: 'hostile' });
+    const [, src] = /src="([^"]+)"/.exec(fixtures.hostileNames.ticket);
+    const response = await fetch(src);
+    assert.equal(response.headers.get('content-type'), 'image/png');
+    const png = Buffer.from(await response.arrayBuffer());
+    assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    const logged = await server.control('GET', '/requests?path=/beacon.png');
+    assert.deepEqual(logged.map((r) => [r.method, r.path]), [['GET', '/beacon.png']]);
+  });
+});
