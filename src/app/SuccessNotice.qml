@@ -10,7 +10,9 @@ Rectangle {
     property alias text: label.text
     property bool warning: false
 
-    anchors { top: parent ? parent.top : undefined; right: parent ? parent.right : undefined; topMargin: 32; rightMargin: 24 }
+    // A warning stays longer than the confirmations that come and go: it sits below their place, so
+    // neither hides the other.
+    anchors { top: parent ? parent.top : undefined; right: parent ? parent.right : undefined; topMargin: warning ? 96 : 32; rightMargin: 24 }
     width: row.implicitWidth + 32
     height: row.implicitHeight + 24
     radius: 8

@@ -9,7 +9,11 @@ QtObject {
     readonly property color pageBackground: "#F5F6FA"
     readonly property color successGreen: "#24AE5B"
     readonly property color warningAmber: "#E0AC08"
-    readonly property color errorRed: "#CF3C4F"
+    readonly property color errorRed: "#C53548"
+    // The participant's status as text on the white cards: darker than the amber and green of the
+    // icons and borders, so it reads at 4.5:1 or better.
+    readonly property color statusDoneText: "#1B7A3E"
+    readonly property color statusPendingText: "#946200"
     readonly property string fontFamily: "Inter"
     readonly property string iconFamily: "FontAwesome"
 }

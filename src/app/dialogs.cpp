@@ -133,5 +133,5 @@ QColor Dialogs::iconColor(OrvoDialogIcon kind)
     case OrvoDialogIcon::Error:
         break;
     }
-    return QColor(0xCF, 0x3C, 0x4F);
+    return QColor(0xC5, 0x35, 0x48);
 }

@@ -16,6 +16,7 @@ list(APPEND orvo_qml_files
     app/TwoButtonDialog.qml
     app/ActionButton.qml
     app/SuccessNotice.qml
+    app/Spinner.qml
 )
 set_source_files_properties(app/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

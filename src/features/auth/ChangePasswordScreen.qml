@@ -171,7 +171,7 @@ WindowFrame {
             visible: controller.busy
             color: Qt.rgba(0, 0, 0, 0.3)
             MouseArea { anchors.fill: parent }
-            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            Spinner { anchors.centerIn: parent; width: 48; height: 48; visible: parent.visible }
         }
     }
 }

@@ -330,11 +330,12 @@ WindowFrame {
         color: Qt.rgba(0, 0, 0, 0.35)
         z: 500
         MouseArea { anchors.fill: parent; hoverEnabled: true }
-        BusyIndicator {
+        // White on the dimmed window: the dark default would sit unseen on the blue button below.
+        Spinner {
             anchors.centerIn: parent
-            width: 72
-            height: 72
-            running: parent.visible
+            width: 56
+            height: 56
+            visible: parent.visible
         }
     }
 }

@@ -144,12 +144,13 @@ Item {
                             font.pixelSize: 12
                             font.weight: Font.DemiBold
                         }
-                        BusyIndicator {
+                        Spinner {
+                            objectName: "guestBusy"
                             anchors.centerIn: parent
-                            width: 20
-                            height: 20
+                            width: 18
+                            height: 18
                             visible: row.modelData.busy
-                            running: visible
+                            color: button.filled ? "white" : Theme.primary
                         }
                     }
                 }

@@ -292,7 +292,7 @@ Popup {
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: flick.details.checked ? Theme.successGreen : Theme.warningAmber
+                        color: flick.details.checked ? Theme.statusDoneText : Theme.statusPendingText
                     }
                     ActionButton {
                         objectName: "detailsCheckinButton"

@@ -1,5 +1,7 @@
 #include "participantdetailscontroller.h"
 
+#include <algorithm>
+
 #include "app/dialogs.h"
 #include "core/apperror.h"
 #include "core/datedisplay.h"
@@ -228,6 +230,16 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
 
 void ParticipantDetailsController::countGuest(const QString &guestId, bool arrived)
 {
+    // The host's own count of present guests moves with it, so the panel does not read "Presentes 0"
+    // after its guests came in.
+    if (m_participant) {
+        int present = std::max(0, m_participant->guestPresentCount + (arrived ? 1 : -1));
+        if (m_participant->guestCount > 0)
+            present = std::min(present, m_participant->guestCount);
+        m_participant->guestPresentCount = present;
+        m_details = describe(*m_participant, m_fromLists);
+        Q_EMIT stateChanged();
+    }
     if (m_eventData)
         countOnPage(m_eventData, guestId, arrived ? std::optional(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
                                                   : std::nullopt);

@@ -308,7 +308,7 @@ WindowFrame {
                     anchors.fill: parent
                     visible: controller.state === EventsController.EventsLoading
                     color: Qt.rgba(0, 0, 0, 0.4)
-                    BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+                    Spinner { anchors.centerIn: parent; width: 48; height: 48; visible: parent.visible }
                 }
 
                 Component.onCompleted: controller.open()

@@ -240,11 +240,11 @@ FocusScope {
             acceptedButtons: Qt.AllButtons
             hoverEnabled: true
         }
-        BusyIndicator {
+        Spinner {
             anchors.centerIn: parent
-            width: 72
-            height: 72
-            running: parent.visible
+            width: 56
+            height: 56
+            visible: parent.visible
         }
     }
 }

@@ -146,7 +146,8 @@ Item {
             objectName: "checkinBusy"
             anchors.centerIn: parent
             active: row.busy
-            sourceComponent: BusyIndicator { width: 20; height: 20; running: true }
+            // White on the filled button, the primary colour on the outlined one: seen on either.
+            sourceComponent: Spinner { width: 18; height: 18; color: row.present ? Theme.primary : "white" }
         }
     }
 

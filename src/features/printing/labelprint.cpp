@@ -43,7 +43,7 @@ QCoro::Task<PrintOutcome> printLabel(LabelContent content, PrintRequest request)
             DebugConsole::write(u"Nenhuma impressora padrão detectada. Abrindo seletor..."_s);
             QCoro::Task<bool> choosing = service.printWithDialog(document, JobName);
             const bool printed = co_await std::move(choosing);
-            co_return printed ? PrintOutcome::Printed : PrintOutcome::NotPrinted;
+            co_return printed ? PrintOutcome::Printed : PrintOutcome::Cancelled;
         }
         QCoro::Task<QList<PrinterEntry>> listing = service.printers();
         const QList<PrinterEntry> printers = co_await std::move(listing);
@@ -59,7 +59,7 @@ QCoro::Task<PrintOutcome> printLabel(LabelContent content, PrintRequest request)
         if (co_await std::move(printing))
             co_return PrintOutcome::Printed;
         DebugConsole::write(u"Erro ao imprimir etiqueta: a impressora recusou o trabalho"_s);
-        co_return PrintOutcome::NoPrinter;
+        co_return PrintOutcome::Refused;
     } catch (...) {
         DebugConsole::write(u"Erro ao imprimir etiqueta: "_s + describeException(std::current_exception()));
     }
@@ -85,7 +85,7 @@ QCoro::Task<PrintOutcome> printParticipantLabel(QString participationId, bool fr
         DevLog::write(u"Erro ao imprimir etiqueta do check-in: "_s + describeException(std::current_exception()));
         DevLog::write(u"Stack trace: "_s + NoStack);
     }
-    if (request == PrintRequest::Automatic && outcome == PrintOutcome::NoPrinter)
+    if (request == PrintRequest::Automatic && (outcome == PrintOutcome::NoPrinter || outcome == PrintOutcome::Refused))
         Q_EMIT LabelPrinting::instance()->automaticLabelNotPrinted();
     co_return outcome;
 }

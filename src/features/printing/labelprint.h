@@ -21,11 +21,15 @@ enum class PrintRequest {
 
 // What became of one label.
 enum class PrintOutcome {
+    // Handed to the spooler.
     Printed,
-    // No default printer, the default printer unknown to the printing service, or a job it refused:
-    // a printer problem the operator can mend.
+    // No default printer, or a default printer the printing service does not list.
     NoPrinter,
-    // Anything else (the details could not be loaded, the operator cancelled the dialog).
+    // The printer (or its spooler) refused the job.
+    Refused,
+    // The operator closed the print dialog without printing.
+    Cancelled,
+    // Anything else: the details could not be loaded, the label could not be made.
     NotPrinted,
 };
 

@@ -19,7 +19,8 @@ public:
     static LabelPrinting *instance();
 
     // Starts printing the participation's label without waiting for it. labelOverrides holds the
-    // texts of lines 1 to 3, each a text or null (null: the print settings decide the line).
+    // texts of lines 1 to 3, each a text or null (null: the print settings decide the line). When it
+    // ends a notice says whether the label went to the printer.
     Q_INVOKABLE void reprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides);
 
     // The notice the event page shows when a check-in's label did not come out for want of a printer.
@@ -28,6 +29,13 @@ public:
                        "use o botão \"Reimprimir etiqueta\"; para não imprimir, desligue \"Imprimir check-in\" "
                        "nas configurações.");
     static QString noPrinterNotice() { return NoPrinterNotice; }
+    // What a reprint says when it ends.
+    static inline const QString SentNotice = QStringLiteral("Etiqueta enviada para a impressora");
+    static inline const QString NoPrinterFoundNotice =
+        QStringLiteral("Etiqueta não impressa: a impressora padrão não foi encontrada.");
+    static inline const QString RefusedNotice = QStringLiteral("Etiqueta não impressa: a impressora recusou o trabalho.");
+    static inline const QString NotPreparedNotice =
+        QStringLiteral("Etiqueta não impressa: não foi possível carregar os dados do participante. Tente novamente.");
 
 Q_SIGNALS:
     // A check-in's label was not printed: no default printer, or the printer refused the job.

@@ -421,6 +421,7 @@ private Q_SLOTS:
                 [&host](int delta, const QString &id) { host->countGuest(id, delta > 0); });
         awaitTask(guests.loadTask());
         const int presentBefore = m_eventData->present();
+        const int guestsInBefore = host->details()[u"guestPresentCount"_s].toInt();
 
         for (const bool arrive : {true, false}) {
             QVERIFY(m_emulator.clearRequests());
@@ -431,6 +432,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty());
             QTRY_COMPARE(m_eventData->listedPresence(guest), std::optional<bool>(arrive));
             QCOMPARE(m_eventData->present(), presentBefore + (arrive ? 1 : 0));
+            // The host's own "Presentes" follows without reopening the panel.
+            QCOMPARE(host->details()[u"guestPresentCount"_s].toInt(), guestsInBefore + (arrive ? 1 : 0));
         }
     }
 

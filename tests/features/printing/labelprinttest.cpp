@@ -3,6 +3,7 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
+#include "app/dialogs.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
@@ -298,7 +299,7 @@ private Q_SLOTS:
         QTest::newRow("default printer the service does not list")
             << u"Sumiu"_s << true << int(PrintOutcome::NoPrinter)
             << u"Erro ao imprimir etiqueta: Exception: Impressora padrão não encontrada"_s;
-        QTest::newRow("the printer refuses the job") << u"Etiquetas"_s << false << int(PrintOutcome::NoPrinter)
+        QTest::newRow("the printer refuses the job") << u"Etiquetas"_s << false << int(PrintOutcome::Refused)
                                                      << u"Erro ao imprimir etiqueta: a impressora recusou o trabalho"_s;
         QTest::newRow("printed") << u"Etiquetas"_s << true << int(PrintOutcome::Printed) << QString();
     }
@@ -326,10 +327,53 @@ private Q_SLOTS:
         QCOMPARE(int(got), outcome);
         QCOMPARE(service.dialogs, 0);
         QVERIFY(!openDialog());
-        QCOMPARE(missed.size(), outcome == int(PrintOutcome::NoPrinter) ? 1 : 0);
+        QCOMPARE(missed.size(), outcome == int(PrintOutcome::Printed) ? 0 : 1);
         QCOMPARE(service.direct.size(), defaultName == u"Etiquetas"_s ? 1 : 0);
         if (!consoleLine.isEmpty())
             QVERIFY2(console.lines().contains(consoleLine), qPrintable(console.lines().join(u'\n')));
+    }
+
+    // A reprint the operator asked for says how it went, once.
+    void reprintTellsTheOutcome_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("defaultName");
+        QTest::addColumn<bool>("accepts");
+        QTest::addColumn<QString>("success"); // the success notice, or empty
+        QTest::addColumn<QString>("warning"); // the warning notice, or empty
+        QTest::newRow("sent") << u"labelTicket"_s << u"Etiquetas"_s << true << LabelPrinting::SentNotice << QString();
+        QTest::newRow("refused") << u"labelTicket"_s << u"Etiquetas"_s << false << QString()
+                                 << LabelPrinting::RefusedNotice;
+        QTest::newRow("default printer not listed")
+            << u"labelTicket"_s << u"Sumiu"_s << true << QString() << LabelPrinting::NoPrinterFoundNotice;
+        // A list guest asked for as a ticket: the details cannot be loaded.
+        QTest::newRow("details not loaded") << u"absentInvitation"_s << u"Etiquetas"_s << true << QString()
+                                            << LabelPrinting::NotPreparedNotice;
+    }
+
+    void reprintTellsTheOutcome()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, defaultName);
+        QFETCH(bool, accepts);
+        QFETCH(QString, success);
+        QFETCH(QString, warning);
+        QVERIFY(BackendSetup::startClean(m_emulator));
+        QVERIFY(BackendSetup::signInDemo());
+        RecordingService service;
+        service.list = {PrinterEntry{u"Etiquetas"_s, u"Etiquetas"_s}};
+        service.accepts = accepts;
+        PrintingService::setInstance(&service);
+        FixedDefaultName fixed(defaultName);
+        DefaultPrinterName::setInstance(&fixed);
+        QSignalSpy successes(Dialogs::instance(), &Dialogs::successNoticeRequested);
+        QSignalSpy warnings(Dialogs::instance(), &Dialogs::warningNoticeRequested);
+
+        LabelPrinting::instance()->reprint(m_emulator.fixture(fixture), false, {});
+
+        QTRY_COMPARE_WITH_TIMEOUT(successes.size() + warnings.size(), 1, 10000);
+        QCOMPARE(successes.value(0).value(0).toString(), success);
+        QCOMPARE(warnings.value(0).value(0).toString(), warning);
     }
 
     void noDefaultOpensThePrintDialog_data()
