@@ -217,19 +217,25 @@ WindowFrame {
                             }
                         }
 
+                        // The icon and the message side by side, the pair centred under the form; a long
+                        // message wraps, centred, beside the icon.
                         RowLayout {
                             objectName: "errorLine"
                             Layout.alignment: Qt.AlignHCenter
-                            Layout.maximumWidth: form.width
+                            Layout.fillWidth: false
+                            Layout.preferredWidth: Math.min(implicitWidth, form.width)
                             visible: controller.state === LoginController.LoginFailed
                             spacing: 8
                             Image {
+                                Layout.alignment: Qt.AlignVCenter
                                 source: Assets.url("images/erro_icon.svg")
                                 sourceSize: Qt.size(25, 25)
                             }
                             Text {
                                 objectName: "errorText"
+                                Layout.preferredWidth: Math.min(implicitWidth, form.width - 40)
                                 Layout.maximumWidth: form.width - 40
+                                horizontalAlignment: Text.AlignHCenter
                                 textFormat: Text.PlainText
                                 text: controller.errorMessage
                                 color: Theme.errorRed
