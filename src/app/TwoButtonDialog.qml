@@ -54,6 +54,8 @@ Popup {
             objectName: "twoButtonTitle"
             Layout.fillWidth: true
             Layout.topMargin: 16
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
             textFormat: Text.PlainText
             text: dialog.spec.title || ""
             font.family: Theme.fontFamily
@@ -64,6 +66,8 @@ Popup {
         }
         Text {
             Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
             visible: !!dialog.spec.subtitle
             textFormat: Text.PlainText
             text: dialog.spec.subtitle || ""
@@ -75,10 +79,12 @@ Popup {
         Text {
             objectName: "twoButtonMessage"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.bottomMargin: 8
             textFormat: Text.StyledText
-            text: dialog.escapeHtml(dialog.spec.message || "")
+            // Styled text takes no line breaks from "\n": they become <br> once the rest is escaped.
+            text: dialog.escapeHtml(dialog.spec.message || "").replace(/\n/g, "<br>")
                   + (dialog.spec.highlight ? "<b>" + dialog.escapeHtml(dialog.spec.highlight) + "</b>" : "")
             font.family: Theme.fontFamily
             font.pixelSize: 14
@@ -88,8 +94,12 @@ Popup {
         Item { Layout.fillHeight: true }
 
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
+        // The buttons keep their own height: the spacer above takes any room the dialog has to spare,
+        // so they always sit on the dialog's lower edge.
         RowLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: false
+            Layout.preferredHeight: 48
             spacing: 0
 
             component DialogButton: AbstractButton {
@@ -133,7 +143,7 @@ Popup {
                 buttonSpec: dialog.spec.first || ({})
                 onClicked: dialog.press(0)
             }
-            Rectangle { width: 1; Layout.fillHeight: true; color: Theme.hairline }
+            Rectangle { Layout.preferredWidth: 1; Layout.preferredHeight: 48; color: Theme.hairline }
             DialogButton {
                 objectName: "twoButtonSecond"
                 buttonSpec: dialog.spec.second || ({})

@@ -136,6 +136,46 @@ private Q_SLOTS:
         QVERIFY(!dialogOpenDuringAction);
         QTRY_VERIFY(!QuickTesting::find(m_window, u"twoButtonDialog"_s));
     }
+
+    // A dialog with room to spare keeps its buttons on its lower edge and across its whole width, and
+    // a line break in the message stays one.
+    void twoButtonDialogButtonsSitOnItsLowerEdge_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("as tall as its content") << 170;
+        QTest::newRow("room to spare") << 320;
+    }
+
+    void twoButtonDialogButtonsSitOnItsLowerEdge()
+    {
+        QFETCH(int, height);
+        Dialogs::TwoButtonOptions options;
+        options.title = u"Encerrar conta"_s;
+        options.message = u"Primeira linha.\nSegunda linha."_s;
+        options.height = height;
+        Dialogs::instance()->showTwoButtonDialog(options, {u"Sim"_s, [] {}, QColor(u"#004ED2"_s), Qt::white},
+                                                 {u"Não"_s, [] {}, Qt::white, Qt::black});
+        QQuickItem *dialogItem = nullptr;
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s)) && dialog->property("opened").toBool());
+        dialogItem = qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
+        QVERIFY(dialogItem);
+        auto *first = QuickTesting::find<QQuickItem>(m_window, u"twoButtonFirst"_s);
+        auto *second = QuickTesting::find<QQuickItem>(m_window, u"twoButtonSecond"_s);
+        QTRY_VERIFY(first->width() > 0 && second->width() > 0);
+        const QRectF box = dialogItem->mapRectToScene(QRectF(0, 0, dialogItem->width(), dialogItem->height()));
+        const QRectF one = first->mapRectToScene(QRectF(0, 0, first->width(), first->height()));
+        const QRectF two = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
+        QCOMPARE(one.height(), 48.0);
+        QCOMPARE(one.bottom(), box.bottom());
+        QCOMPARE(two.bottom(), box.bottom());
+        QCOMPARE(one.left(), box.left());
+        QCOMPARE(two.right(), box.right());
+        const QString message = QuickTesting::find(m_window, u"twoButtonMessage"_s)->property("text").toString();
+        QCOMPARE(message, u"Primeira linha.<br>Segunda linha."_s);
+        QMetaObject::invokeMethod(dialog, "close");
+        QTRY_VERIFY(!QuickTesting::find(m_window, u"twoButtonDialog"_s));
+    }
 };
 
 QTEST_MAIN(DialogsTest)
