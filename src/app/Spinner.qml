@@ -20,14 +20,14 @@ Item {
             Rectangle {
                 required property int index
                 readonly property real angle: index * Math.PI / 4
-                readonly property real size: Math.max(2, spinner.width / 6)
+                readonly property real size: Math.max(3, spinner.width / 5)
                 x: (spinner.width - size) / 2 + Math.cos(angle) * (spinner.width - size) / 2
                 y: (spinner.height - size) / 2 + Math.sin(angle) * (spinner.height - size) / 2
                 width: size
                 height: size
                 radius: size / 2
                 color: spinner.color
-                opacity: 0.25 + 0.75 * index / 7
+                opacity: 0.35 + 0.65 * index / 7
             }
         }
         // Not an animator: those can leave a screen that enters a transition at their start value.

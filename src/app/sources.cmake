@@ -6,6 +6,7 @@ list(APPEND orvo_sources
     app/orvoapplication.h app/orvoapplication.cpp
     app/startup.h app/startup.cpp
     app/urlopener.h app/urlopener.cpp
+    app/wheelscroll.h app/wheelscroll.cpp
 )
 list(APPEND orvo_qml_files
     app/Main.qml

@@ -144,8 +144,9 @@ describe('event summary column', () => {
 
     await w.click(centre(column.button).x, centre(column.button).y);
     let found = detailsDialog(await w.see('details', dialogWith(figures.tickets, 'first')));
-    // The lists' blocks come at the end of the body: drag it up.
-    await w.drag(centre(found.dialog).x, found.dialog.y + found.dialog.height - 40, centre(found.dialog).x, found.dialog.y + 120);
+    // The lists' blocks come at the end of the body: the mouse wheel brings them up.
+    await w.x11.run('xdotool', ['mousemove', String(centre(found.dialog).x), String(found.dialog.y + found.dialog.height - 80),
+      'click', '--repeat', '12', '--delay', '40', '5']);
     await w.see('details-scrolled', dialogWith(figures.lists, 'last'));
 
     const { dialog } = found;

@@ -228,6 +228,7 @@ Popup {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            WheelScroll { flickable: flick }
 
             Column {
                 id: blocks
@@ -417,6 +418,7 @@ Popup {
             contentHeight: formCard.implicitHeight + 48
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            WheelScroll { flickable: formFlick }
             Card {
                 id: formCard
                 x: 24

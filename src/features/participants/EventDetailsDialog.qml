@@ -138,6 +138,7 @@ Popup {
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                WheelScroll { flickable: detailsBody }
 
                 component Card: Rectangle {
                     id: card
