@@ -240,9 +240,10 @@ Rectangle {
                     focusPolicy: Qt.NoFocus
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     onClicked: rowModel.presenceFilter = value
+                    // The outline and the seams are drawn once over the whole control (below), so
+                    // every line is one pixel, at the ends and between the segments alike.
                     background: Rectangle {
                         color: segment.selected ? Theme.primary : "white"
-                        border.color: Theme.primary
                         radius: segment.edge === 0 ? 0 : 8
                         // Square off the inner sides so the three read as one control.
                         Rectangle {
@@ -268,6 +269,22 @@ Rectangle {
                 Segment { objectName: "allFilter"; text: "Todos"; value: 0; edge: -1 }
                 Segment { objectName: "presentFilter"; text: "Presentes"; value: 1 }
                 Segment { objectName: "absentFilter"; text: "Ausentes"; value: 2; edge: 1 }
+            }
+            Rectangle {
+                anchors.fill: presence
+                color: "transparent"
+                border.color: Theme.primary
+                radius: 8
+                Repeater {
+                    model: [1, 2]
+                    Rectangle {
+                        required property int modelData
+                        x: modelData * 104
+                        width: 1
+                        height: parent.height
+                        color: Theme.primary
+                    }
+                }
             }
         }
 
