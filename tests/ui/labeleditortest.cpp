@@ -99,6 +99,7 @@ private Q_SLOTS:
         auto *box = qvariant_cast<QQuickItem *>(m_dialog->property("contentItem"))->parentItem();
         QCOMPARE(box->size(), QSizeF(470, 340));
         QCOMPARE(shownTexts(), expectedShown);
+        QCOMPARE(item(u"labelEditorCancel"_s)->width(), item(u"labelEditorSave"_s)->width());
 
         for (int field = 0; field < 3; ++field)
             type(u"labelEditorField%1"_s.arg(field + 1), typed.at(field));

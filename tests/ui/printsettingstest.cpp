@@ -129,6 +129,8 @@ private Q_SLOTS:
         QCOMPARE(box->mapToScene(QPointF(box->width() / 2, box->height() / 2)),
                  QPointF(m_window->width() / 2.0, m_window->height() / 2.0));
         QCOMPARE(shown(), expectedShown);
+        // "Cancelar" and "Salvar" share the foot of the dialog equally.
+        QCOMPARE(item(u"printSettingsCancel"_s)->width(), item(u"printSettingsSave"_s)->width());
 
         QuickTesting::click(item(u"printSettingsSave"_s));
         QTRY_VERIFY(dialogGone());

@@ -229,6 +229,9 @@ void EventDataController::dispose()
     QObject::disconnect(m_recount);
     m_observable.clear();
     m_refreshTimer.stop();
+    // Nobody looks at this event's lists any more; the next opening asks the backend anyway.
+    if (!m_eventId.isEmpty())
+        ParticipantsRepository::instance().dropWaitingReload(m_eventId);
 }
 
 void EventDataController::setRefreshInterval(int milliseconds)

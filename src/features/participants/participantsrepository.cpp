@@ -165,6 +165,13 @@ void ParticipantsRepository::reload(const QString &eventId)
     Zone::detach(reloadWhileAsked(eventId));
 }
 
+void ParticipantsRepository::dropWaitingReload(const QString &eventId)
+{
+    const auto found = m_reloads.find(eventId);
+    if (found != m_reloads.end())
+        found->waiting = false;
+}
+
 QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
 {
     bool first = true;

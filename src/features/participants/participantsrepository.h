@@ -56,6 +56,8 @@ public:
     void reload(const QString &eventId);
     // Whether a reload of the event runs (or waits) now.
     bool reloading(const QString &eventId) const { return m_reloads.value(eventId).running; }
+    // Forgets the reload waiting behind the running one, when the event's page goes.
+    void dropWaitingReload(const QString &eventId);
 
     static inline const QString SyncLabel = QStringLiteral("Sincronizar Lista de Participantes");
     static constexpr qint64 ReloadQuietMs = 1000;

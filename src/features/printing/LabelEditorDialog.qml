@@ -118,6 +118,7 @@ Popup {
                 spacing: 16
                 ActionButton {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // with its neighbour's, the pair shares the row equally
                     filled: false
                     implicitHeight: 40
                     objectName: "labelEditorCancel"
@@ -126,6 +127,7 @@ Popup {
                 }
                 ActionButton {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // with its neighbour's, the pair shares the row equally
                     implicitHeight: 40
                     objectName: "labelEditorSave"
                     text: "Salvar edição"

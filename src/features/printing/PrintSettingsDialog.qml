@@ -193,6 +193,7 @@ Popup {
                 spacing: 16
                 ActionButton {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // with its neighbour's, the pair shares the row equally
                     filled: false
                     objectName: "printSettingsCancel"
                     text: "Cancelar"
@@ -200,6 +201,7 @@ Popup {
                 }
                 ActionButton {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1 // with its neighbour's, the pair shares the row equally
                     objectName: "printSettingsSave"
                     text: "Salvar"
                     filled: true
