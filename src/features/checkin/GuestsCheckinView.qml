@@ -126,11 +126,13 @@ Item {
                     readonly property bool filled: !row.modelData.arrived
                     text: row.modelData.arrived ? "Desfazer check-in" : "Fazer check-in"
                     onClicked: guests.toggle(row.modelData.id)
+                    // The same two looks as the participants' rows: filled to check in, outlined in
+                    // grey to undo.
                     background: Rectangle {
                         radius: 6
                         color: button.filled ? Theme.primary : "white"
                         opacity: button.enabled ? 1 : 0.6
-                        border.color: Theme.primary
+                        border.color: button.filled ? Theme.primary : "#9E9E9E"
                         border.width: 1
                     }
                     contentItem: Item {
@@ -139,10 +141,10 @@ Item {
                             visible: !row.modelData.busy
                             textFormat: Text.PlainText
                             text: button.text
-                            color: button.filled ? "white" : Theme.primary
+                            color: button.filled ? "white" : "#757575"
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
-                            font.weight: Font.DemiBold
+                            font.weight: Font.Medium
                         }
                         Spinner {
                             objectName: "guestBusy"

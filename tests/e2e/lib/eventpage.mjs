@@ -158,24 +158,32 @@ export function linkUnderlines(shot) {
   return lines;
 }
 
-// The guests' 140 × 24 buttons: a solid block of the primary colour ("Fazer check-in"), or two
-// primary edges 23 rows apart ("Desfazer check-in").
+// The guests' 140 × 24 buttons: a solid block of the primary colour ("Fazer check-in"), or two grey
+// edges 23 rows apart ("Desfazer check-in", outlined as in the participants' rows).
 export function guestButtons(shot) {
   const x0 = SCREEN.width - PANEL_WIDTH;
-  const groups = [];
-  for (let y = 140; y < SCREEN.height - 4; y++) {
-    // 120: an outlined button's top and bottom edges stop short of its rounded corners.
-    for (const [a, b] of runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 50, minLength: 120 })) {
-      if (b - a > 144) continue;
-      const last = groups.find((g) => y - g.bottom <= 1 && Math.abs(g.x - a) <= 4);
-      if (last) last.bottom = y;
-      else groups.push({ x: a, y, bottom: y });
+  const groupsOf = (test, from, maxGap) => {
+    const groups = [];
+    for (let y = 140; y < SCREEN.height - 4; y++) {
+      // 120: an outlined button's top and bottom edges stop short of its rounded corners.
+      for (const [a, b] of runs(shot, y, test, { x0: from, x1: SCREEN.width, maxGap, minLength: 120 })) {
+        if (b - a > 144) continue;
+        const last = groups.find((g) => y - g.bottom <= 1 && Math.abs(g.x - a) <= 4);
+        if (last) last.bottom = y;
+        else groups.push({ x: a, y, bottom: y });
+      }
     }
-  }
-  const filled = groups.filter((g) => g.bottom - g.y >= 18);
-  // A filled button's rounded top and bottom rows are short runs of their own: not edges.
-  const edges = groups.filter((g) => g.bottom - g.y <= 3 && !filled.some((f) => g.y >= f.y - 4 && g.y <= f.bottom + 4));
-  const outlined = edges.filter((e) => edges.some((f) => f !== e && f.y - e.y >= 20 && f.y - e.y <= 26));
+    return groups;
+  };
+  const filled = groupsOf(isPrimary, x0, 50).filter((g) => g.bottom - g.y >= 18);
+  // The grey edges only where the buttons stand, at the panel's right: the rows' grey separators
+  // run the panel's whole width.
+  const edges = groupsOf(isOutline, SCREEN.width - 180, 2).filter((g) => g.bottom - g.y <= 3 && g.x >= SCREEN.width - 180);
+  // A grey line may be seen as two runs a row apart: one button per top edge.
+  const tops = edges
+    .filter((e) => edges.some((f) => f !== e && f.y - e.y >= 20 && f.y - e.y <= 26))
+    .sort((a, b) => a.y - b.y);
+  const outlined = tops.filter((e, i) => i === 0 || e.y - tops[i - 1].y > 6);
   return { filled, outlined };
 }
 
