@@ -7,9 +7,9 @@
 #include "core/datedisplay.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
-#include "core/words.h"
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
+#include "features/participants/participantrows.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -241,23 +241,16 @@ void ParticipantDetailsController::countGuest(const QString &guestId, bool arriv
         Q_EMIT stateChanged();
     }
     if (m_eventData)
-        countOnPage(m_eventData, guestId, arrived ? std::optional(QDateTime::currentDateTime().toString(Qt::ISODateWithMs))
-                                                  : std::nullopt);
+        countOnPage(m_eventData, guestId,
+                    arrived ? std::optional(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)) : std::nullopt);
 }
 
 QString ParticipantDetailsController::initials(const Participant &participant)
 {
     if (present(participant.avatar))
         return participant.avatar->left(1).toUpper();
-    if (participant.name.isEmpty())
-        return NotApplicable;
-    QString letters;
-    for (QStringView word : wordsOf(participant.name)) {
-        letters += word.front();
-        if (letters.size() == 2)
-            break;
-    }
-    return letters.isEmpty() ? NotApplicable : letters.toUpper();
+    const QString letters = ParticipantRows::initials(participant.name);
+    return letters.isEmpty() ? NotApplicable : letters;
 }
 
 QVariantMap ParticipantDetailsController::describe(const Participant &participant, bool fromLists)
@@ -269,8 +262,7 @@ QVariantMap ParticipantDetailsController::describe(const Participant &participan
     view.insert(u"checked"_s, participant.checked);
 
     view.insert(u"showTicketNumbers"_s, !fromLists);
-    view.insert(u"ticketNumber"_s,
-                participant.ticketNumber ? participant.ticketNumber->toUpper() : UnavailableText);
+    view.insert(u"ticketNumber"_s, participant.ticketNumber ? participant.ticketNumber->toUpper() : UnavailableText);
     view.insert(u"orderNumber"_s,
                 participant.orderId ? participant.orderId->left(OrderNumberLength).toUpper() : UnavailableText);
 
@@ -292,8 +284,9 @@ QVariantMap ParticipantDetailsController::describe(const Participant &participan
     view.insert(u"guestsIds"_s, participant.guestsIds);
 
     view.insert(u"showBuyer"_s, present(participant.buyerName) || present(participant.buyerEmail));
-    view.insert(u"buyerLines"_s, QVariantList{line(u"Nome"_s, orUnavailable(participant.buyerName)),
-                                             line(u"E-mail"_s, orUnavailable(participant.buyerEmail))});
+    view.insert(u"buyerLines"_s,
+                QVariantList{line(u"Nome"_s, orUnavailable(participant.buyerName)),
+                             line(u"E-mail"_s, orUnavailable(participant.buyerEmail))});
 
     QVariantList formLines{line(u"Nome completo"_s, participant.name)};
     const auto optionalLine = [&](const QString &label, const std::optional<QString> &value) {

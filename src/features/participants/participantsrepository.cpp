@@ -49,6 +49,19 @@ public:
     using AppError::AppError;
 };
 
+// Reports lists that cannot be read (a warning, for the people who run the backend) and fails with them.
+[[noreturn]] void unreadableLists(const QString &message)
+{
+    WebhookReporter::reportDetached(u"⚠️ Lista de participantes ilegível: "_s + ParticipantsRepository::SyncLabel,
+                                    message, LogType::Warning);
+    throw UnreadableLists(message);
+}
+
+void logIgnored(const UnreadableLists &error)
+{
+    DevLog::write(u"[Participants] Lista de participantes ilegível ignorada: "_s, error.message());
+}
+
 struct ReadAnswer
 {
     std::optional<EventLists> lists;
@@ -62,7 +75,7 @@ QCoro::Task<> detachedFetch(QString eventId)
         co_await std::move(fetching);
     } catch (const UnreadableLists &error) {
         // Reported already; the lists on screen stay.
-        DevLog::write(u"[Participants] Lista de participantes ilegível ignorada: "_s, error.message());
+        logIgnored(error);
     }
 }
 
@@ -90,19 +103,14 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     try {
         read = co_await reading;
     } catch (const AppError &error) {
-        WebhookReporter::reportDetached(u"⚠️ Lista de participantes ilegível: "_s + SyncLabel, error.message(),
-                                        LogType::Warning);
-        throw UnreadableLists(error.message());
+        unreadableLists(error.message());
     }
     if (!read.lists) {
         // Not a plain success (errors, or not a GraphQL answer): read and report it the gateway's way.
         GraphQLGateway::readAnswer(result.body, result);
         result.body.clear();
         classifyFailure(result, SyncLabel);
-        const QString message = u"Lista de participantes inválida: resposta sem dados"_s;
-        WebhookReporter::reportDetached(u"⚠️ Lista de participantes ilegível: "_s + SyncLabel, message,
-                                        LogType::Warning);
-        throw UnreadableLists(message);
+        unreadableLists(u"Lista de participantes inválida: resposta sem dados"_s);
     }
     auto lists = std::make_shared<EventLists>(std::move(*read.lists));
     if (m_currentEventId == eventId) {
@@ -192,7 +200,7 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
             QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
             co_await std::move(fetching);
         } catch (const UnreadableLists &error) {
-            DevLog::write(u"[Participants] Lista de participantes ilegível ignorada: "_s, error.message());
+            logIgnored(error);
         } catch (...) {
             Zone::handle(std::current_exception());
         }

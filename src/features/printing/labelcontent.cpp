@@ -19,6 +19,16 @@ bool isBlank(const std::optional<QString> &text)
     return !text || text->trimmed().isEmpty();
 }
 
+QString digitsOf(QStringView text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    return digits;
+}
+
 } // namespace
 
 LabelFieldKeys LabelFieldKeys::fromPreferences()
@@ -53,17 +63,9 @@ QString LabelText::qrText(const Participant &participant, const QString &partici
 {
     // A chat link takes the number as digits only: "+55 (81) 99876-5432" in a link opens nothing on
     // a phone. A number without a single digit is no number.
-    const auto digitsOf = [](const std::optional<QString> &text) {
-        QString digits;
-        for (const QChar c : text.value_or(QString())) {
-            if (c >= u'0' && c <= u'9')
-                digits.append(c);
-        }
-        return digits;
-    };
-    QString number = digitsOf(participant.phoneNumber);
+    QString number = digitsOf(participant.phoneNumber.value_or(QString()));
     if (number.isEmpty())
-        number = digitsOf(participant.whatsappNumber);
+        number = digitsOf(participant.whatsappNumber.value_or(QString()));
     if (number.isEmpty())
         return u"v1_"_s + participationId;
     return chatUrlBase + u'/' + number + u"?id="_s + participationId;
@@ -98,11 +100,7 @@ std::optional<QString> LabelText::resolveLabelField(const QString &key, const Pa
 
 QString LabelText::formatPhone(const QString &text)
 {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
+    QString digits = digitsOf(text);
     if (digits.startsWith(u"55"_s) && digits.size() > 11)
         digits.remove(0, 2);
     if (digits.size() == 11)
