@@ -1,9 +1,9 @@
 #include "features/printing/labelprint.h"
 #include "app/assets.h"
+#include "app/dialogs.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
-#include "app/dialogs.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
@@ -69,6 +69,22 @@ public:
     {
         ++dialogs;
         co_return false;
+    }
+};
+
+// The "Etiquetas" printer of a recording service and a system default of the given name (empty: none),
+// installed for the rest of the test case (cleanup() puts the real ones back).
+struct FakePrinting
+{
+    RecordingService service;
+    FixedDefaultName defaultName;
+
+    FakePrinting(const QString &name, bool accepts) : defaultName(name.isEmpty() ? std::nullopt : std::optional(name))
+    {
+        service.list = {PrinterEntry{u"Etiquetas"_s, u"Etiquetas"_s}};
+        service.accepts = accepts;
+        PrintingService::setInstance(&service);
+        DefaultPrinterName::setInstance(&defaultName);
     }
 };
 
@@ -312,12 +328,8 @@ private Q_SLOTS:
         QFETCH(QString, consoleLine);
         QVERIFY(BackendSetup::startClean(m_emulator));
         QVERIFY(BackendSetup::signInDemo());
-        RecordingService service;
-        service.list = {PrinterEntry{u"Etiquetas"_s, u"Etiquetas"_s}};
-        service.accepts = accepts;
-        PrintingService::setInstance(&service);
-        FixedDefaultName fixed(defaultName.isEmpty() ? std::nullopt : std::optional(defaultName));
-        DefaultPrinterName::setInstance(&fixed);
+        FakePrinting printing(defaultName, accepts);
+        const RecordingService &service = printing.service;
         QSignalSpy missed(LabelPrinting::instance(), &LabelPrinting::automaticLabelNotPrinted);
         StdoutCapture console;
 
@@ -347,8 +359,8 @@ private Q_SLOTS:
         QTest::newRow("default printer not listed")
             << u"labelTicket"_s << u"Sumiu"_s << true << QString() << LabelPrinting::NoPrinterFoundNotice;
         // A list guest asked for as a ticket: the details cannot be loaded.
-        QTest::newRow("details not loaded") << u"absentInvitation"_s << u"Etiquetas"_s << true << QString()
-                                            << LabelPrinting::NotPreparedNotice;
+        QTest::newRow("details not loaded")
+            << u"absentInvitation"_s << u"Etiquetas"_s << true << QString() << LabelPrinting::NotPreparedNotice;
     }
 
     void reprintTellsTheOutcome()
@@ -360,12 +372,7 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         QVERIFY(BackendSetup::startClean(m_emulator));
         QVERIFY(BackendSetup::signInDemo());
-        RecordingService service;
-        service.list = {PrinterEntry{u"Etiquetas"_s, u"Etiquetas"_s}};
-        service.accepts = accepts;
-        PrintingService::setInstance(&service);
-        FixedDefaultName fixed(defaultName);
-        DefaultPrinterName::setInstance(&fixed);
+        FakePrinting printing(defaultName, accepts);
         QSignalSpy successes(Dialogs::instance(), &Dialogs::successNoticeRequested);
         QSignalSpy warnings(Dialogs::instance(), &Dialogs::warningNoticeRequested);
 
