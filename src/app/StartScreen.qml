@@ -22,17 +22,18 @@ Rectangle {
             id: logo
             objectName: "startLogo"
             anchors.horizontalCenter: parent.horizontalCenter
-            source: Assets.url("images/logo_white.svg")
+            source: Assets.url("images/orvo-logo-white.svg")
             sourceSize.width: 220
             fillMode: Image.PreserveAspectFit
             opacity: 0
             transform: Translate { id: slide; y: logo.height * 0.3 }
         }
 
-        BusyIndicator {
+        Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            palette.dark: "white"
-            running: true
+            width: 40
+            height: 40
+            color: "white"
         }
     }
 

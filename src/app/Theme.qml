@@ -14,6 +14,14 @@ QtObject {
     // icons and borders, so it reads at 4.5:1 or better.
     readonly property color statusDoneText: "#1B7A3E"
     readonly property color statusPendingText: "#946200"
+    // The shared controls (InputField, OptionCheckBox, ChoiceBox, ContextMenu, HintToolTip): the
+    // outline of a field at rest, its placeholder, the tint under a pointed or chosen option, the
+    // tooltip's face and the soft shadow under menus and choosers.
+    readonly property color fieldBorder: "#C4C9D4"
+    readonly property color placeholderText: "#80868F"
+    readonly property color hoverTint: "#EAF0FC"
+    readonly property color tooltipBackground: "#2F3440"
+    readonly property color popupShadow: Qt.rgba(0, 0, 0, 0.10)
     readonly property string fontFamily: "Inter"
     readonly property string iconFamily: "FontAwesome"
 }

@@ -14,6 +14,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // With the focus, Escape closes this question and not the panel it was asked over.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: parent
     width: spec.width || 426

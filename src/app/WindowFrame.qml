@@ -24,6 +24,13 @@ Item {
             onDoubleTapped: maximiseButton.clicked()
         }
 
+        Image {
+            objectName: "windowFrameMark"
+            anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
+            source: Assets.url("images/orvo-mark-white.svg")
+            sourceSize: Qt.size(14, 14)
+        }
+
         Row {
             anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
 

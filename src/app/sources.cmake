@@ -18,6 +18,14 @@ list(APPEND orvo_qml_files
     app/ActionButton.qml
     app/SuccessNotice.qml
     app/Spinner.qml
+    app/InputField.qml
+    app/OptionCheckBox.qml
+    app/ChoiceBox.qml
+    app/PopupFace.qml
+    app/ContextMenu.qml
+    app/ContextMenuItem.qml
+    app/HintToolTip.qml
+    app/ThinScrollBar.qml
 )
 set_source_files_properties(app/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -145,6 +146,8 @@ void Startup::setUpWindow(QQuickWindow *window)
 std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
 {
     Assets::loadFonts();
+    // Our mark for the task bar and the window switcher (the title bar draws its own).
+    QGuiApplication::setWindowIcon(QIcon(Assets::dir() + u"/images/orvo-mark.svg"_s));
     static const bool styled = [] {
         QQuickStyle::setStyle(u"Basic"_s);
         return true;

@@ -3,6 +3,7 @@
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "features/checkin/checkinfeedback.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantlistmodel.h"
 #include "messagecapture.h"
@@ -11,10 +12,13 @@
 #include "testenvironment.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,6 +239,54 @@ private Q_SLOTS:
         for (QObject *object : m_window->contentItem()->findChildren<QObject *>())
             QVERIFY(!object->property("text").toString().contains(u"secret-access-token"_s));
         m_window->grabWindow().save(QCoreApplication::applicationDirPath() + u"/eventpage.png"_s);
+    }
+
+    // At 1024 px the summary column and the ticket number give way: a name keeps 24 characters, the
+    // search hint and every heading are drawn whole, and the check-in button keeps its size.
+    void narrowWindowKeepsNamesHintAndHeadings()
+    {
+        m_window->resize(1024, 768);
+        QQuickItem *name = inside(rowWhere(false), u"participantNameText"_s);
+        QFont nameFont(u"Inter"_s);
+        nameFont.setPixelSize(14);
+        nameFont.setWeight(QFont::Medium);
+        // 24 characters of a long Brazilian name, wide letters included.
+        QTRY_VERIFY2(name->width() >= QFontMetricsF(nameFont).horizontalAdvance(u"Maria Aparecida Gonçalve"_s),
+                     qPrintable(QString::number(name->width())));
+        QTRY_COMPARE(item(u"summaryColumnSlot"_s)->width(), qRound(314 * 1024 / 1366.0));
+
+        QQuickItem *search = item(u"participantSearch"_s);
+        QFont hintFont(u"Inter"_s);
+        hintFont.setPixelSize(14);
+        const qreal room = search->width() - search->property("leftPadding").toReal()
+                           - search->property("rightPadding").toReal();
+        QVERIFY2(QFontMetricsF(hintFont).horizontalAdvance(search->property("placeholderText").toString()) <= room,
+                 qPrintable(QString::number(room)));
+        for (const QString &heading : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s})
+            QVERIFY2(!item(heading)->property("truncated").toBool(), qPrintable(heading));
+        QCOMPARE(inside(rowWhere(false), u"checkinButton"_s)->width(), 159.0);
+    }
+
+    // After a check-in the participants panel is washed green, after a refusal red, and the wash fades
+    // away by itself.
+    void checkInOutcomesWashThePanel()
+    {
+        struct Silent final : CheckinSpeaker
+        {
+            void play(Sound) override {}
+        };
+        CheckinFeedback *feedback = CheckinFeedback::instance();
+        feedback->setSpeaker(std::make_unique<Silent>());
+        const auto restore = qScopeGuard([feedback] { feedback->setSpeaker(nullptr); });
+        QQuickItem *wash = item(u"checkinWash"_s);
+        QVERIFY(!wash->isVisible());
+        for (const auto &[outcome, colour] : {std::pair{CheckinFeedback::CheckedIn, u"#24ae5b"_s},
+                                              std::pair{CheckinFeedback::Refused, u"#c53548"_s}}) {
+            feedback->report(outcome);
+            QTRY_VERIFY(wash->isVisible());
+            QCOMPARE(wash->property("color").value<QColor>().name(), colour);
+            QTRY_VERIFY(!wash->isVisible());
+        }
     }
 
     void tabsSearchAndFilterNarrowTheRows()

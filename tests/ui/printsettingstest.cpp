@@ -26,7 +26,7 @@ class PrintSettingsTest : public QObject
     {
         static const QStringList keys{PreferenceKeys::PrintCheckin, PreferenceKeys::PrinterModel,
                                       PreferenceKeys::LabelField1, PreferenceKeys::LabelField2,
-                                      PreferenceKeys::LabelField3};
+                                      PreferenceKeys::LabelField3, PreferenceKeys::CheckinSounds};
         return keys;
     }
 
@@ -60,6 +60,7 @@ class PrintSettingsTest : public QObject
                            item(u"argoxBox"_s)->property("checked").toBool() ? u"checked"_s : u"cleared"_s};
         for (int field = 1; field <= 3; ++field)
             values.append(item(u"fieldChooser%1"_s.arg(field))->property("displayText").toString());
+        values.append(item(u"checkinSoundsBox"_s)->property("checked").toBool() ? u"checked"_s : u"cleared"_s);
         return values;
     }
 
@@ -102,18 +103,25 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expectedSaved");
 
         const QString absent;
-        QTest::newRow("first use") << QStringList{absent, absent, absent, absent, absent}
-                                   << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s}
-                                   << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s};
+        // The sounds (last) are on unless stored as exactly "false".
+        QTest::newRow("first use")
+            << QStringList{absent, absent, absent, absent, absent, absent}
+            << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s, u"checked"_s}
+            << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s, u"true"_s};
         QTest::newRow("switched on, chosen fields")
-            << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s}
-            << QStringList{u"checked"_s, u"checked"_s, u"E-mail"_s, u"Nome do ingresso"_s, u"Cidade + Estado"_s}
-            << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s};
+            << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s, u"true"_s}
+            << QStringList{u"checked"_s, u"checked"_s, u"E-mail"_s, u"Nome do ingresso"_s, u"Cidade + Estado"_s,
+                           u"checked"_s}
+            << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s, u"true"_s};
+        QTest::newRow("sounds switched off")
+            << QStringList{absent, absent, absent, absent, absent, u"false"_s}
+            << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s, u"cleared"_s}
+            << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s, u"false"_s};
         // Only the exact lower-case text switches a box on; a key no longer offered reads as "vazio".
         QTest::newRow("capitals and an unknown key")
-            << QStringList{u"TRUE"_s, u"True"_s, u"participantCompany"_s, u"vazio"_s, u""_s}
-            << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s}
-            << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s};
+            << QStringList{u"TRUE"_s, u"True"_s, u"participantCompany"_s, u"vazio"_s, u""_s, u"FALSE"_s}
+            << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s, u"checked"_s}
+            << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s, u"true"_s};
     }
 
     void readsBackAndSaves()
@@ -139,7 +147,7 @@ private Q_SLOTS:
 
     void choicesChangeNothingUntilSaved()
     {
-        store({u"false"_s, u"false"_s, u"name"_s, u"vazio"_s, u"vazio"_s});
+        store({u"false"_s, u"false"_s, u"name"_s, u"vazio"_s, u"vazio"_s, QString()});
         openSettings();
         QCOMPARE(item(u"printCheckinHelp"_s)->property("tip").toString(),
                  u"Quando habilitado, o layout padrão será defindo para impressora Brother QL-810W, \n com "
@@ -159,7 +167,9 @@ private Q_SLOTS:
                 QTest::keyClick(m_window, Qt::Key_Down);
             QuickTesting::click(item(u"printCheckinBox"_s));
             QuickTesting::click(item(u"argoxBox"_s));
-            QCOMPARE(shown(), (QStringList{u"checked"_s, u"checked"_s, u"Nome"_s, u"Vazio"_s, u"Cidade + Estado"_s}));
+            QuickTesting::click(item(u"checkinSoundsBox"_s));
+            QCOMPARE(shown(), (QStringList{u"checked"_s, u"checked"_s, u"Nome"_s, u"Vazio"_s, u"Cidade + Estado"_s,
+                                           u"cleared"_s}));
         };
         const QStringList before = stored();
         for (const QString &leave : {u"printSettingsCancel"_s, u"printSettingsClose"_s, u"escape"_s}) {
@@ -171,13 +181,14 @@ private Q_SLOTS:
             QTRY_VERIFY(dialogGone());
             QCOMPARE(stored(), before);
             openSettings();
-            QCOMPARE(shown(), (QStringList{u"cleared"_s, u"cleared"_s, u"Nome"_s, u"Vazio"_s, u"Vazio"_s}));
+            QCOMPARE(shown(), (QStringList{u"cleared"_s, u"cleared"_s, u"Nome"_s, u"Vazio"_s, u"Vazio"_s, u"checked"_s}));
         }
 
         change();
         QuickTesting::click(item(u"printSettingsSave"_s));
         QTRY_VERIFY(dialogGone());
-        QCOMPARE(stored(), (QStringList{u"true"_s, u"true"_s, u"name"_s, u"vazio"_s, u"textoPadrao"_s}));
+        QCOMPARE(stored(),
+                 (QStringList{u"true"_s, u"true"_s, u"name"_s, u"vazio"_s, u"textoPadrao"_s, u"false"_s}));
     }
 };
 

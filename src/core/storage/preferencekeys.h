@@ -23,6 +23,9 @@ inline const QString LabelField1 = u"etiqueta_campo1"_s;
 inline const QString LabelField2 = u"etiqueta_campo2"_s;
 inline const QString LabelField3 = u"etiqueta_campo3"_s;
 
+// "Sons no check-in": a sound after every check-in; absent means on, "false" off.
+inline const QString CheckinSounds = u"checkin_sounds"_s;
+
 // One participant cache per event: this prefix followed by the event's id.
 inline const QString CachePrefix = u"cache_"_s;
 

@@ -68,8 +68,8 @@ WindowFrame {
                 Image {
                     Layout.alignment: Qt.AlignHCenter
                     source: Assets.url("images/orvo-logo.svg")
-                    sourceSize: Qt.size(131.73, 38)
-                    Layout.preferredWidth: 131.73
+                    sourceSize: Qt.size(119, 38)
+                    Layout.preferredWidth: 119
                     Layout.preferredHeight: 38
                 }
 
@@ -145,31 +145,25 @@ WindowFrame {
                         }
 
                         FieldLabel { text: "E-mail" }
-                        TextField {
+                        InputField {
                             id: emailInput
                             objectName: "emailField"
                             Layout.fillWidth: true
-                            implicitHeight: 44
                             placeholderText: "seu@email.com"
                             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 15
                             focus: true
                             Keys.onReturnPressed: screen.runCheckEmail()
                             Keys.onEnterPressed: screen.runCheckEmail()
                         }
 
                         FieldLabel { text: "Senha"; visible: controller.emailVerified }
-                        TextField {
+                        InputField {
                             id: passwordInput
                             objectName: "passwordField"
                             visible: controller.emailVerified
                             Layout.fillWidth: true
-                            implicitHeight: 44
                             rightPadding: 44
                             echoMode: controller.passwordHidden ? TextInput.Password : TextInput.Normal
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 15
                             Keys.onReturnPressed: screen.runSignIn()
                             Keys.onEnterPressed: screen.runSignIn()
 

@@ -4,15 +4,12 @@ import Orvo
 
 // A masked text field with an eye button at its end that shows or hides what was typed: a crossed-out
 // eye while the text is masked, an open eye while it is shown.
-TextField {
+InputField {
     id: field
     property bool hidden: true
 
-    implicitHeight: 44
     rightPadding: 44
     echoMode: hidden ? TextInput.Password : TextInput.Normal
-    font.family: Theme.fontFamily
-    font.pixelSize: 15
 
     AbstractButton {
         objectName: field.objectName + "Eye"

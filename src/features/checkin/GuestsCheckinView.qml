@@ -20,9 +20,11 @@ Item {
     }
     Component.onCompleted: guests.load()
 
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
-        running: visible
+        width: 40
+        height: 40
+        color: Theme.primary
         visible: guests.loading
     }
 

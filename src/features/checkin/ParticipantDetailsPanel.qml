@@ -189,10 +189,12 @@ Popup {
             id: body
             anchors { left: parent.left; right: parent.right; top: header.bottom; bottom: parent.bottom }
 
-            BusyIndicator {
+            Spinner {
                 objectName: "detailsLoading"
                 anchors.centerIn: parent
-                running: visible
+                width: 40
+                height: 40
+                color: Theme.primary
                 visible: controller.state === ParticipantDetailsController.Loading
             }
 
@@ -227,7 +229,7 @@ Popup {
             contentHeight: blocks.implicitHeight + 48
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ThinScrollBar {}
             WheelScroll { flickable: flick }
 
             Column {

@@ -1,6 +1,7 @@
 #include "checkinoperations.h"
 
 #include "app/dialogs.h"
+#include "checkinfeedback.h"
 #include "checkinmessages.h"
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
@@ -93,18 +94,23 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
             DevLog::write(u"checkin.checkinCode! "_s + entity.checkinCode.value_or(u"null"_s) + u' '
                           + entity.errorsText());
             if (asking) {
+                CheckinFeedback::instance()->report(CheckinFeedback::Refused);
                 const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
                 Dialogs::instance()->showResultAlert(alert.kind, alert.body, alert.title, alert.subtitle);
             }
         } else {
             if (eventData)
                 eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-            if (asking)
+            if (asking) {
+                CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
                 Dialogs::instance()->showSuccessNotice(CheckedInNotice);
+            }
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    if (failure && asking)
+        CheckinFeedback::instance()->report(CheckinFeedback::Refused);
     if (failure)
         showFailure(u"Erro ao fazer checkin"_s, failure, bool(asking));
     if (self)

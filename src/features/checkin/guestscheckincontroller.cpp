@@ -1,5 +1,6 @@
 #include "guestscheckincontroller.h"
 
+#include "checkinfeedback.h"
 #include "core/apperror.h"
 #include "core/datedisplay.h"
 #include "core/zone.h"
@@ -138,6 +139,8 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     }
     if (!self)
         co_return;
+    if (!arrived)
+        CheckinFeedback::instance()->report(reloaded ? CheckinFeedback::CheckedIn : CheckinFeedback::Refused);
     if (reloaded)
         Q_EMIT countChanged(change, guestId);
     m_busy.remove(guestId);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/dialogs.h"
+#include "checkinfeedback.h"
 #include "core/apperror.h"
 #include "core/datedisplay.h"
 #include "core/storage/preferencekeys.h"
@@ -200,8 +201,10 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
     }
     if (eventData && checkedIn)
         countOnPage(eventData, id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-    if (self)
+    if (self) {
+        CheckinFeedback::instance()->report(checkedIn ? CheckinFeedback::CheckedIn : CheckinFeedback::Refused);
         Q_EMIT self->actionFinished();
+    }
 }
 
 QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()

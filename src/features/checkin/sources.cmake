@@ -4,6 +4,7 @@ list(APPEND orvo_sources
     features/checkin/checkinmessages.h features/checkin/checkinmessages.cpp
     features/checkin/checkinservice.h features/checkin/checkinservice.cpp
     features/checkin/checkinoperations.h features/checkin/checkinoperations.cpp
+    features/checkin/checkinfeedback.h features/checkin/checkinfeedback.cpp
     features/checkin/participantdetailscontroller.h features/checkin/participantdetailscontroller.cpp
     features/checkin/guestscheckincontroller.h features/checkin/guestscheckincontroller.cpp
 )

@@ -50,9 +50,10 @@ WindowFrame {
 
             Image {
                 anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
-                source: Assets.url("images/orvo_logo_home_alternative.png")
-                sourceSize: Qt.size(110.86, 32)
-                width: 110.86
+                objectName: "homeLogo"
+                source: Assets.url("images/orvo-logo.svg")
+                sourceSize: Qt.size(100, 32)
+                width: 100
                 height: 32
                 fillMode: Image.PreserveAspectFit
             }
@@ -157,14 +158,13 @@ WindowFrame {
                         Layout.preferredHeight: 72
                         spacing: 0
 
-                        TextField {
+                        InputField {
                             id: searchField
                             objectName: "searchField"
                             Layout.preferredWidth: 300
                             Layout.preferredHeight: 40
                             placeholderText: "Pesquise por nome"
                             leftPadding: 36
-                            font.family: Theme.fontFamily
                             font.pixelSize: 14
                             onTextChanged: controller.search(text)
                             Text {

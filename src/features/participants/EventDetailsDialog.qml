@@ -43,11 +43,13 @@ Popup {
     }
 
     contentItem: Item {
-        BusyIndicator {
+        Spinner {
             objectName: "eventDetailsLoading"
             anchors.centerIn: parent
+            width: 40
+            height: 40
+            color: Theme.primary
             visible: dialog.showsSpinner
-            running: visible
         }
 
         // The error and the "no event" states: a message and a way out.
@@ -137,7 +139,7 @@ Popup {
                 contentHeight: cards.implicitHeight + 48
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ThinScrollBar {}
                 WheelScroll { flickable: detailsBody }
 
                 component Card: Rectangle {

@@ -204,7 +204,8 @@ FocusScope {
             Item {
                 id: summarySlot
                 objectName: "summaryColumnSlot"
-                width: 314
+                // 314 from 1366 up; narrower windows shrink it in proportion, for the names' sake.
+                width: Math.round(314 * Math.min(1, Window.width / 1366))
                 height: parent.height
                 EventSummaryColumn {
                     anchors.fill: parent

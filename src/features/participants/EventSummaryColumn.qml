@@ -49,7 +49,7 @@ Rectangle {
         contentHeight: content.implicitHeight + 2 * column.padding
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ThinScrollBar {}
 
         ColumnLayout {
             id: content

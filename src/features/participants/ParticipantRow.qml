@@ -163,9 +163,11 @@ Item {
         opacity: enabled ? 1 : 0.4
         focusPolicy: Qt.NoFocus
         onClicked: row.reprintPressed(row.participationId)
-        ToolTip.visible: hovered
-        ToolTip.text: "Reimprimir etiqueta"
-        ToolTip.delay: 400
+        // Made only while pointed at: a list of thousands of rows keeps no idle tooltips.
+        Loader {
+            active: reprint.hovered
+            sourceComponent: HintToolTip { parent: reprint; visible: true; text: "Reimprimir etiqueta" }
+        }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         background: Item {}
         contentItem: Image {

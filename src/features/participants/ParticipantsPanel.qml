@@ -22,12 +22,16 @@ Rectangle {
     readonly property bool fromLists: rowModel.shownTab === ParticipantListModel.Lists
     readonly property bool printEnabled: rowModel.printEnabled
 
-    // Column geometry, shared by the headings and every row.
+    // Column geometry, shared by the headings and every row. Below 1366 px the ticket number column
+    // and the presence filter give way in proportion and the name takes two thirds of what is left,
+    // so a name keeps at least 24 characters at 1024 px; the check-in button keeps its size.
+    readonly property real narrowScale: Math.min(1, Window.width / 1366)
     readonly property real rowPadding: 16
-    readonly property real chipColumn: 124
+    readonly property real chipColumn: Math.round(124 * narrowScale)
     readonly property real actionColumn: 191
+    readonly property real segmentWidth: Math.max(84, Math.round(104 * narrowScale))
     readonly property real flexibleWidth: Math.max(0, list.width - 2 * rowPadding - chipColumn - actionColumn)
-    readonly property real nameColumn: (Window.width >= 1920 ? 2 / 4 : 4 / 7) * flexibleWidth
+    readonly property real nameColumn: (Window.width >= 1920 ? 2 / 4 : Window.width >= 1366 ? 4 / 7 : 2 / 3) * flexibleWidth
     readonly property real labelColumn: flexibleWidth - nameColumn
 
     signal detailsRequested(string participationId, bool fromLists)
@@ -110,24 +114,25 @@ Rectangle {
         }
     }
 
-    Menu {
+    ContextMenu {
         id: rowMenu
         objectName: "rowMenu"
         property string participationId
         property string participantName
-        MenuItem {
+        ContextMenuItem {
             objectName: "editLabelEntry"
             text: "Editar informações da etiqueta"
-            font.family: Theme.fontFamily
             onTriggered: panel.labelEditRequested(rowMenu.participationId, rowMenu.participantName,
                                                   panel.overridesFor(rowMenu.participationId))
         }
     }
 
-    BusyIndicator {
+    Spinner {
         objectName: "participantsLoading"
         anchors.centerIn: parent
-        running: visible
+        width: 40
+        height: 40
+        color: Theme.primary
         visible: panel.eventData
                  && (panel.eventData.participantsState === EventDataController.ParticipantsLoading
                      || (panel.eventData.participantsState !== EventDataController.ParticipantsError && !rowModel.ready))
@@ -206,14 +211,13 @@ Rectangle {
             anchors.rightMargin: panel.rowPadding
             height: 40
 
-            TextField {
+            InputField {
                 id: search
                 objectName: "participantSearch"
                 anchors { left: parent.left; right: presence.left; rightMargin: 16 }
                 height: 40
                 placeholderText: "Pesquise por CPF, nome, tipo ou número de ingresso"
                 leftPadding: 36
-                font.family: Theme.fontFamily
                 font.pixelSize: 14
                 Text {
                     anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
@@ -235,7 +239,7 @@ Rectangle {
                     property int value
                     property int edge: 0 // -1 left end, 1 right end, 0 middle
                     readonly property bool selected: rowModel.presenceFilter === value
-                    width: 104
+                    width: panel.segmentWidth
                     height: 40
                     focusPolicy: Qt.NoFocus
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -279,7 +283,7 @@ Rectangle {
                     model: [1, 2]
                     Rectangle {
                         required property int modelData
-                        x: modelData * 104
+                        x: modelData * panel.segmentWidth
                         width: 1
                         height: parent.height
                         color: Theme.primary
@@ -296,9 +300,13 @@ Rectangle {
             height: 40
             color: "#F8F9FC"
 
+            // Two lines where a narrow window leaves a heading too little room for one.
             component Heading: Text {
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                lineHeight: 0.9
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
@@ -340,7 +348,7 @@ Rectangle {
             clip: true
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { objectName: "participantScrollBar" }
+            ScrollBar.vertical: ThinScrollBar { objectName: "participantScrollBar" }
             delegate: ParticipantRow {
                 width: list.width
                 rowPadding: panel.rowPadding
@@ -390,6 +398,33 @@ Rectangle {
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 color: "#757575"
+            }
+        }
+    }
+
+    // A brief green or red wash over the panel after every check-in (scan, row, details panel,
+    // guests view), seen from a step away; it takes no clicks.
+    Rectangle {
+        id: wash
+        objectName: "checkinWash"
+        anchors.fill: parent
+        radius: panel.radius
+        color: Theme.successGreen
+        opacity: 0
+        visible: opacity > 0
+
+        SequentialAnimation {
+            id: washing
+            NumberAnimation { target: wash; property: "opacity"; to: 0.25; duration: 120 }
+            PauseAnimation { duration: 250 }
+            NumberAnimation { target: wash; property: "opacity"; to: 0; duration: 700; easing.type: Easing.InQuad }
+        }
+
+        Connections {
+            target: CheckinFeedback
+            function onReported(outcome) {
+                wash.color = outcome === CheckinFeedback.CheckedIn ? Theme.successGreen : Theme.errorRed
+                washing.restart()
             }
         }
     }

@@ -62,8 +62,7 @@ Popup {
                 width: 36
                 height: 36
                 HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
-                ToolTip.visible: closeHover.hovered
-                ToolTip.text: "Fechar"
+                HintToolTip { visible: closeHover.hovered; text: "Fechar" }
                 onClicked: dialog.close()
                 contentItem: Text {
                     textFormat: Text.PlainText
@@ -100,13 +99,12 @@ Popup {
                         font.pixelSize: 14
                         color: Theme.darkGrey
                     }
-                    TextField {
+                    InputField {
                         id: input
                         objectName: "labelEditorField" + (index + 1)
                         Layout.fillWidth: true
-                        font.family: Theme.fontFamily
+                        implicitHeight: 40
                         font.pixelSize: 14
-                        selectByMouse: true
                     }
                 }
             }

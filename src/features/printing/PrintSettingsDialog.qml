@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvo
 
-// The print settings: printing on check-in, the Argox layout and what each label line shows. The
-// values are read when the dialog opens and stored only by "Salvar".
+// The print settings: printing on check-in, the Argox layout, what each label line shows, and the
+// sounds after a check-in. The values are read when the dialog opens and stored only by "Salvar".
 Popup {
     id: dialog
     objectName: "printSettingsDialog"
@@ -26,20 +26,6 @@ Popup {
     PrintSettingsController {
         id: controller
         objectName: "printSettingsController"
-    }
-
-    component SettingCheckBox: CheckBox {
-        id: box
-        font.family: Theme.fontFamily
-        font.pixelSize: 15
-        contentItem: Text {
-            leftPadding: box.indicator.width + box.spacing
-            textFormat: Text.PlainText
-            text: box.text
-            font: box.font
-            color: Theme.darkGrey
-            verticalAlignment: Text.AlignVCenter
-        }
     }
 
     contentItem: ColumnLayout {
@@ -97,7 +83,7 @@ Popup {
 
             RowLayout {
                 spacing: 6
-                SettingCheckBox {
+                OptionCheckBox {
                     objectName: "printCheckinBox"
                     text: "Imprimir check-in"
                     checked: controller.printCheckin
@@ -113,12 +99,11 @@ Popup {
                     color: Theme.darkGrey
                     HoverHandler { id: helpHover }
                     readonly property string tip: "Quando habilitado, o layout padrão será defindo para impressora Brother QL-810W, \n com dimensões de 29 mm x 90,3 mm e impressão na vertical"
-                    ToolTip.visible: helpHover.hovered
-                    ToolTip.text: tip
+                    HintToolTip { visible: helpHover.hovered; text: helpMark.tip }
                 }
             }
 
-            SettingCheckBox {
+            OptionCheckBox {
                 objectName: "argoxBox"
                 text: "Impressora argox"
                 checked: controller.argoxLayout
@@ -148,42 +133,25 @@ Popup {
                         font.pixelSize: 13
                         color: Theme.darkGrey
                     }
-                    ComboBox {
+                    ChoiceBox {
                         id: chooser
                         objectName: "fieldChooser" + (index + 1)
                         Layout.fillWidth: true
-                        implicitHeight: 40
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        background: Rectangle {
-                            radius: 8
-                            color: "white"
-                            border.color: chooser.activeFocus || chooser.popup.visible ? Theme.primary : Qt.rgba(0, 0, 0, 0.25)
-                        }
-                        contentItem: Text {
-                            leftPadding: 12
-                            textFormat: Text.PlainText
-                            text: chooser.displayText
-                            font: chooser.font
-                            color: Theme.darkGrey
-                            verticalAlignment: Text.AlignVCenter
-                            elide: Text.ElideRight
-                        }
-                        indicator: Text {
-                            x: chooser.width - width - 12
-                            anchors.verticalCenter: parent.verticalCenter
-                            textFormat: Text.PlainText
-                            text: "\uf107"
-                            font.family: Theme.iconFamily
-                            font.pixelSize: 16
-                            color: Theme.darkGrey
-                        }
                         model: controller.choiceLabels
                         // Shows the chosen key's label, "Vazio" for an unknown key.
                         currentIndex: Math.max(0, controller.choiceLabels.indexOf(controller.fieldLabels[index]))
                         onActivated: choice => controller.choose(index, choice)
                     }
                 }
+            }
+
+            // Below the label fields, so the print settings above keep their places.
+            OptionCheckBox {
+                objectName: "checkinSoundsBox"
+                Layout.topMargin: 8
+                text: "Sons no check-in"
+                checked: controller.checkinSounds
+                onToggled: controller.checkinSounds = checked
             }
 
             Item { Layout.fillHeight: true }

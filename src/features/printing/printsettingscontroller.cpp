@@ -43,6 +43,14 @@ void PrintSettingsController::setArgoxLayout(bool on)
     Q_EMIT valuesChanged();
 }
 
+void PrintSettingsController::setCheckinSounds(bool on)
+{
+    if (m_checkinSounds == on)
+        return;
+    m_checkinSounds = on;
+    Q_EMIT valuesChanged();
+}
+
 QStringList PrintSettingsController::fieldLabels() const
 {
     QStringList labels;
@@ -66,6 +74,8 @@ void PrintSettingsController::load()
         // Only the exact text "true" switches a setting on here.
         m_printCheckin = store.value(PreferenceKeys::PrintCheckin) == TrueText;
         m_argoxLayout = store.value(PreferenceKeys::PrinterModel) == TrueText;
+        // The sounds came later: a store without the setting keeps them on.
+        m_checkinSounds = store.value(PreferenceKeys::CheckinSounds) != FalseText;
         for (int field = 0; field < FieldCount; ++field)
             m_fieldKeys[field] = LabelFields::readBack(store.value(fieldPreferenceKeys().at(field), LabelFields::EmptyKey));
     } catch (...) {
@@ -89,6 +99,7 @@ bool PrintSettingsController::save()
         PreferencesStore &store = PreferencesStore::instance();
         store.setValue(PreferenceKeys::PrintCheckin, m_printCheckin ? TrueText : FalseText);
         store.setValue(PreferenceKeys::PrinterModel, m_argoxLayout ? TrueText : FalseText);
+        store.setValue(PreferenceKeys::CheckinSounds, m_checkinSounds ? TrueText : FalseText);
         for (int field = 0; field < FieldCount; ++field)
             store.setValue(fieldPreferenceKeys().at(field), m_fieldKeys.at(field));
         return true;

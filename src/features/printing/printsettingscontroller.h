@@ -13,6 +13,8 @@ class PrintSettingsController : public QObject
 
     Q_PROPERTY(bool printCheckin READ printCheckin WRITE setPrintCheckin NOTIFY valuesChanged)
     Q_PROPERTY(bool argoxLayout READ argoxLayout WRITE setArgoxLayout NOTIFY valuesChanged)
+    // "Sons no check-in": on unless stored as "false".
+    Q_PROPERTY(bool checkinSounds READ checkinSounds WRITE setCheckinSounds NOTIFY valuesChanged)
     Q_PROPERTY(QStringList fieldKeys READ fieldKeys NOTIFY valuesChanged)
     // What each of the three choosers shows.
     Q_PROPERTY(QStringList fieldLabels READ fieldLabels NOTIFY valuesChanged)
@@ -28,15 +30,17 @@ public:
     void setPrintCheckin(bool on);
     bool argoxLayout() const { return m_argoxLayout; }
     void setArgoxLayout(bool on);
+    bool checkinSounds() const { return m_checkinSounds; }
+    void setCheckinSounds(bool on);
     QStringList fieldKeys() const { return m_fieldKeys; }
     QStringList fieldLabels() const;
     static QStringList choiceLabels();
 
-    // Reads the five settings as stored.
+    // Reads the six settings as stored.
     Q_INVOKABLE void load();
     // `field` 0..2, `choice` an index into choiceLabels.
     Q_INVOKABLE void choose(int field, int choice);
-    // Stores the five settings one after the other. A write that fails stops the rest, goes to the
+    // Stores the six settings one after the other. A write that fails stops the rest, goes to the
     // program's failure handling and gives false (the dialog stays open).
     Q_INVOKABLE bool save();
 
@@ -46,5 +50,6 @@ Q_SIGNALS:
 private:
     bool m_printCheckin = false;
     bool m_argoxLayout = false;
+    bool m_checkinSounds = true;
     QStringList m_fieldKeys;
 };

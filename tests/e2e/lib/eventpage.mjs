@@ -3,7 +3,6 @@
 // the steps every event-page walk starts with (signing in, a reader's scan).
 import { dark, near, rect, runs, share } from './screen.mjs';
 import { homeScreen, loginScreen, PRIMARY, titleBarProblem } from './screens.mjs';
-import { SCREEN } from './x11.mjs';
 
 export const EMAIL = 'ana.ribeiro@example.com';
 export const PASSWORD = 'orvo1234';
@@ -70,6 +69,21 @@ export function eventScreen(shot) {
   };
 }
 
+// The participants panel at any window size, with its check-in buttons: what a walk needs where the
+// page's columns are not those of a 1366-wide window.
+export function participantsPanel(shot) {
+  const titleBar = titleBarProblem(shot);
+  if (titleBar) return { problem: titleBar };
+  let pageTop = 21;
+  while (pageTop < shot.height && !isPage(...shot.at(shot.width >> 1, pageTop))) pageTop++;
+  const panel = findPanel(shot, pageTop);
+  if (!panel) return { problem: 'no participants panel on the page' };
+  const list = rect(panel.x + 2, panel.y + LIST_TOP, panel.x + panel.width - 2, panel.y + panel.height - 2);
+  const { filledButtons, outlinedButtons } = checkinButtons(shot, list);
+  const rows = filledButtons.length + outlinedButtons.length;
+  return { problem: rows ? '' : 'no check-in buttons in the panel', panel, list, filledButtons, outlinedButtons };
+}
+
 // The panel: the widest run off the page background across the tab bar's height, and from there up
 // and down to the page background.
 function findPanel(shot, pageTop) {
@@ -118,13 +132,13 @@ function checkinButtons(shot, list) {
 // fill ("Fazer check-in") or outline ("Desfazer Check-in").
 export const PANEL_WIDTH = 450;
 export function detailsPanel(shot) {
-  const x0 = SCREEN.width - PANEL_WIDTH;
+  const x0 = shot.width - PANEL_WIDTH;
   const isWhite = near('#FFFFFF', 6);
-  if (share(shot, rect(x0 + 4, 30, SCREEN.width - 4, 80), isWhite) < 0.6) return { problem: 'no white panel at the right edge' };
+  if (share(shot, rect(x0 + 4, 30, shot.width - 4, 80), isWhite) < 0.6) return { problem: 'no white panel at the right edge' };
   if (share(shot, rect(x0 - 60, 200, x0 - 10, 400), isPage) > 0.2) return { problem: 'the page beside the panel is not dimmed' };
   let wideButton = null;
-  for (let y = 80; y < SCREEN.height - 10 && !wideButton; y++) {
-    const found = runs(shot, y, isPrimary, { x0, x1: SCREEN.width, maxGap: 60, minLength: 340 });
+  for (let y = 80; y < shot.height - 10 && !wideButton; y++) {
+    const found = runs(shot, y, isPrimary, { x0, x1: shot.width, maxGap: 60, minLength: 340 });
     if (found.length === 1 && found[0][1] - found[0][0] <= 374) {
       const middle = share(shot, rect(found[0][0] + 10, y + 20, found[0][0] + 60, y + 30), isPrimary, 1);
       wideButton = { x: found[0][0], y, filled: middle > 0.5 };
@@ -136,7 +150,7 @@ export function detailsPanel(shot) {
 // The confirmation's first button: a primary-blue run in the middle of the window, off the panel.
 export function confirmButton(shot) {
   for (let y = 250; y < 600; y++) {
-    const found = runs(shot, y, isPrimary, { x0: 400, x1: SCREEN.width - PANEL_WIDTH - 1, minLength: 80 });
+    const found = runs(shot, y, isPrimary, { x0: 400, x1: shot.width - PANEL_WIDTH - 1, minLength: 80 });
     if (found.length) return { x: found[0][0], y };
   }
   return null;
@@ -145,10 +159,10 @@ export function confirmButton(shot) {
 // The underlined links of the details view ("Informações do formulário", "Check-in de convidados"):
 // primary-coloured runs 120 to 250 long starting at the cards' inner left edge, top to bottom.
 export function linkUnderlines(shot) {
-  const x0 = SCREEN.width - PANEL_WIDTH;
+  const x0 = shot.width - PANEL_WIDTH;
   const lines = [];
-  for (let y = 80; y < SCREEN.height - 4; y++) {
-    const found = runs(shot, y, isPrimary, { x0: x0 + 30, x1: SCREEN.width, minLength: 120 });
+  for (let y = 80; y < shot.height - 4; y++) {
+    const found = runs(shot, y, isPrimary, { x0: x0 + 30, x1: shot.width, minLength: 120 });
     const link = found.find(([a, b]) => a < x0 + 50 && b - a <= 250);
     if (!link) continue;
     const last = lines[lines.length - 1];
@@ -161,12 +175,12 @@ export function linkUnderlines(shot) {
 // The guests' 140 × 24 buttons: a solid block of the primary colour ("Fazer check-in"), or two grey
 // edges 23 rows apart ("Desfazer check-in", outlined as in the participants' rows).
 export function guestButtons(shot) {
-  const x0 = SCREEN.width - PANEL_WIDTH;
+  const x0 = shot.width - PANEL_WIDTH;
   const groupsOf = (test, from, maxGap) => {
     const groups = [];
-    for (let y = 140; y < SCREEN.height - 4; y++) {
+    for (let y = 140; y < shot.height - 4; y++) {
       // 120: an outlined button's top and bottom edges stop short of its rounded corners.
-      for (const [a, b] of runs(shot, y, test, { x0: from, x1: SCREEN.width, maxGap, minLength: 120 })) {
+      for (const [a, b] of runs(shot, y, test, { x0: from, x1: shot.width, maxGap, minLength: 120 })) {
         if (b - a > 144) continue;
         const last = groups.find((g) => y - g.bottom <= 1 && Math.abs(g.x - a) <= 4);
         if (last) last.bottom = y;
@@ -178,7 +192,7 @@ export function guestButtons(shot) {
   const filled = groupsOf(isPrimary, x0, 50).filter((g) => g.bottom - g.y >= 18);
   // The grey edges only where the buttons stand, at the panel's right: the rows' grey separators
   // run the panel's whole width.
-  const edges = groupsOf(isOutline, SCREEN.width - 180, 2).filter((g) => g.bottom - g.y <= 3 && g.x >= SCREEN.width - 180);
+  const edges = groupsOf(isOutline, shot.width - 180, 2).filter((g) => g.bottom - g.y <= 3 && g.x >= shot.width - 180);
   // A grey line may be seen as two runs a row apart: one button per top edge.
   const tops = edges
     .filter((e) => edges.some((f) => f !== e && f.y - e.y >= 20 && f.y - e.y <= 26))

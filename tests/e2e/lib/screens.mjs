@@ -104,8 +104,10 @@ export function isFilledWithPrimary(shot, box) {
 
 // The events home screen: title bar, white top bar, and below it on the page background the toolbar
 // (search field, the two toggles) and the event cards. Cards are measured, never assumed:
-// {x, y, width, height, picture} with the picture region and whether it holds a picture.
-export function homeScreen(shot) {
+// {x, y, width, height, picture} with the picture region and whether it holds a picture. In a window
+// narrower than 1366 the grid may hold one card per row, as wide as the page: `wideCards` takes those
+// for cards instead of something that covers the page.
+export function homeScreen(shot, { wideCards = false } = {}) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
   // The top bar ends where the page background starts, looking down the middle of the window.
@@ -120,14 +122,14 @@ export function homeScreen(shot) {
   const found = boxes(shot, page, isPage, { minWidth: 60, minHeight: 20 });
   const search = found.find((b) => Math.abs(b.width - 300) <= 4 && b.height >= 34 && b.height <= 44);
   const toggles = found.find((b) => Math.abs(b.width - 192) <= 6 && b.height >= 34 && b.height <= 44);
-  const cardBoxes = found.filter((b) => b.height >= 150 && b.width >= 250 && b.width <= 800);
+  const cardBoxes = found.filter((b) => b.height >= 150 && b.width >= 250 && (b.width <= 800 || wideCards));
   const cards = cardBoxes.map((b) => {
     const picture = rect(b.x + 6, b.y + 6, b.x + b.width - 6, b.y + Math.min(b.height, 240) - 6);
     // An empty picture area is the card's white: a placeholder or a picture still loading.
     const filled = share(shot, picture, near(WHITE, 6)) < 0.3;
     return { ...b, picture, filled, saturation: filled ? saturation(shot, picture) : 0 };
   });
-  const covers = found.filter((b) => b.width > 800 && b.height >= 150);
+  const covers = found.filter((b) => b.width > 800 && b.height >= 150 && !cardBoxes.includes(b));
   return {
     problem: covers.length ? `something covers the page (${describeBoxes(covers)})` : '',
     pageTop,

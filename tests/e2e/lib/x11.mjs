@@ -31,8 +31,9 @@ export function missingTools() {
     .map(([tool, pkg]) => `${tool} (${pkg})`);
 }
 
-// Starts Xvfb (1366x768, 24 bits) and openbox; resolves once the window manager has announced itself.
-export async function startDisplay() {
+// Starts Xvfb (1366x768 unless told, 24 bits) and openbox; resolves once the window manager has
+// announced itself.
+export async function startDisplay({ width = SCREEN.width, height = SCREEN.height } = {}) {
   const missing = missingTools();
   if (missing.length) {
     throw new Error(
@@ -41,7 +42,7 @@ export async function startDisplay() {
   }
   const xvfb = spawnTracked(
     'Xvfb',
-    ['-displayfd', '3', '-screen', '0', `${SCREEN.width}x${SCREEN.height}x24`, '-nolisten', 'tcp'],
+    ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
   );
   let xvfbErrors = '';

@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "features/checkin/checkinfeedback.h"
 #include "features/checkin/checkinmessages.h"
 #include "features/checkin/checkinservice.h"
 #include "features/participants/cacheworker.h"
@@ -20,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -74,6 +76,17 @@ bool presentInLists(const EventDataController &eventData, const QString &id)
                 return entry.isPresent();
     return false;
 }
+
+// Stands in for the loudspeaker: keeps the sounds asked for.
+class RecordingSpeaker final : public CheckinSpeaker
+{
+public:
+    explicit RecordingSpeaker(QList<int> *played) : m_played(played) {}
+    void play(Sound sound) override { m_played->append(int(sound)); }
+
+private:
+    QList<int> *m_played;
+};
 
 struct Print
 {
@@ -522,6 +535,64 @@ private Q_SLOTS:
         QCOMPARE(m_emulator.participation(id)[u"arrived_at"_s].toString(), backendBefore);
         QCOMPARE(cached(eventId, id).arrivedAt, before.arrivedAt);
         QCOMPARE(m_eventData->present(), present);
+    }
+
+    // What the door hears and sees: a check-in done and a refusal or failure each ask for their own
+    // sound and wash; an undo for neither. "Sons no check-in" off silences the sounds, not the wash.
+    void checkInsAreHeardAndSeen_data()
+    {
+        QTest::addColumn<QString>("participation");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<QJsonObject>("fault");
+        QTest::addColumn<QString>("soundsSetting"); // null: never saved
+        QTest::addColumn<QList<int>>("washes");
+        QTest::addColumn<QList<int>>("sounds");
+
+        const int done = int(CheckinSpeaker::Sound::Done);
+        const int refused = int(CheckinSpeaker::Sound::Refused);
+        const QJsonObject noFault;
+        const QJsonObject http500{{u"kind"_s, u"http500"_s}};
+        QTest::newRow("checked in") << u"absentTicket"_s << false << noFault << QString()
+                                    << QList<int>{CheckinFeedback::CheckedIn} << QList<int>{done};
+        QTest::newRow("refused by the backend") << u"otherEventTicket"_s << false << noFault << u"true"_s
+                                                << QList<int>{CheckinFeedback::Refused} << QList<int>{refused};
+        QTest::newRow("connection failed") << u"absentTicket"_s << false << http500 << QString()
+                                           << QList<int>{CheckinFeedback::Refused} << QList<int>{refused};
+        QTest::newRow("sounds switched off") << u"absentTicket"_s << false << noFault << u"false"_s
+                                             << QList<int>{CheckinFeedback::CheckedIn} << QList<int>();
+        QTest::newRow("undo") << u"presentTicket"_s << true << noFault << QString() << QList<int>() << QList<int>();
+    }
+
+    void checkInsAreHeardAndSeen()
+    {
+        QFETCH(QString, participation);
+        QFETCH(bool, undo);
+        QFETCH(QJsonObject, fault);
+        QFETCH(QString, soundsSetting);
+        QFETCH(QList<int>, washes);
+        QFETCH(QList<int>, sounds);
+        if (soundsSetting.isNull())
+            PreferencesStore::instance().remove(PreferenceKeys::CheckinSounds);
+        else
+            PreferencesStore::instance().setValue(PreferenceKeys::CheckinSounds, soundsSetting);
+        injectCheckinFault(fault);
+        QList<int> played;
+        CheckinFeedback *feedback = CheckinFeedback::instance();
+        feedback->setSpeaker(std::make_unique<RecordingSpeaker>(&played));
+        const auto restore = qScopeGuard([feedback] { feedback->setSpeaker(nullptr); });
+        QSignalSpy reported(feedback, &CheckinFeedback::reported);
+        auto ops = operations();
+
+        if (undo)
+            awaitTask(ops->undoCheckInTask(idOf(participation)));
+        else
+            awaitTask(ops->checkInTask(idOf(participation)));
+
+        QList<int> washed;
+        for (const QList<QVariant> &signal : std::as_const(reported))
+            washed.append(signal.first().toInt());
+        QCOMPARE(washed, washes);
+        QCOMPARE(played, sounds);
     }
 
     // At 100 000 people two identifiers share their first eight characters more often than not: the

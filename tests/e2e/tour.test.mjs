@@ -1,0 +1,144 @@
+// A new operator's first minutes at three window sizes (1024×768, 1366×768, 1920×1080): sign in, the
+// account menu and the print settings with a chooser open, the event page, a row's menu, the details
+// panel, a check-in and its undo confirmation. Each screen is kept as tour-<label>-<width>-<step>.png
+// (ORVO_TOUR_LABEL, default "now"), so two builds can be compared side by side; the steps are judged
+// on what every size must show.
+import assert from 'node:assert/strict';
+import { after, afterEach, before, describe, it } from 'node:test';
+import { startEmulator } from './lib/emulator.mjs';
+import { confirmButton, detailsPanel, EMAIL, isPage, participantsPanel, PASSWORD, SEARCH } from './lib/eventpage.mjs';
+import { difference, near, rect, share } from './lib/screen.mjs';
+import { centre, homeScreen, loginScreen } from './lib/screens.mjs';
+import { Walk } from './lib/walk.mjs';
+import { startDisplay } from './lib/x11.mjs';
+
+const LABEL = process.env.ORVO_TOUR_LABEL || 'now';
+const SIZES = [
+  { width: 1024, height: 768 },
+  { width: 1366, height: 768 },
+  { width: 1920, height: 1080 },
+];
+
+let emulator;
+let x11;
+let walk;
+
+before(async () => {
+  emulator = await startEmulator('demo');
+});
+
+afterEach(async () => {
+  await walk?.stop();
+  walk = null;
+  await x11?.stop();
+  x11 = null;
+});
+
+after(async () => {
+  await emulator?.stop();
+});
+
+// Passes once the region looks different from the same region of an earlier shot.
+const changed = (earlier, region, what) => (s) => (difference(earlier, region, s, region) > 3 ? '' : `${what} did not appear`);
+
+describe('the tour of the screens', () => {
+  for (const size of SIZES) {
+    it(`shows every screen whole at ${size.width}×${size.height}`, async () => {
+      await emulator.control('POST', '/reset', {});
+      x11 = await startDisplay(size);
+      walk = new Walk(`tour-${LABEL}-${size.width}`, x11, emulator);
+      const w = walk;
+      w.start();
+      await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
+      await w.focusWindow();
+      await w.type(EMAIL);
+      await w.key('Return');
+      await w.see('password', (s) => (loginScreen(s).step === 'password' ? '' : 'not the password step'));
+      await w.type(PASSWORD);
+      await w.key('Return');
+      const narrow = size.width < 1366;
+      const homeOf = (s) => homeScreen(s, { wideCards: narrow });
+      const homeShot = await w.see('home', (s) => homeOf(s).problem || (homeOf(s).cards.length ? '' : 'no event cards'));
+      const home = homeOf(homeShot);
+
+      // The account menu under the chip, then the print settings with the third chooser open.
+      const menuArea = rect(size.width - 300, 80, size.width - 10, 420);
+      await w.click(size.width - 60, 20 + 32);
+      const menu = await w.see('account-menu', changed(homeShot, menuArea, 'the account menu'));
+      await w.click(size.width - 16 - 160, 20 + 12 + 61 + 249);
+      const middle = rect(size.width / 2 - 200, size.height / 2 - 250, size.width / 2 + 200, size.height / 2 + 250);
+      await w.see('print-settings', changed(menu, middle, 'the print settings'));
+      const box = { x: size.width / 2 - 213, y: (20 + size.height) / 2 - 319 };
+      await w.click(box.x + 213, box.y + 436);
+      // The list opens on the menus' white sheet, white over the white dialog: it shows by the tint
+      // of the option under the keyboard.
+      const dialogArea = rect(box.x, 0, box.x + 426, size.height);
+      await w.see('chooser-open', (s) => (share(s, dialogArea, near('#EAF0FC', 4), 1) > 0.005 ? '' : 'no chooser list with a tinted option'));
+      await w.key('Escape');
+      await w.key('Escape');
+      await w.see('settings-closed', (s) => homeOf(s).problem);
+
+      // The event page: the participants panel with its rows, the search hint whole.
+      await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+      const pageShot = await w.see('event', (s) => participantsPanel(s).problem);
+      const page = participantsPanel(pageShot);
+      assert.ok(share(pageShot, rect(2, page.panel.y + 24, page.panel.x - 24, page.panel.y + 300), isPage) < 0.8, 'a summary column beside the panel');
+
+      // A row's menu at the pointer.
+      const firstRow = page.list.y + 28;
+      await w.click(page.panel.x + 120, firstRow, 3);
+      const menuAround = rect(page.panel.x + 100, firstRow, page.panel.x + 420, firstRow + 80);
+      await w.see('row-menu', changed(pageShot, menuAround, 'the row menu'));
+      await w.key('Escape');
+      await w.see('row-menu-closed', (s) => participantsPanel(s).problem);
+
+      // The details panel of the first person.
+      await w.click(page.panel.x + 90, firstRow);
+      await w.see('details', (s) => {
+        const d = detailsPanel(s);
+        return d.problem || (d.wideButton ? '' : 'no check-in button in the details panel');
+      });
+      await w.click(40, size.height / 2);
+      await w.see('details-closed', (s) => participantsPanel(s).problem);
+
+      // One person found by the ticket number and checked in from the row; the undo from the details
+      // panel asks first.
+      const { fixtures } = await emulator.control('GET', '/fixtures');
+      await w.click(page.panel.x + 200, page.panel.y + SEARCH.top + 20);
+      await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+      const oneRow = (s) => {
+        const p = participantsPanel(s);
+        return p.problem || (p.filledButtons.length + p.outlinedButtons.length === 1 ? '' : 'not one row');
+      };
+      const found = participantsPanel(await w.see('found', oneRow));
+      const button = found.filledButtons[0];
+      assert.ok(button, 'the person found is not checked in yet');
+      await w.click(button.x + 60, button.y + 12);
+      // A brief green wash over the panel, from a step away: the empty list below the row turns green.
+      const below = rect(page.panel.x + 20, button.y + 80, page.panel.x + page.panel.width - 20, page.panel.y + page.panel.height - 20);
+      const greenish = (r, g, b) => g - r > 12 && g - b > 8;
+      await w.see('wash', (s) => (share(s, below, greenish) > 0.5 ? '' : 'no green wash over the panel'), { settle: false, timeout: 5000 });
+      await w.see('checked-in', (s) => oneRow(s) || (participantsPanel(s).outlinedButtons.length ? '' : 'the row is not checked in'));
+      await w.click(page.panel.x + 90, button.y + 12);
+      const panelShot = await w.see('details-present', (s) => {
+        const d = detailsPanel(s);
+        return d.problem || (d.wideButton && !d.wideButton.filled ? '' : 'no "Desfazer Check-in" in the details panel');
+      });
+      const wide = detailsPanel(panelShot).wideButton;
+      await w.click(wide.x + 185, wide.y + 24);
+      await w.see('undo-confirm', (s) => (confirmButton(s) ? '' : 'no confirmation'));
+      await w.key('Escape');
+      // Escape leaves the confirmation, not the panel under it; the person stays checked in.
+      await w.see('undo-kept', (s) => {
+        const d = detailsPanel(s);
+        return d.problem || (d.wideButton && !d.wideButton.filled && !confirmButton(s) ? '' : 'not the panel of a person checked in');
+      });
+      await w.click(40, size.height / 2);
+      await w.see('panel-closed', (s) => {
+        const p = participantsPanel(s);
+        return p.problem || (p.outlinedButtons.length === 1 ? '' : 'the person is no longer checked in');
+      });
+
+    });
+  }
+});
