@@ -5,7 +5,6 @@
 //
 // Usage (scripts/bench does all of it): checkinbench --url <GraphQL URL> --event <event id> [--csv <file>]
 
-#include "app/dialogs.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
@@ -16,6 +15,7 @@
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
+#include "ui/dialogs.h"
 
 #include "benchsupport.h"
 

@@ -27,8 +27,7 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <QtQml/qqmlextensionplugin.h>
-Q_IMPORT_QML_PLUGIN(OrvoPlugin)
+#include "app/qmlmodules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +59,7 @@ private:
 
 constexpr char Stand[] = R"(
 import QtQuick
-import Orvo
+import Orvo.Participants
 Window {
     width: 1366; height: 768
     property alias list: list
@@ -105,7 +104,7 @@ int main(int argc, char **argv)
     QQmlEngine engine;
     QQmlComponent component(&engine);
     // Beside the module's own files, so that the row delegate is found as it is by the panel.
-    component.setData(Stand, QUrl(u"qrc:/Orvo/ParticipantListBenchStand.qml"_s));
+    component.setData(Stand, QUrl(u"qrc:/Orvo/Participants/ParticipantListBenchStand.qml"_s));
     std::unique_ptr<QObject> root(component.create());
     if (!root)
         qFatal("%s", qPrintable(component.errorString()));

@@ -1,5 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+import Orvo.Ui
+import Orvo.Auth
+import Orvo.Events
 import Orvo
 
 // The application root: one navigation stack inside a one-pixel window border, plus the layers on
@@ -21,23 +24,28 @@ ApplicationWindow {
     palette.button: Theme.primary
     palette.buttonText: "white"
 
-    function screenUrl(screen) {
+    // The features' screens, each from its own module.
+    Component { id: loginScreen; LoginScreen {} }
+    Component { id: homePage; HomePage {} }
+    Component { id: changePasswordScreen; ChangePasswordScreen {} }
+
+    function screenComponent(screen) {
         switch (screen) {
-        case Navigator.StartScreen: return Qt.resolvedUrl("StartScreen.qml")
-        case Navigator.LoginScreen: return Qt.resolvedUrl("LoginScreen.qml")
-        case Navigator.HomePage: return Qt.resolvedUrl("HomePage.qml")
-        case Navigator.ChangePasswordScreen: return Qt.resolvedUrl("ChangePasswordScreen.qml")
+        case Navigator.StartScreen: return startScreen
+        case Navigator.LoginScreen: return loginScreen
+        case Navigator.HomePage: return homePage
+        case Navigator.ChangePasswordScreen: return changePasswordScreen
         }
         console.error("Tela desconhecida: " + screen)
-        return ""
+        return null
     }
 
     function replaceScreen(screen, slide) {
-        const url = screenUrl(screen)
-        if (!url)
+        const component = screenComponent(screen)
+        if (!component)
             return false
         stack.slideNext = slide
-        return stack.replace(null, url) !== null
+        return stack.replace(null, component) !== null
     }
 
     StackView {
@@ -89,9 +97,9 @@ ApplicationWindow {
             }
         }
         function onPushRequested(screen, properties) {
-            const url = root.screenUrl(screen)
-            if (url)
-                stack.push(url, properties)
+            const component = root.screenComponent(screen)
+            if (component)
+                stack.push(component, properties)
         }
         function onPopRequested() {
             if (stack.depth > 1)

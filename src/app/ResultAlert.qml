@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvo.Ui
 import Orvo
 
 // The modal result of an operation: icon and title on white, the texts on the kind's colour. Only

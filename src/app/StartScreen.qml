@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvo.Ui
 import Orvo
 
 // Shown at every start and after every sign-out: the logo rises into place while the controller

@@ -1,4 +1,5 @@
 import QtQuick
+import Orvo.Ui
 import Orvo
 
 // A short confirmation that slides in at the top right and goes away by itself after 3 seconds; as

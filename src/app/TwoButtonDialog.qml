@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvo.Ui
 import Orvo
 
 // A modal question with two buttons side by side; a click outside closes it too. Pressing a button

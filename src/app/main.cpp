@@ -1,10 +1,8 @@
 #include "app/orvoapplication.h"
+#include "app/qmlmodules.h"
 #include "app/startup.h"
 
 #include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(OrvoPlugin)
 
 int main(int argc, char *argv[])
 {

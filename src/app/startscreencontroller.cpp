@@ -4,7 +4,7 @@
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
-#include "navigator.h"
+#include "ui/navigator.h"
 
 using namespace Qt::StringLiterals;
 

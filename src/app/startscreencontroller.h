@@ -4,7 +4,7 @@
 #include <QQmlEngine>
 #include <QTimer>
 
-#include "navigator.h"
+#include "ui/navigator.h"
 
 // Holds the start screen for its 3 seconds, then sends the operator on: to HomePage when an e-mail
 // is stored (even an empty one; the session itself is checked when the events load), otherwise to

@@ -1,6 +1,5 @@
 #include "startup.h"
 
-#include "app/assets.h"
 #include "core/apperror.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
@@ -11,6 +10,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
+#include "ui/assets.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -155,6 +155,8 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     Q_UNUSED(styled);
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->setOutputWarningsToStandardError(false);
+    // Every module of ours sits at qrc:/Orvo/<module>/ beside its qmldir.
+    engine->addImportPath(u"qrc:/"_s);
     QObject::connect(engine.get(), &QQmlEngine::warnings, engine.get(),
                      [](const QList<QQmlError> &errors) { frameworkErrorHook(errors); });
     engine->load(QUrl(u"qrc:/Orvo/Main.qml"_s));

@@ -1,5 +1,4 @@
 #include "app/startup.h"
-#include "app/assets.h"
 #include "app/orvoapplication.h"
 #include "core/apperror.h"
 #include "core/config/environment.h"
@@ -11,6 +10,7 @@
 #include "orvoqml.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "ui/assets.h"
 
 #include <QCoroTimer>
 #include <QFile>

@@ -68,11 +68,15 @@ describe('the tour of the screens', () => {
       await w.click(size.width - 16 - 160, 20 + 12 + 61 + 249);
       const middle = rect(size.width / 2 - 200, size.height / 2 - 250, size.width / 2 + 200, size.height / 2 + 250);
       await w.see('print-settings', changed(menu, middle, 'the print settings'));
-      const box = { x: size.width / 2 - 213, y: (20 + size.height) / 2 - 319 };
+      const box = { x: size.width / 2 - 213, y: size.height / 2 - 319 };
+      // The help mark beside "Imprimir check-in" explains itself in a dark tooltip of ours.
+      await w.x11.run('xdotool', ['mousemove', String(Math.round(box.x + 202)), String(Math.round(box.y + 139))]);
+      const dialogArea = rect(box.x - 40, box.y, box.x + 466, box.y + 638);
+      await w.see('tooltip', (s) => (share(s, dialogArea, near('#2F3440', 6), 1) > 0.01 ? '' : 'no tooltip'));
+      await w.x11.run('xdotool', ['mousemove', String(Math.round(box.x + 400)), String(Math.round(box.y + 600))]);
       await w.click(box.x + 213, box.y + 436);
       // The list opens on the menus' white sheet, white over the white dialog: it shows by the tint
       // of the option under the keyboard.
-      const dialogArea = rect(box.x, 0, box.x + 426, size.height);
       await w.see('chooser-open', (s) => (share(s, dialogArea, near('#EAF0FC', 4), 1) > 0.005 ? '' : 'no chooser list with a tinted option'));
       await w.key('Escape');
       await w.key('Escape');

@@ -4,8 +4,6 @@
 // backend) and that the interface's event loop kept turning while the request was under way. The
 // outcome of every case is written as a Markdown table to <build>/fault-table.md (and printed with -v1,
 // -v2 or ORVO_PRINT_FAULT_TABLE=1).
-#include "app/dialogs.h"
-#include "app/urlopener.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -29,6 +27,8 @@
 #include "messagecapture.h"
 #include "rawhttp.h"
 #include "testenvironment.h"
+#include "ui/dialogs.h"
+#include "ui/urlopener.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -132,8 +132,7 @@ const QList<Fault> &faults()
         {u"closed connection"_s, u"close"_s, {}, Family::Closed},
         {u"malformed JSON"_s, u"nonjson"_s, {}, Family::Transport},
         {u"huge body (Content-Length)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}}, Family::Transport},
-        {u"huge body (streamed)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}, {u"streamed"_s, true}},
-         Family::Transport},
+        {u"huge body (streamed)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}, {u"streamed"_s, true}}, Family::Transport},
         {u"wrong types"_s, u"wrongTypes"_s, {}, Family::WrongTypes},
         {u"errors with data"_s, u"dataAndErrors"_s, {}, Family::DataAndErrors},
     };
@@ -397,7 +396,8 @@ class FaultTableTest : public QObject
 
     bool sessionAccepted()
     {
-        const QString userId = PreferencesStore::instance().value(PreferenceKeys::IdUser, m_emulator.account(u"demo"_s)[u"id"_s].toString());
+        const QString userId = PreferencesStore::instance().value(PreferenceKeys::IdUser,
+                                                                  m_emulator.account(u"demo"_s)[u"id"_s].toString());
         return awaitTask(AuthRepository::validateSession(userId));
     }
 
@@ -430,14 +430,13 @@ private Q_SLOTS:
         QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
         QVERIFY(writeEnvironment());
         UrlOpener::setBackend(&m_browser);
-        Zone::setHandler([this](std::exception_ptr error, const QString &) {
-            m_escaped.append(describeException(error));
-        });
+        Zone::setHandler(
+            [this](std::exception_ptr error, const QString &) { m_escaped.append(describeException(error)); });
         connect(Dialogs::instance(), &Dialogs::resultAlertRequested, this,
                 [this](Dialogs::OrvoDialogIcon kind, const QString &body, const QString &title, const QString &) {
                     const QString icon = kind == Dialogs::OrvoDialogIcon::Success ? u"SUCCESS"_s
-                        : kind == Dialogs::OrvoDialogIcon::Error                   ? u"ERROR"_s
-                                                                                   : u"WARNING"_s;
+                        : kind == Dialogs::OrvoDialogIcon::Error                  ? u"ERROR"_s
+                                                                                  : u"WARNING"_s;
                     m_shown.append(alertText(icon, title, Dialogs::alertBodyText(body)));
                 });
         connect(Dialogs::instance(), &Dialogs::successNoticeRequested, this,
@@ -454,7 +453,8 @@ private Q_SLOTS:
                         "| Event loop while it ran |\n|---|---|---|---|---|---|---|\n"_s;
         for (const TableRow &row : std::as_const(tableRows())) {
             table += u"| "_s
-                + QStringList{row.operation, row.screen, row.fault, row.shown, row.kept, row.sent, row.loop}.join(u" | "_s);
+                + QStringList{row.operation, row.screen, row.fault, row.shown, row.kept, row.sent, row.loop}.join(
+                    u" | "_s);
             table += u" |\n"_s;
         }
         QFile file(QStringLiteral(ORVO_FAULT_TABLE_PATH));
@@ -487,8 +487,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("faultIndex");
         for (const Operation &operation : operations()) {
             for (qsizetype i = 0; i < faults().size(); ++i) {
-                const QString name = operation.graphqlName + u" / "_s + operation.screen + u" / "_s
-                    + faults().at(i).label;
+                const QString name =
+                    operation.graphqlName + u" / "_s + operation.screen + u" / "_s + faults().at(i).label;
                 QTest::newRow(qPrintable(name)) << operation.op << int(i);
             }
         }
@@ -499,15 +499,18 @@ private Q_SLOTS:
         QFETCH(Op, op);
         QFETCH(int, faultIndex);
         const Fault &fault = faults().at(faultIndex);
-        const Operation &operation = *std::find_if(operations().cbegin(), operations().cend(),
-                                                   [op](const Operation &o) { return o.op == op; });
+        const Operation &operation =
+            *std::find_if(operations().cbegin(), operations().cend(), [op](const Operation &o) { return o.op == op; });
 
         std::unique_ptr<Heartbeat> beat;
         const Outcome outcome = drive(op, fault, beat);
         QVERIFY2(beat && outcome.sent >= 0, "the case never reached its operation");
         const int sent = outcome.sent;
 
-        TableRow row{operation.graphqlName, operation.screen, fault.label, outcome.shown,
+        TableRow row{operation.graphqlName,
+                     operation.screen,
+                     fault.label,
+                     outcome.shown,
                      outcome.lost.isEmpty() ? u"kept"_s : u"LOST: "_s + outcome.lost.join(u"; "_s),
                      QString::number(sent),
                      u"%1 turns, longest pause %2 ms of %3 ms"_s.arg(beat->beats())
@@ -546,8 +549,8 @@ QString loginState(LoginController::LoginState state)
 FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat)
 {
     Outcome outcome;
-    const Operation &operation = *std::find_if(operations().cbegin(), operations().cend(),
-                                               [op](const Operation &o) { return o.op == op; });
+    const Operation &operation =
+        *std::find_if(operations().cbegin(), operations().cend(), [op](const Operation &o) { return o.op == op; });
     const bool signedOut = op == Op::CheckUserProvider || op == Op::SignIn || op == Op::OauthSignIn;
     if (!signedOut && !BackendSetup::signInDemo()) {
         outcome.shown = u"(could not sign in)"_s;
@@ -558,8 +561,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
 
     // Every signed-in case has the event's participants cached, as after a first opening.
     std::unique_ptr<EventDataController> page;
-    const bool needsPage = op == Op::CheckInPage || op == Op::CheckInPanel || op == Op::UndoPage
-        || op == Op::UndoPanel || op == Op::DetailsTicket || op == Op::DetailsInvitation;
+    const bool needsPage = op == Op::CheckInPage || op == Op::CheckInPanel || op == Op::UndoPage || op == Op::UndoPanel
+        || op == Op::DetailsTicket || op == Op::DetailsInvitation;
     if (!signedOut && op != Op::EventListsFirstOpen) {
         page = openEvent();
         if (!needsPage) {
@@ -595,8 +598,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
         if (now.user != before.user)
             outcome.lost.append(u"stored user or print switch changed"_s);
         if (now.cachePeople == -2 || (before.cachePeople >= 0 && now.cachePeople != before.cachePeople))
-            outcome.lost.append(u"participants cache no longer whole (%1 → %2 people)"_s.arg(before.cachePeople)
-                                    .arg(now.cachePeople));
+            outcome.lost.append(
+                u"participants cache no longer whole (%1 → %2 people)"_s.arg(before.cachePeople).arg(now.cachePeople));
         else if (!cacheMayChange && before.cacheText && now.cacheText != before.cacheText)
             outcome.lost.append(u"participants cache rewritten"_s);
     };
@@ -608,8 +611,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
         beat = std::make_unique<Heartbeat>();
         awaitTask(login.checkEmailAsync());
         countSent();
-        outcome.shown = loginState(login.state())
-            + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
+        outcome.shown =
+            loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
         keptAsBefore(stored());
         break;
     }
@@ -628,8 +631,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
             awaitTask(login.signInWithGoogleAsync());
         }
         countSent();
-        outcome.shown = loginState(login.state())
-            + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
+        outcome.shown =
+            loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
         const Stored now = stored();
         if (login.state() == LoginController::LoginSucceeded) {
             if (!now.userComplete())
@@ -648,7 +651,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
         awaitTask(events.load(EventsController::UpcomingFilter));
         waitUntil([&] { return events.state() != EventsController::EventsLoading; });
         countSent();
-        const QString state = QString::fromLatin1(QMetaEnum::fromType<EventsController::State>().valueToKey(events.state()));
+        const QString state =
+            QString::fromLatin1(QMetaEnum::fromType<EventsController::State>().valueToKey(events.state()));
         outcome.shown = state + (events.errorMessage().isEmpty() ? QString() : u": "_s + events.errorMessage());
         if (events.state() == EventsController::EventsLoaded)
             outcome.shown += u" (%1 cards)"_s.arg(events.events()->rowCount());
@@ -663,8 +667,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
         beat = std::make_unique<Heartbeat>();
         awaitTask(menu.signOutAsync());
         countSent();
-        const QString state =
-            QString::fromLatin1(QMetaEnum::fromType<AccountMenuController::SignOutState>().valueToKey(menu.signOutState()));
+        const QString state = QString::fromLatin1(
+            QMetaEnum::fromType<AccountMenuController::SignOutState>().valueToKey(menu.signOutState()));
         outcome.shown = state + (menu.signOutMessage().isEmpty() ? QString() : u": "_s + menu.signOutMessage());
         const Stored now = stored();
         if (menu.signOutState() == AccountMenuController::SignedOut) {
@@ -685,8 +689,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
         beat = std::make_unique<Heartbeat>();
         awaitTask(change.saveAsync());
         countSent();
-        outcome.shown = change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s)
-                                                        : u"error line: "_s + change.errorMessage();
+        outcome.shown =
+            change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s) : u"error line: "_s + change.errorMessage();
         const Stored now = stored();
         if (change.errorMessage().isEmpty()) {
             if (!now.user.isEmpty())
@@ -829,8 +833,8 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
             seen.append(panelStatus);
         seen.append(m_shown);
         seen.append(u"present count %1 once the lists are back"_s.arg(signedText(settled)));
-        outcome.shown = seen.join(u", "_s)
-            + (changedAtBackend ? u" (done at the backend)"_s : u" (not done at the backend)"_s);
+        outcome.shown =
+            seen.join(u", "_s) + (changedAtBackend ? u" (done at the backend)"_s : u" (not done at the backend)"_s);
         page->dispose();
         settle();
         const Stored now = stored();
@@ -860,9 +864,10 @@ Expected expectedFor(Op op)
     const QString googleFailed = u"LoginFailed: Login cancelado pelo usuário."_s;
     const QString participantsFailed = u"ParticipantsError: Erro ao carregar participantes: Exception: "_s;
     const auto checkIn = [](const QString &shown, int move, bool done) {
-        return shown + u", present count %1 once the lists are back (%2)"_s.arg(
-                   move >= 0 ? u"+"_s + QString::number(move) : QString::number(move),
-                   done ? u"done at the backend"_s : u"not done at the backend"_s);
+        return shown
+            + u", present count %1 once the lists are back (%2)"_s.arg(
+                move >= 0 ? u"+"_s + QString::number(move) : QString::number(move),
+                done ? u"done at the backend"_s : u"not done at the backend"_s);
     };
     switch (op) {
     case Op::CheckUserProvider:
@@ -870,7 +875,8 @@ Expected expectedFor(Op op)
                 u"LoginFailed: Este e-mail não tem autorização para entrar no aplicativo de PDV"_s,
                 u"LoginFailed: Erro ao checar e-mail"_s};
     case Op::SignIn:
-        return {u"LoginFailed: Falha de conexão ao tentar fazer login."_s, {},
+        return {u"LoginFailed: Falha de conexão ao tentar fazer login."_s,
+                {},
                 u"LoginFailed: Dados do usuário inválidos: o campo 'id' está ausente ou não é texto."_s,
                 u"LoginFailed: "_s + deprecated};
     case Op::ValidateUser:
@@ -880,7 +886,9 @@ Expected expectedFor(Op op)
     case Op::OauthSignIn:
         return {googleFailed, {}, googleFailed, googleFailed};
     case Op::PasswordUpdate:
-        return {u"error line: Erro desconhecido ao alterar a senha."_s, {}, u"notice: Senha alterada com sucesso!"_s,
+        return {u"error line: Erro desconhecido ao alterar a senha."_s,
+                {},
+                u"notice: Senha alterada com sucesso!"_s,
                 u"error line: "_s + deprecated};
     case Op::ViewerEvents:
         return {eventsFailed, eventsLoaded, eventsFailed, eventsFailed};
@@ -902,17 +910,24 @@ Expected expectedFor(Op op)
                 u"Error: Participante inválido: o campo \"id\" deveria ser um texto"_s, u"Error: "_s + deprecated};
     }
     case Op::CheckInPage:
-        return {checkIn(notConfirmed, 0, false), {},
-                checkIn(u"notice: "_s + CheckinOperations::CheckedInNotice, +1, true), checkIn(notConfirmed, +1, true)};
+        return {checkIn(notConfirmed, 0, false),
+                {},
+                checkIn(u"notice: "_s + CheckinOperations::CheckedInNotice, +1, true),
+                checkIn(notConfirmed, +1, true)};
     case Op::CheckInPanel:
-        return {checkIn(u"card “Check-in pendente”"_s, 0, false), {}, checkIn(u"card “Check-in realizado”"_s, +1, true),
+        return {checkIn(u"card “Check-in pendente”"_s, 0, false),
+                {},
+                checkIn(u"card “Check-in realizado”"_s, +1, true),
                 checkIn(u"card “Check-in realizado”"_s, +1, true)};
     case Op::UndoPage:
-        return {checkIn(u"alert WARNING: "_s + connection, 0, false), {},
+        return {checkIn(u"alert WARNING: "_s + connection, 0, false),
+                {},
                 checkIn(u"notice: "_s + CheckinOperations::UndoneNotice, -1, true),
                 checkIn(u"alert WARNING: "_s + deprecated, -1, true)};
     case Op::UndoPanel:
-        return {checkIn(u"card “Check-in realizado”"_s, 0, false), {}, checkIn(u"card “Check-in pendente”"_s, -1, true),
+        return {checkIn(u"card “Check-in realizado”"_s, 0, false),
+                {},
+                checkIn(u"card “Check-in pendente”"_s, -1, true),
                 checkIn(u"card “Check-in pendente”"_s, -1, true)};
     }
     return {};

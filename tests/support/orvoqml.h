@@ -1,5 +1,4 @@
 #pragma once
 
-// Pulls the static QML module "Orvo" into a test executable that loads screens.
-#include <QtQml/qqmlextensionplugin.h>
-Q_IMPORT_QML_PLUGIN(OrvoPlugin)
+// Pulls the program's static QML modules into a test executable that loads screens.
+#include "app/qmlmodules.h"

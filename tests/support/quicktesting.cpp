@@ -1,7 +1,7 @@
 #include "quicktesting.h"
 
-#include "app/navigator.h"
 #include "app/startup.h"
+#include "ui/navigator.h"
 
 #include <QScreen>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include "app/navigator.h"
+#include "ui/navigator.h"
 #include <QTest>
 
 #include <memory>

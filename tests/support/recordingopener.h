@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/urlopener.h"
+#include "ui/urlopener.h"
 
 #include <QList>
 #include <QUrl>

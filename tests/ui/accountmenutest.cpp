@@ -1,5 +1,3 @@
-#include "app/navigator.h"
-#include "app/urlopener.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/backend/graphqlgateway.h"
@@ -11,6 +9,8 @@
 #include "quicktesting.h"
 #include "recordingopener.h"
 #include "testenvironment.h"
+#include "ui/navigator.h"
+#include "ui/urlopener.h"
 
 #include <QDir>
 #include <QJsonArray>

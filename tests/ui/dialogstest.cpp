@@ -1,4 +1,4 @@
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
@@ -157,7 +157,8 @@ private Q_SLOTS:
                                                  {u"Não"_s, [] {}, Qt::white, Qt::black});
         QQuickItem *dialogItem = nullptr;
         QObject *dialog = nullptr;
-        QTRY_VERIFY((dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s)) && dialog->property("opened").toBool());
+        QTRY_VERIFY((dialog = QuickTesting::find(m_window, u"twoButtonDialog"_s))
+                    && dialog->property("opened").toBool());
         dialogItem = qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
         QVERIFY(dialogItem);
         auto *first = QuickTesting::find<QQuickItem>(m_window, u"twoButtonFirst"_s);

@@ -1,4 +1,3 @@
-#include "app/navigator.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
@@ -10,6 +9,7 @@
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
+#include "ui/navigator.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -206,8 +206,9 @@ private Q_SLOTS:
         QStringList headings;
         for (const QString &name : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s})
             headings.append(item(name)->property("text").toString());
-        QCOMPARE(headings, (QStringList{u"Nome do participante"_s, u"Nome do ingresso"_s, u"Nº do ingresso"_s,
-                                        u"Check-in do participante"_s}));
+        QCOMPARE(headings,
+                 (QStringList{u"Nome do participante"_s, u"Nome do ingresso"_s, u"Nº do ingresso"_s,
+                              u"Check-in do participante"_s}));
 
         // The summary column's place, the 24 gap, the panel at most 900 wide.
         QQuickItem *slot = item(u"summaryColumnSlot"_s);
@@ -258,8 +259,8 @@ private Q_SLOTS:
         QQuickItem *search = item(u"participantSearch"_s);
         QFont hintFont(u"Inter"_s);
         hintFont.setPixelSize(14);
-        const qreal room = search->width() - search->property("leftPadding").toReal()
-                           - search->property("rightPadding").toReal();
+        const qreal room =
+            search->width() - search->property("leftPadding").toReal() - search->property("rightPadding").toReal();
         QVERIFY2(QFontMetricsF(hintFont).horizontalAdvance(search->property("placeholderText").toString()) <= room,
                  qPrintable(QString::number(room)));
         for (const QString &heading : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s})
@@ -280,8 +281,8 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([feedback] { feedback->setSpeaker(nullptr); });
         QQuickItem *wash = item(u"checkinWash"_s);
         QVERIFY(!wash->isVisible());
-        for (const auto &[outcome, colour] : {std::pair{CheckinFeedback::CheckedIn, u"#24ae5b"_s},
-                                              std::pair{CheckinFeedback::Refused, u"#c53548"_s}}) {
+        for (const auto &[outcome, colour] :
+             {std::pair{CheckinFeedback::CheckedIn, u"#24ae5b"_s}, std::pair{CheckinFeedback::Refused, u"#c53548"_s}}) {
             feedback->report(outcome);
             QTRY_VERIFY(wash->isVisible());
             QCOMPARE(wash->property("color").value<QColor>().name(), colour);

@@ -1,4 +1,3 @@
-#include "app/assets.h"
 #include "app/startup.h"
 #include "backendsetup.h"
 #include "features/participants/eventdatacontroller.h"
@@ -7,6 +6,7 @@
 #include "saopaulotime.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "ui/assets.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -32,7 +32,7 @@ QByteArray fixture(const QString &name)
 const QByteArray host = R"(
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Participants
 
 ApplicationWindow {
     width: 1100

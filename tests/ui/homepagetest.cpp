@@ -1,4 +1,3 @@
-#include "app/navigator.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -12,12 +11,13 @@
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
+#include "ui/navigator.h"
 
 #include <QAbstractItemModel>
-#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -49,10 +49,10 @@ private Q_SLOTS:
     void init()
     {
         m_engine = std::make_unique<QQmlEngine>();
-        // The module's files sit at qrc:/Orvo/.
+        // The modules' files sit at qrc:/Orvo/<module>/.
         m_engine->addImportPath(u"qrc:/"_s);
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Orvo\n"
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Orvo.Printing\n"
                           "ApplicationWindow { width: 900; height: 700; visible: true\n"
                           "  LabelEditorDialog { objectName: \"editor\" } }",
                           QUrl());
@@ -83,8 +83,7 @@ private Q_SLOTS:
         // Spaces only are no override (the field falls back to its normal content); text is trimmed.
         QTest::newRow("blank and padded")
             << QVariantList{u"Ana"_s, u"VIP"_s, none} << QStringList{u"Ana"_s, u"VIP"_s, u""_s}
-            << QStringList{u"   "_s, u"  Camarote  "_s, u"Recife"_s}
-            << QVariantList{none, u"Camarote"_s, u"Recife"_s};
+            << QStringList{u"   "_s, u"  Camarote  "_s, u"Recife"_s} << QVariantList{none, u"Camarote"_s, u"Recife"_s};
     }
 
     void prefillsAndSaves()

@@ -1,9 +1,9 @@
-#include "app/navigator.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "quicktesting.h"
+#include "ui/navigator.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,8 +25,8 @@ class PrintSettingsTest : public QObject
     static const QStringList &storedKeys()
     {
         static const QStringList keys{PreferenceKeys::PrintCheckin, PreferenceKeys::PrinterModel,
-                                      PreferenceKeys::LabelField1, PreferenceKeys::LabelField2,
-                                      PreferenceKeys::LabelField3, PreferenceKeys::CheckinSounds};
+                                      PreferenceKeys::LabelField1,  PreferenceKeys::LabelField2,
+                                      PreferenceKeys::LabelField3,  PreferenceKeys::CheckinSounds};
         return keys;
     }
 
@@ -104,14 +104,15 @@ private Q_SLOTS:
 
         const QString absent;
         // The sounds (last) are on unless stored as exactly "false".
-        QTest::newRow("first use")
-            << QStringList{absent, absent, absent, absent, absent, absent}
-            << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s, u"Vazio"_s, u"Vazio"_s, u"checked"_s}
-            << QStringList{u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"vazio"_s, u"true"_s};
+        QTest::newRow("first use") << QStringList{absent, absent, absent, absent, absent, absent}
+                                   << QStringList{u"cleared"_s, u"cleared"_s, u"Vazio"_s,
+                                                  u"Vazio"_s,   u"Vazio"_s,   u"checked"_s}
+                                   << QStringList{u"false"_s, u"false"_s, u"vazio"_s,
+                                                  u"vazio"_s, u"vazio"_s, u"true"_s};
         QTest::newRow("switched on, chosen fields")
             << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s, u"true"_s}
-            << QStringList{u"checked"_s, u"checked"_s, u"E-mail"_s, u"Nome do ingresso"_s, u"Cidade + Estado"_s,
-                           u"checked"_s}
+            << QStringList{u"checked"_s,          u"checked"_s,         u"E-mail"_s,
+                           u"Nome do ingresso"_s, u"Cidade + Estado"_s, u"checked"_s}
             << QStringList{u"true"_s, u"true"_s, u"email"_s, u"participanChannelName"_s, u"textoPadrao"_s, u"true"_s};
         QTest::newRow("sounds switched off")
             << QStringList{absent, absent, absent, absent, absent, u"false"_s}
@@ -168,8 +169,9 @@ private Q_SLOTS:
             QuickTesting::click(item(u"printCheckinBox"_s));
             QuickTesting::click(item(u"argoxBox"_s));
             QuickTesting::click(item(u"checkinSoundsBox"_s));
-            QCOMPARE(shown(), (QStringList{u"checked"_s, u"checked"_s, u"Nome"_s, u"Vazio"_s, u"Cidade + Estado"_s,
-                                           u"cleared"_s}));
+            QCOMPARE(
+                shown(),
+                (QStringList{u"checked"_s, u"checked"_s, u"Nome"_s, u"Vazio"_s, u"Cidade + Estado"_s, u"cleared"_s}));
         };
         const QStringList before = stored();
         for (const QString &leave : {u"printSettingsCancel"_s, u"printSettingsClose"_s, u"escape"_s}) {
@@ -181,14 +183,14 @@ private Q_SLOTS:
             QTRY_VERIFY(dialogGone());
             QCOMPARE(stored(), before);
             openSettings();
-            QCOMPARE(shown(), (QStringList{u"cleared"_s, u"cleared"_s, u"Nome"_s, u"Vazio"_s, u"Vazio"_s, u"checked"_s}));
+            QCOMPARE(shown(),
+                     (QStringList{u"cleared"_s, u"cleared"_s, u"Nome"_s, u"Vazio"_s, u"Vazio"_s, u"checked"_s}));
         }
 
         change();
         QuickTesting::click(item(u"printSettingsSave"_s));
         QTRY_VERIFY(dialogGone());
-        QCOMPARE(stored(),
-                 (QStringList{u"true"_s, u"true"_s, u"name"_s, u"vazio"_s, u"textoPadrao"_s, u"false"_s}));
+        QCOMPARE(stored(), (QStringList{u"true"_s, u"true"_s, u"name"_s, u"vazio"_s, u"textoPadrao"_s, u"false"_s}));
     }
 };
 

@@ -1,8 +1,8 @@
-#include "app/navigator.h"
 #include "core/storage/preferencesstore.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
+#include "ui/navigator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

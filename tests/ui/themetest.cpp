@@ -49,10 +49,10 @@ class ThemeTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The module's files sit at qrc:/Orvo/.
+        // The modules' files sit at qrc:/Orvo/<module>/.
         m_engine.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Orvo\nQtObject {\n"
+        component.setData("import QtQuick\nimport Orvo.Ui\nQtObject {\n"
                           "  property color primary: Theme.primary\n"
                           "  property color errorRed: Theme.errorRed\n"
                           "  property color darkGrey: Theme.darkGrey\n"

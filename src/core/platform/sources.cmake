@@ -15,5 +15,5 @@ if(WIN32)
         core/platform/win32/win32folders.cpp
         core/platform/win32/win32foreground.cpp
     )
-    target_link_libraries(orvo PRIVATE winspool shell32 ole32 uuid user32)
+    target_link_libraries(${orvo_target} PRIVATE winspool shell32 ole32 uuid user32)
 endif()

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Printing
+import Orvo.Auth
 
 // The signed-in operator's small panel: who is signed in, the maker's pages, closing the account,
 // the password, the print settings and "Sair". It floats over whatever screen is shown (it stays

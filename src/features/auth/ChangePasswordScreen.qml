@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Auth
 
 // Changes the signed-in operator's password: current password, new password and its confirmation.
 // A successful change signs the operator out; the back arrow returns to a fresh home screen.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Auth
 
 // Where an operator who is not signed in lands: e-mail, then password, or a Google account in the
 // browser. The session logic lives in LoginController; this screen only draws it.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
+import Orvo.Auth
 
 // A masked text field with an eye button at its end that shows or hides what was typed: a crossed-out
 // eye while the text is masked, an open eye while it is shown.

@@ -1,11 +1,11 @@
 #include "accountmenucontroller.h"
 
-#include "app/navigator.h"
-#include "app/urlopener.h"
 #include "authrepository.h"
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
 #include "core/zone.h"
+#include "ui/navigator.h"
+#include "ui/urlopener.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 #include "authrepository.h"
 
-#include "app/navigator.h"
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/storage/preferencesstore.h"
+#include "ui/navigator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 #include "changepasswordcontroller.h"
 
-#include "app/dialogs.h"
-#include "app/navigator.h"
 #include "authrepository.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "logincontroller.h"
 #include "passwordrepository.h"
+#include "ui/dialogs.h"
+#include "ui/navigator.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
 #include "googlesignin.h"
 
-#include "app/assets.h"
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/locallog.h"
 #include "core/platform/nativewindow.h"
+#include "ui/assets.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "logincontroller.h"
 
-#include "app/navigator.h"
 #include "authrepository.h"
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
@@ -9,6 +8,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
+#include "ui/navigator.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,6 @@
 // redirect, and the way home. Kept beside the password sign-in so that each reads on its own.
 #include "logincontroller.h"
 
-#include "app/navigator.h"
-#include "app/urlopener.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
@@ -13,6 +11,8 @@
 #include "core/diagnostics/webhookreporter.h"
 #include "core/zone.h"
 #include "loopbackserver.h"
+#include "ui/navigator.h"
+#include "ui/urlopener.h"
 
 #include <QCoroTimer>
 #include <QDateTime>

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Checkin
 
 // A host's guests with a check-in or undo button each, under the tabs "Todos", "Presentes" and
 // "Ausentes". Loads its guests when made; countChanged(+1 or −1) follows each change at the backend.

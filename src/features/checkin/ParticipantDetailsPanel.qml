@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Printing
+import Orvo.Checkin
 
 // Everything known about one participant, against the right edge of the window, with the actions on
 // them: check-in, undo after a confirmation, the label texts, a reprint and the guests one by one.

@@ -1,9 +1,9 @@
 #include "checkinfeedback.h"
 
-#include "app/assets.h"
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "ui/assets.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -48,11 +48,7 @@ private:
 
 } // namespace
 
-CheckinFeedback::CheckinFeedback(QObject *parent)
-    : QObject(parent),
-      m_speaker(std::make_unique<EffectSpeaker>())
-{
-}
+CheckinFeedback::CheckinFeedback(QObject *parent) : QObject(parent), m_speaker(std::make_unique<EffectSpeaker>()) {}
 
 CheckinFeedback *CheckinFeedback::instance()
 {

@@ -1,12 +1,12 @@
 #include "checkinoperations.h"
 
-#include "app/dialogs.h"
 #include "checkinfeedback.h"
 #include "checkinmessages.h"
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
 #include "core/zone.h"
 #include "ticketcode.h"
+#include "ui/dialogs.h"
 
 #include <QDateTime>
 

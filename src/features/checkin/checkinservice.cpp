@@ -1,6 +1,5 @@
 #include "checkinservice.h"
 
-#include "app/dialogs.h"
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
@@ -10,6 +9,7 @@
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "features/printing/labelprint.h"
+#include "ui/dialogs.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -40,10 +40,10 @@ QVariantMap GuestsCheckinController::rowOf(const Participant &guest) const
     const QString id = guest.id.value_or(QString());
     return {{u"id"_s, id},
             {u"name"_s, guest.name},
-            {u"addedText"_s, u"Adicionado em: "_s
-                                 + DateDisplay::format(guest.createdId.isEmpty() ? std::nullopt
-                                                                                 : std::optional(guest.createdId),
-                                                       DateDisplay::DayAndTimePattern)},
+            {u"addedText"_s,
+             u"Adicionado em: "_s
+                 + DateDisplay::format(guest.createdId.isEmpty() ? std::nullopt : std::optional(guest.createdId),
+                                       DateDisplay::DayAndTimePattern)},
             {u"arrived"_s, guest.isPresent()},
             {u"busy"_s, m_busy.contains(id)}};
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/dialogs.h"
 #include "checkinfeedback.h"
 #include "core/apperror.h"
 #include "core/datedisplay.h"
@@ -11,6 +10,7 @@
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
 #include "features/participants/participantrows.h"
+#include "ui/dialogs.h"
 
 #include <QColor>
 #include <QDateTime>

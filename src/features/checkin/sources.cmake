@@ -16,4 +16,5 @@ list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND orvo_qml_files
     features/checkin/ParticipantDetailsPanel.qml
     features/checkin/GuestsCheckinView.qml
+    features/checkin/EventPage.qml
 )

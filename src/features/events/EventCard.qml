@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Events
 
 // One event of the grid: picture (or its placeholder), date block, name and weekday line.
 AbstractButton {

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Checkin
+import Orvo.Auth
+import Orvo.Events
 
 // The first screen after sign-in: the manageable events as a grid of cards, upcoming or past, with a
 // search by name. Choosing a card turns the pager to the event page.

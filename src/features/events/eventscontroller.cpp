@@ -1,6 +1,5 @@
 #include "eventscontroller.h"
 
-#include "app/navigator.h"
 #include "core/apperror.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
@@ -11,6 +10,7 @@
 #include "eventsearch.h"
 #include "features/auth/authrepository.h"
 #include "greyscaleimageprovider.h"
+#include "ui/navigator.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Participants
 
 // The figures of the open event for each ticket type and each guest list, over the event page.
 // It follows the controller's event state while it is open: a small spinner while the event data

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Orvo
+import Orvo.Ui
+import Orvo.Participants
 
 // The left column of the event page: which event is open (picture, name, start), the three live
 // counts, the way to the event details, and the ring of present against absent with its legend.

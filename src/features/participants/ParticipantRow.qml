@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
+import Orvo.Participants
 
 // One person in the participants panel. Kept light (no layouts, the busy indicator only while busy):
 // a list of 100 000 people scrolls through these at full frame rate.

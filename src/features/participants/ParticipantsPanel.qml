@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
+import Orvo.Participants
 
 // The participants of one event: the two tabs, the search and the presence filter, the column
 // headings and the rows, where people are checked in, their check-in undone and labels reprinted.
@@ -398,33 +399,6 @@ Rectangle {
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 color: "#757575"
-            }
-        }
-    }
-
-    // A brief green or red wash over the panel after every check-in (scan, row, details panel,
-    // guests view), seen from a step away; it takes no clicks.
-    Rectangle {
-        id: wash
-        objectName: "checkinWash"
-        anchors.fill: parent
-        radius: panel.radius
-        color: Theme.successGreen
-        opacity: 0
-        visible: opacity > 0
-
-        SequentialAnimation {
-            id: washing
-            NumberAnimation { target: wash; property: "opacity"; to: 0.25; duration: 120 }
-            PauseAnimation { duration: 250 }
-            NumberAnimation { target: wash; property: "opacity"; to: 0; duration: 700; easing.type: Easing.InQuad }
-        }
-
-        Connections {
-            target: CheckinFeedback
-            function onReported(outcome) {
-                wash.color = outcome === CheckinFeedback.CheckedIn ? Theme.successGreen : Theme.errorRed
-                washing.restart()
             }
         }
     }

@@ -342,8 +342,8 @@ void ParticipantListModel::presenceChanged(qint32 row, bool present)
     const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), row);
     const int position = int(at - m_rows.begin());
     const bool shown = at != m_rows.end() && *at == row;
-    const bool wanted = passesPresence(m_presenceFilter, present)
-        && std::binary_search(m_matches.begin(), m_matches.end(), row);
+    const bool wanted =
+        passesPresence(m_presenceFilter, present) && std::binary_search(m_matches.begin(), m_matches.end(), row);
     if (shown && wanted) {
         const QModelIndex changed = index(position);
         Q_EMIT dataChanged(changed, changed, {PresentRole});

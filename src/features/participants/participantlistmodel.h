@@ -106,9 +106,8 @@ private:
     void published();
     bool needsWork() const;
     void startWork();
-    QCoro::Task<> work(std::shared_ptr<ParticipantRows::ListsIndex> previous,
-                       std::shared_ptr<EventLists> lists, std::shared_ptr<ParticipantRows::ListsSnapshot> snapshot,
-                       ParticipantsTab tab, QString search);
+    QCoro::Task<> work(std::shared_ptr<ParticipantRows::ListsIndex> previous, std::shared_ptr<EventLists> lists,
+                       std::shared_ptr<ParticipantRows::ListsSnapshot> snapshot, ParticipantsTab tab, QString search);
     void apply(Result result);
     void takeMatches(ParticipantsTab tab, QString search, std::vector<qint32> matches);
     void rebuildRows();

@@ -123,8 +123,8 @@ bool TabIndex::sameRows(const TabIndex &other) const
     if (m_holderNames != other.m_holderNames || m_rows.size() != other.m_rows.size())
         return false;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (m_rows[r].holder != other.m_rows[r].holder || m_ids[r] != other.m_ids[r]
-            || m_names[r] != other.m_names[r] || m_guests[r] != other.m_guests[r])
+        if (m_rows[r].holder != other.m_rows[r].holder || m_ids[r] != other.m_ids[r] || m_names[r] != other.m_names[r]
+            || m_guests[r] != other.m_guests[r])
             return false;
     }
     return true;

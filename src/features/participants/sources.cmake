@@ -22,7 +22,6 @@ list(APPEND orvo_sources
 list(APPEND orvo_qml_files
     features/participants/EventSummaryColumn.qml
     features/participants/EventDetailsDialog.qml
-    features/participants/EventPage.qml
     features/participants/ParticipantsPanel.qml
     features/participants/ParticipantRow.qml
 )
@@ -36,4 +35,4 @@ list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
 
 # The lists of a big event are read with simdjson (Debian: libsimdjson-dev).
 find_package(simdjson REQUIRED)
-target_link_libraries(orvo PRIVATE simdjson::simdjson)
+target_link_libraries(${orvo_target} PRIVATE simdjson::simdjson)

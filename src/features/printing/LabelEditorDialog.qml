@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Printing
 
 // Replaces the three label texts of one participant for the next prints made from the same place.
 // Nothing is stored: "Salvar edição" hands the new overrides to `saved` and the owner keeps them.

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo
+import Orvo.Ui
+import Orvo.Printing
 
 // The print settings: printing on check-in, the Argox layout, what each label line shows, and the
 // sounds after a check-in. The values are read when the dialog opens and stored only by "Salvar".

@@ -5,8 +5,7 @@
 QStringList LabelEditor::textsFor(const QVariantList &overrides)
 {
     const LabelOverrides current = LabelOverrides::fromVariantList(overrides);
-    return {current.field1.value_or(QString()), current.field2.value_or(QString()),
-            current.field3.value_or(QString())};
+    return {current.field1.value_or(QString()), current.field2.value_or(QString()), current.field3.value_or(QString())};
 }
 
 QVariantList LabelEditor::overridesFrom(const QStringList &texts)

@@ -2,8 +2,8 @@
 
 #include "labelprint.h"
 
-#include "app/dialogs.h"
 #include "core/zone.h"
+#include "ui/dialogs.h"
 
 LabelPrinting *LabelPrinting::instance()
 {

@@ -33,7 +33,8 @@ public:
     static inline const QString SentNotice = QStringLiteral("Etiqueta enviada para a impressora");
     static inline const QString NoPrinterFoundNotice =
         QStringLiteral("Etiqueta não impressa: a impressora padrão não foi encontrada.");
-    static inline const QString RefusedNotice = QStringLiteral("Etiqueta não impressa: a impressora recusou o trabalho.");
+    static inline const QString RefusedNotice =
+        QStringLiteral("Etiqueta não impressa: a impressora recusou o trabalho.");
     static inline const QString NotPreparedNotice =
         QStringLiteral("Etiqueta não impressa: não foi possível carregar os dados do participante. Tente novamente.");
 

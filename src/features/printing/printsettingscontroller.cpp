@@ -22,10 +22,8 @@ const QStringList &fieldPreferenceKeys()
 } // namespace
 
 PrintSettingsController::PrintSettingsController(QObject *parent)
-    : QObject(parent),
-      m_fieldKeys(FieldCount, LabelFields::EmptyKey)
-{
-}
+    : QObject(parent), m_fieldKeys(FieldCount, LabelFields::EmptyKey)
+{}
 
 void PrintSettingsController::setPrintCheckin(bool on)
 {
@@ -77,7 +75,8 @@ void PrintSettingsController::load()
         // The sounds came later: a store without the setting keeps them on.
         m_checkinSounds = store.value(PreferenceKeys::CheckinSounds) != FalseText;
         for (int field = 0; field < FieldCount; ++field)
-            m_fieldKeys[field] = LabelFields::readBack(store.value(fieldPreferenceKeys().at(field), LabelFields::EmptyKey));
+            m_fieldKeys[field] =
+                LabelFields::readBack(store.value(fieldPreferenceKeys().at(field), LabelFields::EmptyKey));
     } catch (...) {
         // The store could not be opened: the dialog shows the defaults, and the failure is reported.
         Zone::handle(std::current_exception());

@@ -529,7 +529,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("valueSize");
-        QTest::addColumn<QStringList>("kept"); // first and last kept name
+        QTest::addColumn<QStringList>("kept");  // first and last kept name
         QTest::addColumn<bool>("sessionFirst"); // the first cookie set is the session's
         QTest::newRow("60 small cookies: 50 kept") << 60 << 10 << QStringList{u"c10"_s, u"c59"_s} << false;
         QTest::newRow("10 cookies of 2 KB: the size bound") << 10 << 2000 << QStringList{u"c7"_s, u"c9"_s} << false;
@@ -622,8 +622,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(elsewhere.path(), theirPermissions));
         const QString folder = QDir::cleanPath(GraphQLGateway::cookieFolder());
         QVERIFY(!QFileInfo::exists(folder));
-        const QFileDevice::Permissions fileBefore =
-            QFileInfo(elsewhere.filePath(u"planilha.txt"_s)).permissions();
+        const QFileDevice::Permissions fileBefore = QFileInfo(elsewhere.filePath(u"planilha.txt"_s)).permissions();
         if (fileLinked) {
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(QFile::link(elsewhere.filePath(u"planilha.txt"_s), cookieFile()));

@@ -72,18 +72,16 @@ private Q_SLOTS:
         QTest::newRow("as typed, quoted without its key") << u"erro: \"Sé<nh>a&'/ 9\" inválido"_s << secret;
         QTest::newRow("JSON with \\/") << u"{\"detail\":\"Sé<nh>a&'\\/ 9\"}"_s << u"Sé<nh>a&'\\/ 9"_s;
         QTest::newRow("JSON safe for HTML")
-            << u"{\"detail\":\"Sé\\u003cnh\\u003ea\\u0026\\u0027/ 9\"}"_s
-            << u"Sé\\u003cnh\\u003ea\\u0026\\u0027/ 9"_s;
-        QTest::newRow("JSON in ASCII, capital digits")
-            << u"{\"v\":\"S\\u00E9\\u003Cnh\\u003Ea\\u0026\\u0027/ 9\"}"_s
-            << u"S\\u00E9\\u003Cnh\\u003Ea\\u0026\\u0027/ 9"_s;
+            << u"{\"detail\":\"Sé\\u003cnh\\u003ea\\u0026\\u0027/ 9\"}"_s << u"Sé\\u003cnh\\u003ea\\u0026\\u0027/ 9"_s;
+        QTest::newRow("JSON in ASCII, capital digits") << u"{\"v\":\"S\\u00E9\\u003Cnh\\u003Ea\\u0026\\u0027/ 9\"}"_s
+                                                       << u"S\\u00E9\\u003Cnh\\u003Ea\\u0026\\u0027/ 9"_s;
         QTest::newRow("HTML entities") << u"<p>Sé&lt;nh&gt;a&amp;&#39;/ 9</p>"_s << u"Sé&lt;nh&gt;a&amp;&#39;/ 9"_s;
         QTest::newRow("HTML entities, hexadecimal apostrophe")
             << u"<p>Sé&lt;nh&gt;a&amp;&#x27;/ 9</p>"_s << u"Sé&lt;nh&gt;a&amp;&#x27;/ 9"_s;
         QTest::newRow("form-encoded") << u"body senha=S%C3%A9%3Cnh%3Ea%26%27%2F+9&x=1"_s
                                       << u"S%C3%A9%3Cnh%3Ea%26%27%2F+9"_s;
-        QTest::newRow("percent-encoded, small digits") << u"x=S%c3%a9%3cnh%3ea%26%27%2f%209"_s
-                                                       << u"S%c3%a9%3cnh%3ea%26%27%2f%209"_s;
+        QTest::newRow("percent-encoded, small digits")
+            << u"x=S%c3%a9%3cnh%3ea%26%27%2f%209"_s << u"S%c3%a9%3cnh%3ea%26%27%2f%209"_s;
     }
 
     void masksEscapedFormsOfASentPassword()

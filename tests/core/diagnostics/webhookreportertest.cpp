@@ -188,8 +188,8 @@ private Q_SLOTS:
         // Bytes keep coming, so only a limit on the whole post ends it.
         QTest::newRow("server that drips its answer") << u"trickle"_s << failed + u"TimeoutException"_s;
         // Bytes come faster than the limit ends the post: cut off at 64 KiB, not held to the end.
-        QTest::newRow("answer that never ends") << u"endless"_s
-                                                << failed + u"resposta acima de 64 KiB, envio interrompido"_s;
+        QTest::newRow("answer that never ends")
+            << u"endless"_s << failed + u"resposta acima de 64 KiB, envio interrompido"_s;
     }
 
     void failedPostsAreLoggedWithoutTheAddress()

@@ -11,6 +11,6 @@ int main()
     const Win32::Foreground forward = Win32::bringToFront(nullptr);
     const bool allowed = Win32::allowNextProgramForward();
     const std::wstring text = Win32::errorText(printer.error);
-    return static_cast<int>(user.text.size() + documents.text.size() + text.size())
-        + static_cast<int>(forward) + (allowed ? 1 : 0);
+    return static_cast<int>(user.text.size() + documents.text.size() + text.size()) + static_cast<int>(forward)
+        + (allowed ? 1 : 0);
 }

@@ -1,8 +1,5 @@
 #include "features/auth/googlesignin.h"
 
-#include "app/assets.h"
-#include "app/navigator.h"
-#include "app/urlopener.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -17,6 +14,9 @@
 #include "messagecapture.h"
 #include "rawhttp.h"
 #include "testenvironment.h"
+#include "ui/assets.h"
+#include "ui/navigator.h"
+#include "ui/urlopener.h"
 
 #include <QCoroAbstractSocket>
 #include <QCoroNetworkReply>
@@ -460,7 +460,8 @@ private Q_SLOTS:
         QTcpServer occupant;
         if (situation == u"port taken"_s)
             QVERIFY(occupant.listen(QHostAddress(QHostAddress::LocalHost), loopback.port));
-        if (situation == u"IPv6 port taken"_s && !occupant.listen(QHostAddress(QHostAddress::LocalHostIPv6), loopback.port))
+        if (situation == u"IPv6 port taken"_s
+            && !occupant.listen(QHostAddress(QHostAddress::LocalHostIPv6), loopback.port))
             QSKIP("this machine has no IPv6 on loopback");
         m_browser.mode = situation == u"no browser"_s ? FakeBrowser::CannotOpen : FakeBrowser::Nothing;
 

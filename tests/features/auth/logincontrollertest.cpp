@@ -1,5 +1,4 @@
 #include "features/auth/logincontroller.h"
-#include "app/navigator.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -12,6 +11,7 @@
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
+#include "ui/navigator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "core/backend/graphqlresult.h"
 #include "features/auth/passwordrepository.h"
+#include "core/backend/graphqlresult.h"
 #include "testenvironment.h"
 
 #include <QJsonArray>
@@ -16,13 +16,13 @@ private Q_SLOTS:
     // What the operator reads for each kind of answer to the password change.
     void failureOf_data()
     {
-        QTest::addColumn<QString>("data");          // the answer's "data" as JSON, "" for none
-        QTest::addColumn<QStringList>("errors");    // GraphQL error messages
+        QTest::addColumn<QString>("data");       // the answer's "data" as JSON, "" for none
+        QTest::addColumn<QStringList>("errors"); // GraphQL error messages
         QTest::addColumn<bool>("networkFailure");
-        QTest::addColumn<QString>("failure");       // "" when the change succeeded
+        QTest::addColumn<QString>("failure"); // "" when the change succeeded
 
-        QTest::newRow("changed") << uR"({"user_password_update":{"id":"u1","__typename":"User"}})"_s
-                                 << QStringList() << false << QString();
+        QTest::newRow("changed") << uR"({"user_password_update":{"id":"u1","__typename":"User"}})"_s << QStringList()
+                                 << false << QString();
         QTest::newRow("validation errors, unchanged")
             << uR"({"user_password_update":{"errors":["Senha muito curta","Confirmação não confere"],"__typename":"ValidationErrors"}})"_s
             << QStringList() << false << u"Senha muito curta, Confirmação não confere"_s;
@@ -32,8 +32,8 @@ private Q_SLOTS:
         QTest::newRow("other GraphQL errors")
             << QString() << QStringList{u"Você precisa estar autenticado"_s, u"Tente de novo"_s} << false
             << u"Exception: Você precisa estar autenticado, Tente de novo"_s;
-        QTest::newRow("backend unreachable") << QString() << QStringList() << true
-                                             << u"Exception: Erro desconhecido ao alterar a senha."_s;
+        QTest::newRow("backend unreachable")
+            << QString() << QStringList() << true << u"Exception: Erro desconhecido ao alterar a senha."_s;
     }
 
     void failureOf()

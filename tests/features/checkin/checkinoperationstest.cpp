@@ -1,5 +1,4 @@
 #include "features/checkin/checkinoperations.h"
-#include "app/dialogs.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -16,6 +15,7 @@
 #include "messagecapture.h"
 #include "orvoqml.h"
 #include "testenvironment.h"
+#include "ui/dialogs.h"
 
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -754,7 +754,8 @@ private Q_SLOTS:
         QQmlComponent component(&engine);
         component.setData(
             "import QtQml\n"
-            "import Orvo\n"
+            "import Orvo.Participants\n"
+            "import Orvo.Checkin\n"
             "QtObject {\n"
             "    property EventDataController page\n"
             "    property CheckinOperations operations: CheckinOperations { eventData: page; screen: page }\n"

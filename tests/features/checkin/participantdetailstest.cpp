@@ -1,14 +1,14 @@
-#include "features/checkin/guestscheckincontroller.h"
-#include "features/checkin/participantdetailscontroller.h"
-#include "features/participants/cacheworker.h"
-#include "app/dialogs.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "features/checkin/guestscheckincontroller.h"
+#include "features/checkin/participantdetailscontroller.h"
+#include "features/participants/cacheworker.h"
 #include "features/participants/eventdatacontroller.h"
 #include "saopaulotime.h"
+#include "ui/dialogs.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -58,8 +58,9 @@ class ParticipantDetailsTest : public QObject
         auto watching = std::make_shared<QMetaObject::Connection>();
         *watching = connect(m_eventData.get(), &EventDataController::countsChanged, panel,
                             [this, seen] { seen->append(m_eventData->present()); });
-        connect(panel, &ParticipantDetailsController::actionFinished, panel, [watching] { disconnect(*watching); },
-                Qt::SingleShotConnection);
+        connect(
+            panel, &ParticipantDetailsController::actionFinished, panel, [watching] { disconnect(*watching); },
+            Qt::SingleShotConnection);
         return seen;
     }
 
@@ -107,8 +108,8 @@ private Q_SLOTS:
         m_eventData = std::make_unique<EventDataController>();
         m_eventData->open(fixture(u"mainEvent"_s));
         QTRY_COMPARE(m_eventData->eventState(), EventDataController::EventDataLoaded);
-        QTRY_COMPARE(m_eventData->participantsState(), listsAway ? EventDataController::ParticipantsError
-                                                                 : EventDataController::ParticipantsLoaded);
+        QTRY_COMPARE(m_eventData->participantsState(),
+                     listsAway ? EventDataController::ParticipantsError : EventDataController::ParticipantsLoaded);
         QTRY_VERIFY(m_eventData->total() > 0);
         QVERIFY(m_emulator.clearRequests());
     }
@@ -143,24 +144,24 @@ private Q_SLOTS:
         };
         const QJsonObject checked{{u"checkin_done_by_id"_s, u"u9"_s}, {u"arrived_at"_s, u"2026-12-16T18:05:00Z"_s}};
 
-        QTest::newRow("ticket, pending, nothing more")
-            << plain << false << true << false << false << false << u"MD"_s << u"-"_s << u"Não disponível"_s
-            << u"Não disponível"_s;
+        QTest::newRow("ticket, pending, nothing more") << plain << false << true << false << false << false << u"MD"_s
+                                                       << u"-"_s << u"Não disponível"_s << u"Não disponível"_s;
         QTest::newRow("ticket, checked in, with buyer and numbers")
-            << with(with(plain, checked), {{u"buyer_name"_s, u"João"_s},
-                                           {u"participant_email"_s, u"m@x.com"_s},
-                                           {u"short_id"_s, u"ab12c"_s},
-                                           {u"order_id"_s, u"f00dcafe-1234"_s}})
+            << with(with(plain, checked),
+                    {{u"buyer_name"_s, u"João"_s},
+                     {u"participant_email"_s, u"m@x.com"_s},
+                     {u"short_id"_s, u"ab12c"_s},
+                     {u"order_id"_s, u"f00dcafe-1234"_s}})
             << false << true << true << false << true << u"MD"_s << u"m@x.com"_s << u"AB12C"_s << u"F00DCAFE"_s;
         QTest::newRow("short order id shown whole")
             << with(plain, {{u"order_id"_s, u"abcde"_s}}) << false << true << false << false << false << u"MD"_s
             << u"-"_s << u"Não disponível"_s << u"ABCDE"_s;
-        QTest::newRow("list, checked in, with guests")
-            << with(with(plain, checked), {{u"plus_ones_ids"_s, QJsonArray{u"g1"_s, u"g2"_s}},
-                                           {u"plus_ones_count"_s, 2},
-                                           {u"plus_ones_present_count"_s, 1}})
-            << true << false << true << true << false << u"MD"_s << u"-"_s << u"Não disponível"_s
-            << u"Não disponível"_s;
+        QTest::newRow("list, checked in, with guests") << with(with(plain, checked),
+                                                               {{u"plus_ones_ids"_s, QJsonArray{u"g1"_s, u"g2"_s}},
+                                                                {u"plus_ones_count"_s, 2},
+                                                                {u"plus_ones_present_count"_s, 1}})
+                                                       << true << false << true << true << false << u"MD"_s << u"-"_s
+                                                       << u"Não disponível"_s << u"Não disponível"_s;
         QTest::newRow("list, pending, empty buyer texts, no guests")
             << with(plain, {{u"buyer_name"_s, u""_s}, {u"buyer_email"_s, u""_s}, {u"plus_ones_ids"_s, QJsonArray()}})
             << true << false << false << false << false << u"MD"_s << u"-"_s << u"Não disponível"_s
@@ -188,17 +189,17 @@ private Q_SLOTS:
 
     void texts()
     {
-        const Participant full = Participant::fromJson(QJsonObject{
-            {u"id"_s, u"p1"_s},
-            {u"participant_name"_s, u"Ana Lima"_s},
-            {u"participant_email"_s, u"ana@x.com"_s},
-            {u"participant_phone_number"_s, u"+55 11 9999"_s},
-            {u"participant_birthday"_s, u"1990-02-03"_s},
-            {u"participant_address"_s, QJsonObject{{u"one_line"_s, u"Rua A, 1"_s}}},
-            {u"checkin_done_by_id"_s, u"u1"_s},
-            {u"arrived_at"_s, u"2026-12-16T18:05:00Z"_s},
-            {u"checkin_done_by_email"_s, u"porteiro@x.com"_s},
-            {u"buyer_name"_s, u"Rui"_s}});
+        const Participant full =
+            Participant::fromJson(QJsonObject{{u"id"_s, u"p1"_s},
+                                              {u"participant_name"_s, u"Ana Lima"_s},
+                                              {u"participant_email"_s, u"ana@x.com"_s},
+                                              {u"participant_phone_number"_s, u"+55 11 9999"_s},
+                                              {u"participant_birthday"_s, u"1990-02-03"_s},
+                                              {u"participant_address"_s, QJsonObject{{u"one_line"_s, u"Rua A, 1"_s}}},
+                                              {u"checkin_done_by_id"_s, u"u1"_s},
+                                              {u"arrived_at"_s, u"2026-12-16T18:05:00Z"_s},
+                                              {u"checkin_done_by_email"_s, u"porteiro@x.com"_s},
+                                              {u"buyer_name"_s, u"Rui"_s}});
         const QVariantMap view = ParticipantDetailsController::describe(full, false);
         // São Paulo is three hours behind UTC.
         QCOMPARE(view[u"arrivedText"_s].toString(), u"16/12/2026 às 15:05"_s);
@@ -210,9 +211,11 @@ private Q_SLOTS:
                  (QStringList{u"Nome completo=Ana Lima"_s, u"E-mail=ana@x.com"_s, u"Telefone=+55 11 9999"_s,
                               u"Nascimento=03/02/1990"_s, u"Endereço=Rua A, 1"_s}));
 
-        const Participant odd = Participant::fromJson(
-            QJsonObject{{u"id"_s, u"p2"_s}, {u"participant_name"_s, u""_s}, {u"arrived_at"_s, u"ontem"_s},
-                        {u"checkin_done_by_id"_s, u"u1"_s}, {u"participant_birthday"_s, u"x"_s}});
+        const Participant odd = Participant::fromJson(QJsonObject{{u"id"_s, u"p2"_s},
+                                                                  {u"participant_name"_s, u""_s},
+                                                                  {u"arrived_at"_s, u"ontem"_s},
+                                                                  {u"checkin_done_by_id"_s, u"u1"_s},
+                                                                  {u"participant_birthday"_s, u"x"_s}});
         const QVariantMap oddView = ParticipantDetailsController::describe(odd, true);
         QCOMPARE(oddView[u"arrivedText"_s].toString(), u"Data inválida"_s);
         QCOMPARE(lineTexts(oddView[u"participantLines"_s]), QStringList());
@@ -269,8 +272,8 @@ private Q_SLOTS:
         // The operator's message, never the technical account of the failure.
         QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s
                                        << u"Falha de conexão. Verifique sua internet."_s;
-        QTest::newRow("unknown participation") << u"00000000-dead-4bee-8000-000000000000"_s << QString()
-                                               << u"One or more nodes were not found"_s;
+        QTest::newRow("unknown participation")
+            << u"00000000-dead-4bee-8000-000000000000"_s << QString() << u"One or more nodes were not found"_s;
     }
 
     void loadFailuresAreShown()
@@ -305,8 +308,7 @@ private Q_SLOTS:
         panel->setLabelOverrides(id, {u"Dona Maria"_s, QVariant(), u""_s});
         auto present = watchPresent(panel.get());
         QList<int> states;
-        connect(panel.get(), &ParticipantDetailsController::stateChanged, this,
-                [&] { states.append(panel->state()); });
+        connect(panel.get(), &ParticipantDetailsController::stateChanged, this, [&] { states.append(panel->state()); });
         awaitTask(panel->checkInTask());
         QCOMPARE(states.first(), int(ParticipantDetailsController::Loading));
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
@@ -473,7 +475,8 @@ private Q_SLOTS:
         QSignalSpy counts(&guests, &GuestsCheckinController::countChanged);
 
         // Refused by the backend: nothing moves.
-        QVERIFY(m_emulator.injectFault(u"checkinCode"_s, 1, {{u"code"_s, u"invalid"_s}, {u"operation"_s, u"v2_check_in"_s}}));
+        QVERIFY(m_emulator.injectFault(u"checkinCode"_s, 1,
+                                       {{u"code"_s, u"invalid"_s}, {u"operation"_s, u"v2_check_in"_s}}));
         awaitTask(guests.toggleTask(absent));
         QCOMPARE(counts.size(), 0);
         QCOMPARE(counted(GuestsCheckinController::Present), presentBefore);

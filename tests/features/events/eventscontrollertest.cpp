@@ -1,5 +1,4 @@
 #include "features/events/eventscontroller.h"
-#include "app/navigator.h"
 #include "app/startup.h"
 #include "awaittask.h"
 #include "backendemulator.h"
@@ -13,6 +12,7 @@
 #include "features/auth/logincontroller.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
+#include "ui/navigator.h"
 
 #include <QDir>
 #include <QFile>

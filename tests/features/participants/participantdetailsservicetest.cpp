@@ -2,9 +2,9 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
-#include "messagecapture.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
+#include "messagecapture.h"
 #include "testenvironment.h"
 
 #include <QTemporaryDir>

@@ -101,21 +101,22 @@ private Q_SLOTS:
             << tickets << u"JOAOZINHO"_s << 0 << QStringList{u"Joaozinho Souza"_s};
         QTest::newRow("the accented name only with the accent")
             << tickets << u"joão"_s << 0 << QStringList{u"João Silva"_s};
-        QTest::newRow("ticket number as printed on the chip") << tickets << u"A1B2C3"_s << 0 << QStringList{u"João Silva"_s};
+        QTest::newRow("ticket number as printed on the chip")
+            << tickets << u"A1B2C3"_s << 0 << QStringList{u"João Silva"_s};
         QTest::newRow("an id shorter than eight characters is searched whole")
             << tickets << u"x9"_s << 0 << QStringList{u"Bia"_s};
         QTest::newRow("only the first eight characters of the id") << tickets << u"0001"_s << 0 << QStringList{};
         QTest::newRow("a CPF finds nothing") << tickets << u"123.456"_s << 0 << QStringList{};
-        QTest::newRow("ticket type name") << tickets << u"pista"_s << 0
-                                          << QStringList{u"João Silva"_s, u"Joaozinho Souza"_s, u"Maria"_s};
+        QTest::newRow("ticket type name")
+            << tickets << u"pista"_s << 0 << QStringList{u"João Silva"_s, u"Joaozinho Souza"_s, u"Maria"_s};
         QTest::newRow("no trimming: a trailing space is searched too") << tickets << u"maria "_s << 0 << QStringList{};
         QTest::newRow("present only") << tickets << QString() << 1 << QStringList{u"Joaozinho Souza"_s};
         QTest::newRow("absent only, with a search")
             << tickets << u"joao"_s << 2 << QStringList{u"Ana Lima"_s, u"Bia"_s};
         QTest::newRow("lists tab") << lists << QString() << 0
                                    << QStringList{u"Pedro Alves"_s, u"Rita"_s, u"Carla Dias Souza"_s};
-        QTest::newRow("lists tab, list name") << lists << u"vip"_s << 2
-                                              << QStringList{u"Pedro Alves"_s, u"Rita"_s, u"Carla Dias Souza"_s};
+        QTest::newRow("lists tab, list name")
+            << lists << u"vip"_s << 2 << QStringList{u"Pedro Alves"_s, u"Rita"_s, u"Carla Dias Souza"_s};
         QTest::newRow("lists tab, name") << lists << u"souza"_s << 0 << QStringList{u"Carla Dias Souza"_s};
     }
 
@@ -183,15 +184,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("line");
         const QString lists = u"Este evento ainda não possui participantes por lista"_s;
-        QTest::newRow("lists tab, no match") << true << int(ParticipantListModel::Lists) << u"zzz"_s << lists << QString();
-        QTest::newRow("lists tab, nobody") << false << int(ParticipantListModel::Lists) << QString() << lists << QString();
-        QTest::newRow("tickets tab, no match")
-            << true << int(ParticipantListModel::Tickets) << u"zzz"_s
-            << u"Não encontramos nenhum resultado para a sua pesquisa!"_s
-            << u"Ajuste os termos ou verifique a ortografia e tente novamente."_s;
-        QTest::newRow("tickets tab, nobody") << false << int(ParticipantListModel::Tickets) << QString()
-                                             << u"Sem participantes cadastrados!"_s
-                                             << u"Este evento ainda não possui participantes."_s;
+        QTest::newRow("lists tab, no match")
+            << true << int(ParticipantListModel::Lists) << u"zzz"_s << lists << QString();
+        QTest::newRow("lists tab, nobody")
+            << false << int(ParticipantListModel::Lists) << QString() << lists << QString();
+        QTest::newRow("tickets tab, no match") << true << int(ParticipantListModel::Tickets) << u"zzz"_s
+                                               << u"Não encontramos nenhum resultado para a sua pesquisa!"_s
+                                               << u"Ajuste os termos ou verifique a ortografia e tente novamente."_s;
+        QTest::newRow("tickets tab, nobody")
+            << false << int(ParticipantListModel::Tickets) << QString() << u"Sem participantes cadastrados!"_s
+            << u"Este evento ainda não possui participantes."_s;
     }
 
     void emptyState()

@@ -340,8 +340,8 @@ private Q_SLOTS:
         QCOMPARE(lists->tickets.first().participations.at(4243).participantName(), u"Pessoa 4243"_s);
         QVERIFY2(log.contains(u"p-4242"_s), qPrintable(log.joined()));
         // The entry read from the cache the same way; only text that is not JSON at all is refused.
-        QVERIFY(EventLists::fromJsonText(
-                    "{\"tickets\":{\"nodes\":[{\"participations\":{\"nodes\":[{\"id\":\"a\",\"participant_name\":\"\xc3(\"}]}}]}}")
+        QVERIFY(EventLists::fromJsonText("{\"tickets\":{\"nodes\":[{\"participations\":{\"nodes\":[{\"id\":\"a\","
+                                         "\"participant_name\":\"\xc3(\"}]}}]}}")
                     .tickets.first()
                     .participations.first()
                     .participantName()

@@ -1,8 +1,8 @@
 #include "features/printing/labeldocument.h"
-#include "app/assets.h"
 #include "core/apperror.h"
 #include "cupsspooler.h"
 #include "testenvironment.h"
+#include "ui/assets.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,4 @@
 #include "features/printing/labelprint.h"
-#include "app/assets.h"
-#include "app/dialogs.h"
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -13,6 +11,8 @@
 #include "orvoqml.h"
 #include "stdoutcapture.h"
 #include "testenvironment.h"
+#include "ui/assets.h"
+#include "ui/dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -225,7 +225,7 @@ private Q_SLOTS:
         engine.addImportPath(u"qrc:/"_s);
         QQmlComponent component(&engine);
         component.setData(
-            "import QtQml\nimport Orvo\nQtObject {\n"
+            "import QtQml\nimport Orvo.Printing\nQtObject {\n"
             "  function reprint(id) { LabelPrinting.reprint(id, false, [null, 'Recepção', undefined]) }\n}",
             QUrl());
         std::unique_ptr<QObject> page(component.create());

@@ -46,9 +46,7 @@ private Q_SLOTS:
         dialog.answer = answer;
 
         std::optional<int> result;
-        auto wait = [](QDialog *d, std::optional<int> &out) -> QCoro::Task<> {
-            out = co_await ModalDialog::open(d);
-        };
+        auto wait = [](QDialog *d, std::optional<int> &out) -> QCoro::Task<> { out = co_await ModalDialog::open(d); };
         QCoro::Task<> waiting = wait(&dialog, result);
 
         if (!finishInsideOpen) {

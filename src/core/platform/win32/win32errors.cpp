@@ -17,7 +17,8 @@ std::wstring errorText(std::uint32_t code)
     if (length > 0 && message)
         text.assign(message, length);
     LocalFree(message);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+    while (!text.empty()
+           && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
         text.pop_back();
 
     wchar_t hex[16] = {};

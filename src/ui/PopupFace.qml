@@ -1,5 +1,5 @@
 import QtQuick
-import Orvo
+import Orvo.Ui
 
 // The face of the program's menus and choosers' lists: white, rounded, a hairline edge and a soft
 // shadow under it, so it reads as a sheet above the page and not as a tooltip.

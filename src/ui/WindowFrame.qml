@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // Replaces the hidden system title bar: a 20-pixel bar in the primary colour that moves the window
 // when dragged, with minimise, maximise and close at its right. The page goes into `content`.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's text field: white with a grey outline that turns primary blue and thicker while it
 // has the keyboard focus, Inter in dark grey, the placeholder in a lighter grey. Every text field of

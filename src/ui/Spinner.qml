@@ -1,5 +1,5 @@
 import QtQuick
-import Orvo
+import Orvo.Ui
 
 // A small turning ring of dots in a colour of the caller's choice, for a button that is busy: white on
 // a filled button, the primary colour on an outlined one, so it shows on either.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's chooser: outlined like InputField, a chevron at its end, and a list below it on the
 // menus' white sheet where the pointed option is tinted and the chosen one is blue. The model is a

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's checkbox: a rounded square filled with the primary blue and a white tick when on, a
 // grey outline when off; its text in Inter beside it. As tall as the plain one (40), so a settings

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's rounded action button: filled in the primary colour, or outlined; grey when disabled.
 Button {

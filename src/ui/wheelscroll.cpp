@@ -51,7 +51,8 @@ bool WheelScroll::eventFilter(QObject *watched, QEvent *event)
     auto *wheel = static_cast<QWheelEvent *>(event);
     if (!m_flickable->contains(m_flickable->mapFromScene(wheel->position())))
         return false;
-    const qreal delta = wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * m_step;
+    const qreal delta =
+        wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * m_step;
     const qreal height = m_flickable->height();
     const qreal bottom = std::max<qreal>(0, m_flickable->property("contentHeight").toReal() - height);
     const qreal now = m_flickable->property("contentY").toReal();

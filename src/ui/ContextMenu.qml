@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's menu (a row's right-click menu): a white sheet with a shadow and options 40 high
 // that tint blue under the pointer. Its entries are ContextMenuItem.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's tooltip: white Inter on a dark rounded face, after a short pause. Declared inside
 // the item it explains, shown while that item is pointed at:
@@ -14,7 +14,10 @@ ToolTip {
     bottomPadding: 6
     leftPadding: 10
     rightPadding: 10
+    // Centred above the item at its wrapped size (the plain tooltip places it by its one-line size).
     width: Math.min(implicitWidth, 360)
+    x: parent ? (parent.width - width) / 2 : 0
+    y: -height - 4
     font.family: Theme.fontFamily
     font.pixelSize: 12
 

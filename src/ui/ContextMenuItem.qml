@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // One option of a ContextMenu.
 MenuItem {

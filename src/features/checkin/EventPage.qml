@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
+import Orvo.Participants
+import Orvo.Printing
+import Orvo.Checkin
 
 // One event's page: the header with the way back, then, once the event is loaded, the summary
 // column and the participants panel. It owns the event's data controller for as long as it lives and
@@ -225,6 +228,33 @@ FocusScope {
                 onDetailsRequested: (participationId, fromLists) => page.detailsRequested(participationId, fromLists)
                 onLabelEditRequested: (participationId, participantName, labelOverrides) =>
                                       page.labelEditRequested(participationId, participantName, labelOverrides)
+            }
+
+            // A brief green or red wash over the participants panel after every check-in (scan,
+            // row, details panel, guests view), seen from a step away; it takes no clicks.
+            Rectangle {
+                id: wash
+                objectName: "checkinWash"
+                anchors.fill: panel
+                radius: 8
+                color: Theme.successGreen
+                opacity: 0
+                visible: opacity > 0
+
+                SequentialAnimation {
+                    id: washing
+                    NumberAnimation { target: wash; property: "opacity"; to: 0.25; duration: 120 }
+                    PauseAnimation { duration: 250 }
+                    NumberAnimation { target: wash; property: "opacity"; to: 0; duration: 700; easing.type: Easing.InQuad }
+                }
+
+                Connections {
+                    target: CheckinFeedback
+                    function onReported(outcome) {
+                        wash.color = outcome === CheckinFeedback.CheckedIn ? Theme.successGreen : Theme.errorRed
+                        washing.restart()
+                    }
+                }
             }
         }
     }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Orvo
+import Orvo.Ui
 
 // The program's scroll bar: a slim rounded grey handle that widens and darkens under the pointer or
 // while dragged, with no track; shown while the view moves or the pointer is on it, and only when

@@ -1,0 +1,23 @@
+list(APPEND orvo_sources
+    ui/assets.h ui/assets.cpp
+    ui/navigator.h ui/navigator.cpp
+    ui/dialogs.h ui/dialogs.cpp
+    ui/urlopener.h ui/urlopener.cpp
+    ui/wheelscroll.h ui/wheelscroll.cpp
+)
+list(APPEND orvo_qml_files
+    ui/Theme.qml
+    ui/WindowFrame.qml
+    ui/ActionButton.qml
+    ui/Spinner.qml
+    ui/InputField.qml
+    ui/OptionCheckBox.qml
+    ui/ChoiceBox.qml
+    ui/PopupFace.qml
+    ui/ContextMenu.qml
+    ui/ContextMenuItem.qml
+    ui/HintToolTip.qml
+    ui/ThinScrollBar.qml
+)
+set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
