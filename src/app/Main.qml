@@ -40,6 +40,10 @@ ApplicationWindow {
         return null
     }
 
+    function screenOf(item) {
+        return item && item.navigatorScreen !== undefined ? item.navigatorScreen : Navigator.NoScreen
+    }
+
     function replaceScreen(screen, slide) {
         const component = screenComponent(screen)
         if (!component)
@@ -81,8 +85,8 @@ ApplicationWindow {
     Binding {
         target: Navigator
         property: "currentScreen"
-        value: stack.currentItem && stack.currentItem.navigatorScreen !== undefined ? stack.currentItem.navigatorScreen
-                                                                                    : Navigator.NoScreen
+        // Every screen states which one it is in its navigatorScreen property.
+        value: root.screenOf(stack.currentItem)
     }
 
     Connections {
@@ -155,7 +159,8 @@ ApplicationWindow {
     component ResizeEdge: MouseArea {
         property int edges
         z: 2000
-        enabled: root.visibility !== Window.Maximized && root.visibility !== Window.FullScreen
+        enabled: Window.window !== null && Window.window.visibility !== Window.Maximized
+                 && Window.window.visibility !== Window.FullScreen
         acceptedButtons: Qt.LeftButton
         cursorShape: {
             if (edges === (Qt.LeftEdge | Qt.TopEdge) || edges === (Qt.RightEdge | Qt.BottomEdge))
@@ -164,7 +169,7 @@ ApplicationWindow {
                 return Qt.SizeBDiagCursor
             return edges === Qt.LeftEdge || edges === Qt.RightEdge ? Qt.SizeHorCursor : Qt.SizeVerCursor
         }
-        onPressed: root.startSystemResize(edges)
+        onPressed: Window.window.startSystemResize(edges)
     }
     readonly property int resizeGrip: 5
     ResizeEdge { objectName: "resizeLeft"; edges: Qt.LeftEdge; x: 0; y: root.resizeGrip; width: root.resizeGrip; height: root.height - 2 * root.resizeGrip }

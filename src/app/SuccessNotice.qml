@@ -17,7 +17,7 @@ Rectangle {
     width: row.implicitWidth + 32
     height: row.implicitHeight + 24
     radius: 8
-    color: warning ? "#FFF6DD" : "#E8F7EE"
+    color: warning ? Theme.warningNoticeBackground : Theme.successNoticeBackground
     border.color: warning ? Theme.warningAmber : Theme.successGreen
     border.width: 1
     enabled: false
@@ -31,7 +31,7 @@ Rectangle {
         Image {
             anchors.verticalCenter: parent.verticalCenter
             source: Assets.url(notice.warning ? "images/alert-circle-outline.svg" : "images/simple_success.svg")
-            sourceSize: Qt.size(24, 24)
+            sourceSize.width: 24; sourceSize.height: 24
         }
         Text {
             id: label
@@ -41,7 +41,7 @@ Rectangle {
             width: Math.min(implicitWidth, (notice.parent ? notice.parent.width / 2 : 600))
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            color: notice.warning ? "#6B4E00" : "#1B7F43"
+            color: notice.warning ? Theme.warningNoticeText : Theme.successNoticeText
             font.family: Theme.fontFamily
             font.pixelSize: 15
             font.weight: Font.Medium

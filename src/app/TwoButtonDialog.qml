@@ -51,7 +51,7 @@ Popup {
             Layout.topMargin: 16
             visible: !!dialog.spec.icon && dialog.spec.icon.toString().length > 0
             source: dialog.spec.icon || ""
-            sourceSize: Qt.size(50, 50)
+            sourceSize.width: 50; sourceSize.height: 50
         }
         Text {
             objectName: "twoButtonTitle"

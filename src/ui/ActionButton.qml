@@ -9,7 +9,7 @@ Button {
     implicitHeight: 44
     background: Rectangle {
         radius: 8
-        color: !button.enabled ? "#E0E0E0"
+        color: !button.enabled ? Theme.disabledFill
              : button.filled ? (button.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary) : "white"
         border.color: button.filled || !button.enabled ? "transparent" : Theme.primary
         border.width: 1
@@ -17,7 +17,7 @@ Button {
     contentItem: Text {
         textFormat: Text.PlainText
         text: button.text
-        color: !button.enabled ? "#9E9E9E" : button.filled ? "white" : Theme.primary
+        color: !button.enabled ? Theme.outlineGrey : button.filled ? "white" : Theme.primary
         font.family: Theme.fontFamily
         font.pixelSize: 15
         font.weight: Font.DemiBold

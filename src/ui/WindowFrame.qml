@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvo.Ui
@@ -28,7 +30,7 @@ Item {
             objectName: "windowFrameMark"
             anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
             source: Assets.url("images/orvo-mark-white.svg")
-            sourceSize: Qt.size(14, 14)
+            sourceSize.width: 14; sourceSize.height: 14
         }
 
         Row {
@@ -73,7 +75,7 @@ Item {
             FrameButton {
                 objectName: "closeButton"
                 glyph: "\uf00d"
-                hoverColour: "#E81123"
+                hoverColour: Theme.windowCloseHover
                 onClicked: Qt.quit()
             }
         }

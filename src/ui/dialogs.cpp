@@ -122,16 +122,3 @@ QString Dialogs::messageWithoutHighlight(const QString &message, const QString &
     QString result = message;
     return result.remove(highlight);
 }
-
-QColor Dialogs::iconColor(OrvoDialogIcon kind)
-{
-    switch (kind) {
-    case OrvoDialogIcon::Success:
-        return QColor(0x24, 0xAE, 0x5B);
-    case OrvoDialogIcon::Warning:
-        return QColor(0xE0, 0xAC, 0x08);
-    case OrvoDialogIcon::Error:
-        break;
-    }
-    return QColor(0xC5, 0x35, 0x48);
-}

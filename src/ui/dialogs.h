@@ -70,8 +70,6 @@ public:
     // The message with every occurrence of the highlight removed (the highlight follows in bold).
     Q_INVOKABLE static QString messageWithoutHighlight(const QString &message, const QString &highlight);
 
-    static QColor iconColor(OrvoDialogIcon kind);
-
 Q_SIGNALS:
     void resultAlertRequested(Dialogs::OrvoDialogIcon kind, const QString &body, const QString &title,
                               const QString &subtitle);

@@ -18,6 +18,7 @@ list(APPEND orvo_qml_files
     ui/ContextMenuItem.qml
     ui/HintToolTip.qml
     ui/ThinScrollBar.qml
+    ui/FieldLabel.qml
 )
 set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

@@ -71,7 +71,7 @@ Popup {
         implicitHeight: 40
         leftPadding: 16
         rightPadding: 16
-        background: Rectangle { color: entry.hovered ? "#F2F5FB" : "transparent" }
+        background: Rectangle { color: entry.hovered ? Theme.menuHover : "transparent" }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         contentItem: Row {
             spacing: 12
@@ -82,7 +82,7 @@ Popup {
                 text: entry.glyph
                 font.family: Theme.iconFamily
                 font.pixelSize: 15
-                color: "#616161"
+                color: Theme.labelText
                 horizontalAlignment: Text.AlignHCenter
             }
             Text {
@@ -124,7 +124,7 @@ Popup {
             elide: Text.ElideRight
             font.family: Theme.fontFamily
             font.pixelSize: 13
-            color: "#757575"
+            color: Theme.secondaryText
         }
         Divider {}
         Entry {
@@ -170,7 +170,7 @@ Popup {
             implicitHeight: 40
             leftPadding: 16
             rightPadding: 16
-            background: Rectangle { color: signOutEntry.hovered ? "#F2F5FB" : "transparent" }
+            background: Rectangle { color: signOutEntry.hovered ? Theme.menuHover : "transparent" }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: controller.signOut()
             contentItem: RowLayout {
@@ -199,7 +199,7 @@ Popup {
                     text: Qt.application.version
                     font.family: Theme.fontFamily
                     font.pixelSize: 11
-                    color: "#9E9E9E"
+                    color: Theme.outlineGrey
                 }
             }
         }

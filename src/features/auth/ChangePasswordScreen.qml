@@ -89,20 +89,11 @@ WindowFrame {
                         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 28 }
                         spacing: 10
 
-                        component FieldLabel: Text {
-                            textFormat: Text.PlainText
-                            Layout.topMargin: 6
-                            color: Theme.darkGrey
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 13
-                            font.weight: Font.Medium
-                        }
-
-                        FieldLabel { text: "Senha atual" }
+                        FieldLabel { Layout.topMargin: 6; text: "Senha atual" }
                         PasswordField { id: currentField; objectName: "currentPasswordField"; Layout.fillWidth: true }
-                        FieldLabel { text: "Nova senha" }
+                        FieldLabel { Layout.topMargin: 6; text: "Nova senha" }
                         PasswordField { id: newField; objectName: "newPasswordField"; Layout.fillWidth: true }
-                        FieldLabel { text: "Confirmar nova senha" }
+                        FieldLabel { Layout.topMargin: 6; text: "Confirmar nova senha" }
                         PasswordField { id: confirmationField; objectName: "confirmationField"; Layout.fillWidth: true }
                         Text {
                             objectName: "mismatchLine"
@@ -124,7 +115,7 @@ WindowFrame {
                     Image {
                         anchors.verticalCenter: parent.verticalCenter
                         source: Assets.url("images/erro_icon.svg")
-                        sourceSize: Qt.size(25, 25)
+                        sourceSize.width: 25; sourceSize.height: 25
                     }
                     Text {
                         objectName: "passwordErrorText"

@@ -51,7 +51,7 @@ WindowFrame {
 
     Rectangle {
         anchors.fill: parent
-        color: "#EEF2FB"
+        color: Theme.paleBlue
 
         Flickable {
             anchors.fill: parent
@@ -69,7 +69,7 @@ WindowFrame {
                 Image {
                     Layout.alignment: Qt.AlignHCenter
                     source: Assets.url("images/orvo-logo.svg")
-                    sourceSize: Qt.size(119, 38)
+                    sourceSize.width: 119; sourceSize.height: 38
                     Layout.preferredWidth: 119
                     Layout.preferredHeight: 38
                 }
@@ -106,8 +106,8 @@ WindowFrame {
                             }
                             background: Rectangle {
                                 radius: 8
-                                color: googleButton.hovered ? "#F4F6FB" : "white"
-                                border.color: "#DADCE0"
+                                color: googleButton.hovered ? Theme.buttonHover : "white"
+                                border.color: Theme.googleButtonBorder
                             }
                             contentItem: Row {
                                 spacing: 10
@@ -115,7 +115,7 @@ WindowFrame {
                                 Image {
                                     anchors.verticalCenter: parent.verticalCenter
                                     source: Assets.url("images/logogooglesmall.svg")
-                                    sourceSize: Qt.size(22, 22)
+                                    sourceSize.width: 22; sourceSize.height: 22
                                 }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
@@ -133,16 +133,8 @@ WindowFrame {
                             Layout.fillWidth: true
                             spacing: 12
                             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
-                            Text { textFormat: Text.PlainText; text: "ou"; color: "#757575"; font.family: Theme.fontFamily; font.pixelSize: 13 }
+                            Text { textFormat: Text.PlainText; text: "ou"; color: Theme.secondaryText; font.family: Theme.fontFamily; font.pixelSize: 13 }
                             Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
-                        }
-
-                        component FieldLabel: Text {
-                            textFormat: Text.PlainText
-                            color: Theme.darkGrey
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 13
-                            font.weight: Font.Medium
                         }
 
                         FieldLabel { text: "E-mail" }
@@ -181,7 +173,7 @@ WindowFrame {
                                     text: controller.passwordHidden ? "\uf070" : "\uf06e"
                                     font.family: Theme.iconFamily
                                     font.pixelSize: 16
-                                    color: "#757575"
+                                    color: Theme.secondaryText
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
                                 }
@@ -198,7 +190,7 @@ WindowFrame {
                             onClicked: controller.emailVerified ? screen.runSignIn() : screen.runCheckEmail()
                             background: Rectangle {
                                 radius: 8
-                                color: actionButton.enabled ? Theme.primary : "#A9BCE8"
+                                color: actionButton.enabled ? Theme.primary : Theme.primaryDisabled
                             }
                             contentItem: Text {
                                 textFormat: Text.PlainText
@@ -224,7 +216,7 @@ WindowFrame {
                             Image {
                                 Layout.alignment: Qt.AlignVCenter
                                 source: Assets.url("images/erro_icon.svg")
-                                sourceSize: Qt.size(25, 25)
+                                sourceSize.width: 25; sourceSize.height: 25
                             }
                             Text {
                                 objectName: "errorText"
@@ -248,7 +240,7 @@ WindowFrame {
                             horizontalAlignment: Text.AlignHCenter
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
-                            color: "#757575"
+                            color: Theme.secondaryText
                             linkColor: Theme.primary
                             text: "Ao continuar você concorda com nossos <a href=\"terms\">Termos de uso</a> e "
                                   + "<a href=\"privacy\">Políticas de Privacidade</a>"
@@ -284,7 +276,7 @@ WindowFrame {
                             text: "Finalize o login com sua conta Google no navegador. Assim que concluir, esta página será atualizada automaticamente"
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
-                            color: "#616161"
+                            color: Theme.labelText
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                         }
@@ -296,7 +288,7 @@ WindowFrame {
                                 text: screen.version.length > 0 ? "Versão " + screen.version : ""
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 12
-                                color: "#9E9E9E"
+                                color: Theme.outlineGrey
                             }
                             Item { Layout.fillWidth: true }
                             Button {
@@ -316,7 +308,7 @@ WindowFrame {
                     text: "Versão " + screen.version
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
-                    color: "#757575"
+                    color: Theme.secondaryText
                 }
             }
         }

@@ -24,7 +24,7 @@ InputField {
             text: field.hidden ? "\uf070" : "\uf06e"
             font.family: Theme.iconFamily
             font.pixelSize: 16
-            color: "#757575"
+            color: Theme.secondaryText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvo.Ui
@@ -87,7 +89,7 @@ FocusScope {
             fromLists: fromLists
         })
         detailsPanel = opened
-        opened.open()
+        detailsPanel.open()
     }
     onDetailsRequested: (participationId, fromLists) => openDetails(participationId, fromLists)
 
@@ -144,13 +146,13 @@ FocusScope {
             onClicked: Navigator.replaceWith(Navigator.HomePage)
             background: Rectangle {
                 radius: 20
-                color: back.hovered ? "#EEF2FB" : "transparent"
+                color: back.hovered ? Theme.paleBlue : "transparent"
             }
             contentItem: Item {
                 Image {
                     anchors.centerIn: parent
                     source: Assets.url("images/arrow-left-long.svg")
-                    sourceSize: Qt.size(24, 24)
+                    sourceSize.width: 24; sourceSize.height: 24
                 }
             }
         }
@@ -182,7 +184,7 @@ FocusScope {
             Image {
                 anchors.verticalCenter: parent.verticalCenter
                 source: Assets.url("images/erro_icon.svg")
-                sourceSize: Qt.size(32, 32)
+                sourceSize.width: 32; sourceSize.height: 32
             }
             Text {
                 objectName: "eventErrorMessage"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -56,6 +58,8 @@ Item {
                 model: ["Todos", "Presentes", "Ausentes"]
                 TabButton {
                     id: tab
+                    required property int index
+                    required property string modelData
                     objectName: "guestsTab" + index
                     text: modelData
                     background: Rectangle {
@@ -74,7 +78,7 @@ Item {
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: tab.checked ? Theme.primary : "#757575"
+                        color: tab.checked ? Theme.primary : Theme.secondaryText
                     }
                 }
             }
@@ -115,7 +119,7 @@ Item {
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
-                        color: "#757575"
+                        color: Theme.secondaryText
                     }
                 }
 
@@ -135,7 +139,7 @@ Item {
                         radius: 6
                         color: button.filled ? Theme.primary : "white"
                         opacity: button.enabled ? 1 : 0.6
-                        border.color: button.filled ? Theme.primary : "#9E9E9E"
+                        border.color: button.filled ? Theme.primary : Theme.outlineGrey
                         border.width: 1
                     }
                     contentItem: Item {
@@ -144,7 +148,7 @@ Item {
                             visible: !row.modelData.busy
                             textFormat: Text.PlainText
                             text: button.text
-                            color: button.filled ? "white" : "#757575"
+                            color: button.filled ? "white" : Theme.secondaryText
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
                             font.weight: Font.Medium

@@ -20,6 +20,8 @@ Popup {
     // "details", "formInfo" or "guestsCheckin".
     property string view: "details"
     readonly property alias controller: controller
+    // The loaded participant as the controller describes it (its fields listed in the controller).
+    readonly property var details: controller.details
     readonly property var titles: ({
         details: "Detalhes dos participantes",
         formInfo: "Informações do formulário",
@@ -68,7 +70,7 @@ Popup {
         property string trailing
         Layout.fillWidth: true
         spacing: 8
-        Image { source: Assets.url(parent.icon); sourceSize: Qt.size(20, 20) }
+        Image { source: Assets.url(parent.icon); sourceSize.width: 20; sourceSize.height: 20 }
         Text {
             Layout.fillWidth: true
             textFormat: Text.PlainText
@@ -100,7 +102,7 @@ Popup {
             text: parent.label
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            color: "#757575"
+            color: Theme.secondaryText
         }
         Text {
             Layout.fillWidth: true
@@ -147,7 +149,7 @@ Popup {
                     Image {
                         anchors.centerIn: parent
                         source: Assets.url("images/arrow-left-long.svg")
-                        sourceSize: Qt.size(24, 24)
+                        sourceSize.width: 24; sourceSize.height: 24
                     }
                 }
             }
@@ -251,7 +253,7 @@ Popup {
                             width: 56
                             height: 56
                             radius: 28
-                            color: "#E3ECFB"
+                            color: Theme.avatarCircle
                             Text {
                                 objectName: "detailsInitials"
                                 anchors.centerIn: parent
@@ -285,7 +287,7 @@ Popup {
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 14
-                                color: "#757575"
+                                color: Theme.secondaryText
                             }
                         }
                     }
@@ -321,14 +323,16 @@ Popup {
                             { label: "N° do pedido", value: flick.details.orderNumber }
                         ]
                         Rectangle {
+                            id: numberBlock
+                            required property var modelData
                             width: (blocks.width - 12) / 2
                             height: 64
                             radius: 12
                             border.color: Theme.hairline
                             LabelledValue {
                                 anchors { fill: parent; margins: 12 }
-                                label: modelData.label
-                                value: modelData.value
+                                label: numberBlock.modelData.label
+                                value: numberBlock.modelData.value
                             }
                         }
                     }
@@ -346,7 +350,7 @@ Popup {
                         text: visible ? flick.details.checkedByEmail : ""
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
-                        color: "#757575"
+                        color: Theme.secondaryText
                     }
                 }
 
@@ -355,7 +359,7 @@ Popup {
                     CardHeading { icon: "images/user.svg"; text: "Participante" }
                     Repeater {
                         model: flick.details.participantLines
-                        LabelledValue { label: modelData.label; value: modelData.value }
+                        LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
                     }
                     LinkText {
                         objectName: "formInfoLink"
@@ -382,7 +386,7 @@ Popup {
                     CardHeading { icon: "images/dollar.svg"; text: "Comprador" }
                     Repeater {
                         model: flick.details.buyerLines
-                        LabelledValue { label: modelData.label; value: modelData.value }
+                        LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
                     }
                 }
 
@@ -429,8 +433,8 @@ Popup {
                 y: 24
                 width: formFlick.width - 48
                 Repeater {
-                    model: controller.details.formLines
-                    LabelledValue { label: modelData.label; value: modelData.value }
+                    model: panel.details.formLines
+                    LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
                 }
             }
         }
@@ -440,7 +444,7 @@ Popup {
         id: guestsView
         GuestsCheckinView {
             objectName: "guestsCheckinView"
-            guestsIds: controller.details.guestsIds
+            guestsIds: panel.details.guestsIds
             eventId: controller.eventData ? controller.eventData.eventId : ""
             onCountChanged: (delta, guestId) => controller.countGuest(guestId, delta > 0)
         }

@@ -76,14 +76,14 @@ AbstractButton {
                     text: "\uf03e"
                     font.family: Theme.iconFamily
                     font.pixelSize: 36
-                    color: "#BDBDBD"
+                    color: Theme.placeholderIcon
                 }
                 Text {
                     textFormat: Text.PlainText
                     text: "Imagem indisponível"
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
-                    color: "#9E9E9E"
+                    color: Theme.outlineGrey
                 }
             }
         }
@@ -143,7 +143,7 @@ AbstractButton {
                         text: "\uf017"
                         font.family: Theme.iconFamily
                         font.pixelSize: 13
-                        color: "#757575"
+                        color: Theme.secondaryText
                     }
                     Text {
                         objectName: "eventWeekdayLine"
@@ -151,7 +151,7 @@ AbstractButton {
                         text: card.weekdayLine
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
-                        color: "#757575"
+                        color: Theme.secondaryText
                     }
                 }
             }

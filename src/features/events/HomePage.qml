@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -55,7 +57,7 @@ WindowFrame {
                 anchors { left: parent.left; leftMargin: 24; verticalCenter: parent.verticalCenter }
                 objectName: "homeLogo"
                 source: Assets.url("images/orvo-logo.svg")
-                sourceSize: Qt.size(100, 32)
+                sourceSize.width: 100; sourceSize.height: 32
                 width: 100
                 height: 32
                 fillMode: Image.PreserveAspectFit
@@ -65,7 +67,7 @@ WindowFrame {
                 visible: !userInfo.loaded
                 anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
                 width: 40; height: 40; radius: 20
-                color: "#E0E0E0"
+                color: Theme.disabledFill
             }
 
             AbstractButton {
@@ -176,7 +178,7 @@ WindowFrame {
                                 text: "\uf002"
                                 font.family: Theme.iconFamily
                                 font.pixelSize: 14
-                                color: "#9E9E9E"
+                                color: Theme.outlineGrey
                             }
                         }
 
@@ -262,7 +264,7 @@ WindowFrame {
                                     wrapMode: Text.WordWrap
                                     font.family: Theme.fontFamily
                                     font.pixelSize: 16
-                                    color: "#616161"
+                                    color: Theme.labelText
                                 }
                             }
 
@@ -274,7 +276,7 @@ WindowFrame {
                                 text: controller.events.emptyText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 16
-                                color: "#616161"
+                                color: Theme.labelText
                             }
                         }
 
@@ -317,16 +319,21 @@ WindowFrame {
                 Component.onCompleted: controller.open()
             }
 
-            // The chosen event's page, built when a card is chosen.
-            Loader {
-                id: eventPageLoader
-                objectName: "eventPageLoader"
-                active: screen.selectedEventId.length > 0
-                sourceComponent: EventPage {
-                    eventId: screen.selectedEventId
-                    accessToken: screen.selectedAccessToken
-                    inView: screen.page === 1
-                    keyScope: screen
+            // The chosen event's page, built when a card is chosen. A repeater of at most one page
+            // rather than a Loader: Qt 6.4's Loader makes a page of this screen's in a context of its
+            // own, which a component bound to this screen refuses.
+            Item {
+                objectName: "eventPageSlot"
+                Repeater {
+                    model: screen.selectedEventId.length > 0 ? 1 : 0
+                    EventPage {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        eventId: screen.selectedEventId
+                        accessToken: screen.selectedAccessToken
+                        inView: screen.page === 1
+                        keyScope: screen
+                    }
                 }
             }
         }

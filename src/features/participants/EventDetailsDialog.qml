@@ -117,14 +117,14 @@ Popup {
                     onClicked: dialog.close()
                     background: Rectangle {
                         radius: 20
-                        color: closeButton.hovered ? "#F0F0F0" : "transparent"
+                        color: closeButton.hovered ? Theme.closeHover : "transparent"
                     }
                     contentItem: Text {
                         textFormat: Text.PlainText
                         text: "\uf00d"
                         font.family: Theme.iconFamily
                         font.pixelSize: 18
-                        color: "#616161"
+                        color: Theme.labelText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -165,7 +165,7 @@ Popup {
                             spacing: 10
                             Image {
                                 source: card.icon
-                                sourceSize: Qt.size(24, 24)
+                                sourceSize.width: 24; sourceSize.height: 24
                                 Layout.preferredWidth: 24
                                 Layout.preferredHeight: 24
                             }
@@ -208,7 +208,7 @@ Popup {
                     DialogText {
                         text: block.checkedInLine
                         font.pixelSize: 13
-                        color: "#757575"
+                        color: Theme.secondaryText
                     }
                     ProgressBar {
                         id: bar
@@ -217,7 +217,7 @@ Popup {
                         from: 0
                         to: 1
                         value: block.progress
-                        background: Rectangle { implicitHeight: 8; radius: 4; color: "#E8ECF4" }
+                        background: Rectangle { implicitHeight: 8; radius: 4; color: Theme.progressTrack }
                         contentItem: Item {
                             implicitHeight: 8
                             Rectangle {

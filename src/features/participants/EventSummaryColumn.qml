@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,7 +19,7 @@ Rectangle {
     readonly property int maximumWidth: 314
     readonly property int padding: 16
     readonly property color presentColour: Theme.primary
-    readonly property color absentColour: "#F0A23B"
+    readonly property color absentColour: Theme.absentOrange
 
     width: Math.min(maximumWidth, parent ? parent.width : maximumWidth)
     height: parent ? parent.height : implicitHeight
@@ -63,13 +65,13 @@ Rectangle {
                 id: pictureFrame
                 Layout.fillWidth: true
                 Layout.preferredHeight: Math.round(width * 9 / 16)
-                visible: summary.pictureUrl.toString().length > 0
+                visible: String(summary.pictureUrl).length > 0
                 clip: true
 
                 Rectangle {
                     anchors.fill: parent
                     radius: 12
-                    color: "#EEEEEE"
+                    color: Theme.imagePlaceholder
                     visible: picture.status !== Image.Ready
                     Text {
                         anchors.centerIn: parent
@@ -78,7 +80,7 @@ Rectangle {
                         text: "\uf03e"
                         font.family: Theme.iconFamily
                         font.pixelSize: 32
-                        color: "#BDBDBD"
+                        color: Theme.placeholderIcon
                     }
                 }
                 Image {
@@ -125,7 +127,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
-                color: "#757575"
+                color: Theme.secondaryText
             }
 
             Rectangle {
@@ -159,7 +161,7 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
-                            color: "#616161"
+                            color: Theme.labelText
                         }
                     }
                 }
@@ -254,21 +256,23 @@ Rectangle {
                             layer.samples: 4
 
                             component Segment: ShapePath {
-                                property Item chart
+                                id: segment
+                                // The ring it draws on: an Item with outerRadius, innerRadius and reveal.
+                                property var chart
                                 property real startTurn
                                 property real turn
                                 readonly property real sweepAngle: arc.sweepAngle
                                 fillColor: "transparent"
-                                strokeWidth: chart.outerRadius - chart.innerRadius
+                                strokeWidth: segment.chart.outerRadius - segment.chart.innerRadius
                                 capStyle: ShapePath.FlatCap
                                 PathAngleArc {
                                     id: arc
-                                    centerX: chart.width / 2
-                                    centerY: chart.height / 2
-                                    radiusX: (chart.outerRadius + chart.innerRadius) / 2
+                                    centerX: segment.chart.width / 2
+                                    centerY: segment.chart.height / 2
+                                    radiusX: (segment.chart.outerRadius + segment.chart.innerRadius) / 2
                                     radiusY: radiusX
-                                    startAngle: -90 + 360 * startTurn * chart.reveal
-                                    sweepAngle: 360 * turn * chart.reveal
+                                    startAngle: -90 + 360 * segment.startTurn * segment.chart.reveal
+                                    sweepAngle: 360 * segment.turn * segment.chart.reveal
                                 }
                             }
 

@@ -53,7 +53,7 @@ Item {
             width: 32
             height: 32
             radius: 16
-            color: "#E3EBFA"
+            color: Theme.initialsBadge
             Text {
                 objectName: "participantInitials"
                 anchors.centerIn: parent
@@ -88,7 +88,7 @@ Item {
         elide: Text.ElideRight
         font.family: Theme.fontFamily
         font.pixelSize: 14
-        color: "#616161"
+        color: Theme.labelText
     }
 
     Rectangle {
@@ -98,7 +98,7 @@ Item {
         width: Math.min(chipText.implicitWidth + 16, row.chipColumn - 8)
         height: 24
         radius: 12
-        color: "#EEF0F4"
+        color: Theme.chipBackground
         Text {
             id: chipText
             objectName: "participantChipText"
@@ -110,7 +110,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: "#424242"
+            color: Theme.darkGrey
         }
     }
 
@@ -130,7 +130,7 @@ Item {
             radius: 6
             color: row.present ? "white" : Theme.primary
             border.width: row.present ? 1 : 0
-            border.color: "#9E9E9E"
+            border.color: Theme.outlineGrey
         }
         contentItem: Text {
             visible: !row.busy
@@ -141,7 +141,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: row.present ? "#757575" : "white"
+            color: row.present ? Theme.secondaryText : "white"
         }
         Loader {
             objectName: "checkinBusy"
@@ -173,7 +173,7 @@ Item {
         background: Item {}
         contentItem: Image {
             source: Assets.url(row.present ? "images/print.svg" : "images/print2.svg")
-            sourceSize: Qt.size(24, 24)
+            sourceSize.width: 24; sourceSize.height: 24
             fillMode: Image.Pad
         }
     }

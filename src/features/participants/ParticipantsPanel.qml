@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvo.Ui
@@ -195,7 +197,7 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
-                    color: choice.selected ? Theme.primary : "#757575"
+                    color: choice.selected ? Theme.primary : Theme.secondaryText
                 }
             }
 
@@ -226,7 +228,7 @@ Rectangle {
                     text: "\uf002"
                     font.family: Theme.iconFamily
                     font.pixelSize: 14
-                    color: "#9E9E9E"
+                    color: Theme.outlineGrey
                 }
             }
 
@@ -299,7 +301,7 @@ Rectangle {
             objectName: "columnHeadings"
             anchors { left: parent.left; right: parent.right; top: searchBar.bottom; topMargin: 16 }
             height: 40
-            color: "#F8F9FC"
+            color: Theme.headingsBackground
 
             // Two lines where a narrow window leaves a heading too little room for one.
             component Heading: Text {
@@ -312,7 +314,7 @@ Rectangle {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 font.weight: Font.Medium
-                color: "#757575"
+                color: Theme.secondaryText
             }
             Heading {
                 objectName: "nameHeading"
@@ -374,7 +376,7 @@ Rectangle {
             Image {
                 anchors.horizontalCenter: parent.horizontalCenter
                 source: Assets.url("images/alert-circle-outline.svg")
-                sourceSize: Qt.size(48, 48)
+                sourceSize.width: 48; sourceSize.height: 48
             }
             Text {
                 objectName: "emptyTitle"
@@ -398,7 +400,7 @@ Rectangle {
                 text: rowModel.emptyLine
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
-                color: "#757575"
+                color: Theme.secondaryText
             }
         }
     }

@@ -40,8 +40,6 @@ public:
         return future;
     }
 
-    bool isWorkerThread() const { return QThread::currentThread() == m_thread; }
-
 private:
     CacheWorker();
     void post(std::function<void()> job);

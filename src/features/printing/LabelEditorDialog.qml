@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -88,6 +90,7 @@ Popup {
                 id: rows
                 model: 3
                 delegate: RowLayout {
+                    id: fieldRow
                     required property int index
                     property alias field: input
                     Layout.fillWidth: true
@@ -95,14 +98,14 @@ Popup {
                     Text {
                         Layout.preferredWidth: 64
                         textFormat: Text.PlainText
-                        text: "Campo " + (index + 1)
+                        text: "Campo " + (fieldRow.index + 1)
                         font.family: Theme.fontFamily
                         font.pixelSize: 14
                         color: Theme.darkGrey
                     }
                     InputField {
                         id: input
-                        objectName: "labelEditorField" + (index + 1)
+                        objectName: "labelEditorField" + (fieldRow.index + 1)
                         Layout.fillWidth: true
                         implicitHeight: 40
                         font.pixelSize: 14

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,6 +20,16 @@ Popup {
     height: 638
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
+
+    // The chooser's line of a label: its place among the choices, -1 for none.
+    function choiceIndex(label) {
+        const labels = controller.choiceLabels
+        for (let i = 0; i < labels.length; ++i) {
+            if (labels[i] === label)
+                return i
+        }
+        return -1
+    }
 
     function openSettings() {
         controller.load()
@@ -124,24 +136,25 @@ Popup {
             Repeater {
                 model: 3
                 delegate: ColumnLayout {
+                    id: fieldColumn
                     required property int index
                     Layout.fillWidth: true
                     spacing: 4
                     Text {
                         textFormat: Text.PlainText
-                        text: "Campo " + (index + 1)
+                        text: "Campo " + (fieldColumn.index + 1)
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
                         color: Theme.darkGrey
                     }
                     ChoiceBox {
                         id: chooser
-                        objectName: "fieldChooser" + (index + 1)
+                        objectName: "fieldChooser" + (fieldColumn.index + 1)
                         Layout.fillWidth: true
                         model: controller.choiceLabels
                         // Shows the chosen key's label, "Vazio" for an unknown key.
-                        currentIndex: Math.max(0, controller.choiceLabels.indexOf(controller.fieldLabels[index]))
-                        onActivated: choice => controller.choose(index, choice)
+                        currentIndex: Math.max(0, dialog.choiceIndex(controller.fieldLabels[fieldColumn.index]))
+                        onActivated: choice => controller.choose(fieldColumn.index, choice)
                     }
                 }
             }
