@@ -16,6 +16,8 @@ TextField {
     selectionColor: Theme.primary
     selectedTextColor: "white"
     selectByMouse: true
+    // A screen reader says what the field is for: its hint unless the screen names it.
+    Accessible.name: placeholderText
     font.family: Theme.fontFamily
     font.pixelSize: 15
 

@@ -57,12 +57,14 @@ Item {
 
             FrameButton {
                 objectName: "minimiseButton"
+                Accessible.name: "Minimizar"
                 glyph: "\uf2d1"
                 onClicked: frame.Window.window.showMinimized()
             }
             FrameButton {
                 id: maximiseButton
                 objectName: "maximiseButton"
+                Accessible.name: frame.Window.window && frame.Window.window.visibility === Window.Maximized ? "Restaurar" : "Maximizar"
                 glyph: frame.Window.window && frame.Window.window.visibility === Window.Maximized ? "\uf2d2" : "\uf2d0"
                 onClicked: {
                     const window = frame.Window.window
@@ -74,6 +76,7 @@ Item {
             }
             FrameButton {
                 objectName: "closeButton"
+                Accessible.name: "Fechar"
                 glyph: "\uf00d"
                 hoverColour: Theme.windowCloseHover
                 onClicked: Qt.quit()

@@ -12,6 +12,7 @@
 #include "ui/navigator.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -266,6 +267,25 @@ private Q_SLOTS:
         for (const QString &heading : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s})
             QVERIFY2(!item(heading)->property("truncated").toBool(), qPrintable(heading));
         QCOMPARE(inside(rowWhere(false), u"checkinButton"_s)->width(), 159.0);
+    }
+
+    // A screen reader hears what the icon-only controls do, and whose row a name is on.
+    void controlsHaveAccessibleNames()
+    {
+        const auto nameOf = [](QQuickItem *control) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            return face ? face->text(QAccessible::Name) : u"(no accessible interface)"_s;
+        };
+        // As with a screen reader running: the controls name themselves only then.
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QQuickItem *row = rowWhere(false);
+        QCOMPARE(nameOf(inside(row, u"participantName"_s)), row->property("name").toString());
+        QCOMPARE(nameOf(inside(row, u"checkinButton"_s)), u"Fazer check-in"_s);
+        QCOMPARE(nameOf(inside(rowWhere(true), u"checkinButton"_s)), u"Desfazer check-in"_s);
+        QCOMPARE(nameOf(inside(row, u"reprintButton"_s)), u"Reimprimir etiqueta"_s);
+        QCOMPARE(nameOf(item(u"backButton"_s)), u"Voltar"_s);
+        QCOMPARE(nameOf(item(u"participantSearch"_s)), u"Pesquise por CPF, nome, tipo ou número de ingresso"_s);
     }
 
     // After a check-in the participants panel is washed green, after a refusal red, and the wash fades

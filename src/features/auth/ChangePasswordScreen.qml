@@ -39,6 +39,7 @@ WindowFrame {
 
             AbstractButton {
                 objectName: "backButton"
+                Accessible.name: "Voltar"
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
                 width: 40
                 height: 40
@@ -90,11 +91,11 @@ WindowFrame {
                         spacing: 10
 
                         FieldLabel { Layout.topMargin: 6; text: "Senha atual" }
-                        PasswordField { id: currentField; objectName: "currentPasswordField"; Layout.fillWidth: true }
+                        PasswordField { id: currentField; objectName: "currentPasswordField"; Accessible.name: "Senha atual"; Layout.fillWidth: true }
                         FieldLabel { Layout.topMargin: 6; text: "Nova senha" }
-                        PasswordField { id: newField; objectName: "newPasswordField"; Layout.fillWidth: true }
+                        PasswordField { id: newField; objectName: "newPasswordField"; Accessible.name: "Nova senha"; Layout.fillWidth: true }
                         FieldLabel { Layout.topMargin: 6; text: "Confirmar nova senha" }
-                        PasswordField { id: confirmationField; objectName: "confirmationField"; Layout.fillWidth: true }
+                        PasswordField { id: confirmationField; objectName: "confirmationField"; Accessible.name: "Confirmar nova senha"; Layout.fillWidth: true }
                         Text {
                             objectName: "mismatchLine"
                             visible: controller.mismatch

@@ -141,6 +141,7 @@ WindowFrame {
                         InputField {
                             id: emailInput
                             objectName: "emailField"
+                            Accessible.name: "E-mail"
                             Layout.fillWidth: true
                             placeholderText: "seu@email.com"
                             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
@@ -153,6 +154,7 @@ WindowFrame {
                         InputField {
                             id: passwordInput
                             objectName: "passwordField"
+                            Accessible.name: "Senha"
                             visible: controller.emailVerified
                             Layout.fillWidth: true
                             rightPadding: 44
@@ -162,6 +164,7 @@ WindowFrame {
 
                             AbstractButton {
                                 objectName: "eyeButton"
+                                Accessible.name: controller.passwordHidden ? "Mostrar senha" : "Ocultar senha"
                                 anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
                                 width: 32
                                 height: 32

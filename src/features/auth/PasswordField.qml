@@ -14,6 +14,7 @@ InputField {
 
     AbstractButton {
         objectName: field.objectName + "Eye"
+        Accessible.name: field.hidden ? "Mostrar senha" : "Ocultar senha"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
         width: 32
         height: 32

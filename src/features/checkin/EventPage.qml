@@ -138,6 +138,7 @@ FocusScope {
         AbstractButton {
             id: back
             objectName: "backButton"
+            Accessible.name: "Voltar"
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             width: 40
             height: 40

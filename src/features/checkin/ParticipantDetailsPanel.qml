@@ -140,6 +140,7 @@ Popup {
             AbstractButton {
                 id: backButton
                 objectName: "detailsBackButton"
+                Accessible.name: "Voltar"
                 visible: panel.view !== "details"
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 40
@@ -171,6 +172,7 @@ Popup {
 
             AbstractButton {
                 objectName: "detailsCloseButton"
+                Accessible.name: "Fechar"
                 visible: panel.view === "details"
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 40

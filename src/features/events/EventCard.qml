@@ -8,6 +8,7 @@ import Orvo.Events
 AbstractButton {
     id: card
     objectName: "eventCard"
+    Accessible.name: card.name
     property real pictureHeight: height - 100
     signal chosen(string eventId, string accessToken)
 

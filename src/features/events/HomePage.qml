@@ -73,6 +73,7 @@ WindowFrame {
             AbstractButton {
                 id: accountChip
                 objectName: "accountChip"
+                Accessible.name: "Conta e configurações"
                 visible: userInfo.loaded
                 anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
                 implicitWidth: chipRow.implicitWidth

@@ -111,6 +111,7 @@ Popup {
                 AbstractButton {
                     id: closeButton
                     objectName: "eventDetailsClose"
+                    Accessible.name: "Fechar"
                     implicitWidth: 40
                     implicitHeight: 40
                     HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -41,6 +41,10 @@ Item {
     MouseArea {
         id: nameCell
         objectName: "participantName"
+        // Read out as a button that opens the person's details.
+        Accessible.role: Accessible.Button
+        Accessible.name: row.name
+        Accessible.onPressAction: row.namePressed(row.participationId)
         x: row.rowPadding
         width: row.nameColumn - 8
         height: parent.height
@@ -117,6 +121,7 @@ Item {
     AbstractButton {
         id: checkin
         objectName: "checkinButton"
+        Accessible.name: text
         x: row.rowPadding + row.nameColumn + row.labelColumn + row.chipColumn
         anchors.verticalCenter: parent.verticalCenter
         width: 159
@@ -155,6 +160,7 @@ Item {
     AbstractButton {
         id: reprint
         objectName: "reprintButton"
+        Accessible.name: "Reimprimir etiqueta"
         visible: row.printEnabled
         x: checkin.x + checkin.width + 4
         anchors.verticalCenter: parent.verticalCenter

@@ -61,6 +61,7 @@ Popup {
             AbstractButton {
                 id: closeButton
                 objectName: "labelEditorClose"
+                Accessible.name: "Fechar"
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 36
                 height: 36

@@ -60,6 +60,7 @@ Popup {
             }
             AbstractButton {
                 objectName: "printSettingsClose"
+                Accessible.name: "Fechar"
                 anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
                 width: 36
                 height: 36
