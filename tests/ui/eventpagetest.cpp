@@ -269,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(inside(rowWhere(false), u"checkinButton"_s)->width(), 159.0);
     }
 
-    // A screen reader hears what the icon-only controls do, and whose row a name is on.
+    // A screen reader hears what the icon-only controls do, whose row a name is on, and which tab
+    // and which presence filter are chosen.
     void controlsHaveAccessibleNames()
     {
         const auto nameOf = [](QQuickItem *control) {
@@ -286,6 +287,20 @@ private Q_SLOTS:
         QCOMPARE(nameOf(inside(row, u"reprintButton"_s)), u"Reimprimir etiqueta"_s);
         QCOMPARE(nameOf(item(u"backButton"_s)), u"Voltar"_s);
         QCOMPARE(nameOf(item(u"participantSearch"_s)), u"Pesquise por CPF, nome, tipo ou número de ingresso"_s);
+
+        const auto stateOf = [](QQuickItem *control) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            return face ? face->state() : QAccessible::State();
+        };
+        QCOMPARE(nameOf(item(u"allFilter"_s)), u"Todos"_s);
+        QVERIFY(stateOf(item(u"allFilter"_s)).checked);
+        QVERIFY(!stateOf(item(u"absentFilter"_s)).checked);
+        QuickTesting::click(item(u"absentFilter"_s));
+        QTRY_VERIFY(stateOf(item(u"absentFilter"_s)).checked);
+        QVERIFY(!stateOf(item(u"allFilter"_s)).checked);
+        QCOMPARE(nameOf(item(u"ticketsTab"_s)), u"INGRESSOS"_s);
+        QVERIFY(stateOf(item(u"ticketsTab"_s)).selected);
+        QVERIFY(!stateOf(item(u"listsTab"_s)).selected);
     }
 
     // After a check-in the participants panel is washed green, after a refusal red, and the wash fades

@@ -190,6 +190,10 @@ WindowFrame {
                             property string filterValue
                             property bool leftSide
                             readonly property bool selected: controller.filter === filterValue
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: text
+                            Accessible.checkable: true
+                            Accessible.checked: selected
                             implicitWidth: 96
                             implicitHeight: 40
                             onClicked: {

@@ -174,6 +174,10 @@ Rectangle {
                 id: choice
                 property int value
                 readonly property bool selected: rowModel.tab === value
+                // Read out as a page tab, with the chosen one marked.
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+                Accessible.selected: selected
                 height: 48
                 width: Math.max(120, label.implicitWidth + 32)
                 focusPolicy: Qt.NoFocus
@@ -242,6 +246,11 @@ Rectangle {
                     property int value
                     property int edge: 0 // -1 left end, 1 right end, 0 middle
                     readonly property bool selected: rowModel.presenceFilter === value
+                    // Read out as one of three choices, the chosen one checked.
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: text
+                    Accessible.checkable: true
+                    Accessible.checked: selected
                     width: panel.segmentWidth
                     height: 40
                     focusPolicy: Qt.NoFocus

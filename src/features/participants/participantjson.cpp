@@ -1,6 +1,6 @@
 #include "participantjson.h"
 
-#include "core/apperror.h"
+#include "core/jsonfields.h"
 #include "jsontextwriter.h"
 
 #include <QJsonDocument>
@@ -12,26 +12,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isAbsent(const QJsonValue &value)
+const JsonFields &fields()
 {
-    return value.isUndefined() || value.isNull();
+    static const JsonFields participantFields(u"Participante"_s);
+    return participantFields;
 }
 
 } // namespace
 
 void ParticipantJson::fail(const QString &key, const QString &expected)
 {
-    throw AppError(u"Participante inválido: o campo \"%1\" deveria ser %2"_s.arg(key, expected));
+    fields().fail(key, expected);
 }
 
 std::optional<QString> ParticipantJson::optionalText(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isString())
-        fail(key, u"um texto"_s);
-    return value.toString();
+    return fields().text(json, key);
 }
 
 QString ParticipantJson::text(const QJsonObject &json, const QString &key)
@@ -41,24 +37,12 @@ QString ParticipantJson::text(const QJsonObject &json, const QString &key)
 
 bool ParticipantJson::boolean(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return false;
-    if (!value.isBool())
-        fail(key, u"verdadeiro ou falso"_s);
-    return value.toBool();
+    return fields().boolean(json, key).value_or(false);
 }
 
 std::optional<int> ParticipantJson::optionalInteger(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        fail(key, u"um número inteiro"_s);
-    return int(number);
+    return fields().integer(json, key);
 }
 
 int ParticipantJson::integer(const QJsonObject &json, const QString &key)
@@ -68,22 +52,12 @@ int ParticipantJson::integer(const QJsonObject &json, const QString &key)
 
 std::optional<QJsonObject> ParticipantJson::object(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!value.isObject())
-        fail(key, u"um objeto"_s);
-    return value.toObject();
+    return fields().object(json, key);
 }
 
 QJsonArray ParticipantJson::array(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (isAbsent(value))
-        return {};
-    if (!value.isArray())
-        fail(key, u"uma lista"_s);
-    return value.toArray();
+    return fields().array(json, key).value_or(QJsonArray());
 }
 
 QString ParticipantJson::elementText(const QJsonValue &value)
