@@ -10,8 +10,6 @@ import { centre } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
-const white = (r, g, b) => r > 235 && g > 235 && b > 235;
-
 let x11;
 let walk;
 let emulator;

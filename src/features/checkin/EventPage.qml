@@ -95,6 +95,7 @@ FocusScope {
 
     Component.onCompleted: {
         controller.open(eventId)
+        CheckinFeedback.prepare()
         if (inView)
             focusHandle.forceActiveFocus()
     }
@@ -210,8 +211,8 @@ FocusScope {
             Item {
                 id: summarySlot
                 objectName: "summaryColumnSlot"
-                // 314 from 1366 up; narrower windows shrink it in proportion, for the names' sake.
-                width: Math.round(314 * Math.min(1, Window.width / 1366))
+                // 314 from 1366 up; narrower windows shrink it as the panel's columns shrink.
+                width: Math.round(314 * panel.narrowScale)
                 height: parent.height
                 EventSummaryColumn {
                     anchors.fill: parent

@@ -13,37 +13,45 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Plays the bundle's WAV files through Qt Multimedia. The effects load on first use and stay loaded,
-// so a scan's sound starts at once; without an audio output nothing is loaded and nothing plays.
+// Plays the bundle's WAV files through Qt Multimedia. The effects load once (when the event page
+// opens, or else at the first check-in) and stay loaded, so a scan's sound starts at once; without an
+// audio output nothing is loaded and nothing plays.
 class EffectSpeaker final : public CheckinSpeaker
 {
 public:
+    void prepare() override
+    {
+        if (m_checkedDevice)
+            return;
+        m_checkedDevice = true;
+        if (QMediaDevices::audioOutputs().isEmpty()) {
+            DevLog::write(u"sons"_s, u"nenhuma saída de áudio: check-ins sem som"_s);
+            return;
+        }
+        m_done = effect(u"checkin-done.wav"_s);
+        m_refused = effect(u"checkin-refused.wav"_s);
+    }
+
     void play(Sound sound) override
     {
-        if (!m_checkedDevice) {
-            m_checkedDevice = true;
-            m_hasDevice = !QMediaDevices::audioOutputs().isEmpty();
-            if (!m_hasDevice)
-                DevLog::write(u"sons"_s, u"nenhuma saída de áudio: check-ins sem som"_s);
-        }
-        if (!m_hasDevice)
-            return;
-        QSoundEffect *&effect = sound == Sound::Done ? m_done : m_refused;
-        if (!effect) {
-            effect = new QSoundEffect(&m_owner);
-            const QString file = sound == Sound::Done ? u"checkin-done.wav"_s : u"checkin-refused.wav"_s;
-            effect->setSource(Assets::url(u"sounds/"_s + file));
-            effect->setVolume(0.8f);
-        }
-        effect->play();
+        prepare();
+        if (QSoundEffect *chosen = sound == Sound::Done ? m_done : m_refused)
+            chosen->play();
     }
 
 private:
+    QSoundEffect *effect(const QString &file)
+    {
+        auto *loaded = new QSoundEffect(&m_owner);
+        loaded->setSource(Assets::url(u"sounds/"_s + file));
+        loaded->setVolume(0.8f);
+        return loaded;
+    }
+
     QObject m_owner;
     QSoundEffect *m_done = nullptr;
     QSoundEffect *m_refused = nullptr;
     bool m_checkedDevice = false;
-    bool m_hasDevice = false;
 };
 
 } // namespace
@@ -76,6 +84,12 @@ bool CheckinFeedback::soundsWanted()
 void CheckinFeedback::setSpeaker(std::unique_ptr<CheckinSpeaker> speaker)
 {
     m_speaker = speaker ? std::move(speaker) : std::make_unique<EffectSpeaker>();
+}
+
+void CheckinFeedback::prepare()
+{
+    if (soundsWanted())
+        m_speaker->prepare();
 }
 
 void CheckinFeedback::report(Outcome outcome)

@@ -13,6 +13,8 @@ public:
     enum class Sound { Done, Refused };
 
     virtual ~CheckinSpeaker() = default;
+    // Gets the sounds ready, so the first check-in's sound does not wait for the audio system.
+    virtual void prepare() {}
     virtual void play(Sound sound) = 0;
 };
 
@@ -40,6 +42,8 @@ public:
     // Replaces the speaker; nullptr puts the program's own back.
     void setSpeaker(std::unique_ptr<CheckinSpeaker> speaker);
 
+    // Readies the sounds (when wanted): the event page calls it as it opens, ahead of the first scan.
+    Q_INVOKABLE void prepare();
     void report(Outcome outcome);
 
 Q_SIGNALS:
