@@ -25,6 +25,12 @@ EventDataController::~EventDataController()
 
 void EventDataController::open(const QString &eventId)
 {
+    if (m_heldEventId != eventId) {
+        if (!m_heldEventId.isEmpty())
+            ParticipantsRepository::instance().pageClosed(m_heldEventId);
+        m_heldEventId = eventId;
+        ParticipantsRepository::instance().pageOpened(eventId);
+    }
     if (m_eventId != eventId) {
         m_eventId = eventId;
         Q_EMIT eventIdChanged();
@@ -229,9 +235,10 @@ void EventDataController::dispose()
     QObject::disconnect(m_recount);
     m_observable.clear();
     m_refreshTimer.stop();
-    // Nobody looks at this event's lists any more; the next opening asks the backend anyway.
-    if (!m_eventId.isEmpty())
-        ParticipantsRepository::instance().dropWaitingReload(m_eventId);
+    // Nobody here looks at this event's lists any more; the next opening asks the backend anyway.
+    if (!m_heldEventId.isEmpty())
+        ParticipantsRepository::instance().pageClosed(m_heldEventId);
+    m_heldEventId.clear();
 }
 
 void EventDataController::setRefreshInterval(int milliseconds)

@@ -91,6 +91,8 @@ private:
     void setCounts(int total, int present);
 
     QString m_eventId;
+    // The event this controller told the repository it shows, until dispose().
+    QString m_heldEventId;
     EventState m_eventState = EventDataInitial;
     std::optional<EventData> m_eventData;
     QString m_eventError;

@@ -173,8 +173,19 @@ void ParticipantsRepository::reload(const QString &eventId)
     Zone::detach(reloadWhileAsked(eventId));
 }
 
-void ParticipantsRepository::dropWaitingReload(const QString &eventId)
+void ParticipantsRepository::pageOpened(const QString &eventId)
 {
+    ++m_openPages[eventId];
+}
+
+void ParticipantsRepository::pageClosed(const QString &eventId)
+{
+    const auto pages = m_openPages.find(eventId);
+    if (pages == m_openPages.end())
+        return;
+    if (--*pages > 0)
+        return;
+    m_openPages.erase(pages);
     const auto found = m_reloads.find(eventId);
     if (found != m_reloads.end())
         found->waiting = false;

@@ -56,8 +56,11 @@ public:
     void reload(const QString &eventId);
     // Whether a reload of the event runs (or waits) now.
     bool reloading(const QString &eventId) const { return m_reloads.value(eventId).running; }
-    // Forgets the reload waiting behind the running one, when the event's page goes.
-    void dropWaitingReload(const QString &eventId);
+    // A page of the event opens or goes. When the last page of an event goes, the reload waiting
+    // behind the running one is forgotten; a page of the same event that goes late never drops the
+    // reload a newer page asked for.
+    void pageOpened(const QString &eventId);
+    void pageClosed(const QString &eventId);
 
     static inline const QString SyncLabel = QStringLiteral("Sincronizar Lista de Participantes");
     static constexpr qint64 ReloadQuietMs = 1000;
@@ -80,5 +83,6 @@ private:
 
     QHash<QString, EventListsObservable *> m_observables;
     QHash<QString, ReloadState> m_reloads;
+    QHash<QString, int> m_openPages;
     QString m_currentEventId;
 };

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -131,6 +133,37 @@ private Q_SLOTS:
         QCOMPARE(repository.observe(mainEvent())->value(), published);
         QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(upcoming)));
         QCOMPARE(repository.observe(upcoming)->value(), other);
+    }
+
+    // A reload waiting behind a running one goes with the last page of its event, and only then.
+    void waitingReloadGoesWithTheLastPageOfTheEvent()
+    {
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        auto older = std::make_unique<EventDataController>();
+        older->open(mainEvent());
+        QTRY_COMPARE(older->participantsState(), EventDataController::ParticipantsLoaded);
+        EventDataController newer;
+        newer.open(mainEvent());
+        // The first opening asked the backend, the second read the cache and asked again behind it.
+        QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+
+        const auto reloadThenWait = [&] {
+            QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
+            repository.reload(mainEvent());
+            repository.reload(mainEvent()); // waits behind the slow one
+        };
+
+        // The older page of the same event goes late: the newer one still wants its reload.
+        reloadThenWait();
+        older.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 4, 8000);
+        QTRY_VERIFY(!repository.reloading(mainEvent()));
+
+        // The last page goes: the waiting reload goes with it.
+        reloadThenWait();
+        newer.dispose();
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 5);
     }
 
     void failingRefreshKeepsListAndCounts_data()
