@@ -35,6 +35,21 @@ void Dialogs::resultAlertClosed()
     Q_EMIT resultAlertShownChanged();
 }
 
+void Dialogs::show(const OperatorMessage &message)
+{
+    switch (message.kind) {
+    case OperatorMessage::Kind::SuccessNotice:
+        showSuccessNotice(message.text);
+        break;
+    case OperatorMessage::Kind::WarningNotice:
+        showWarningNotice(message.text);
+        break;
+    case OperatorMessage::Kind::ResultAlert:
+        showResultAlert(message.icon, message.text, message.title, message.subtitle);
+        break;
+    }
+}
+
 void Dialogs::showSuccessNotice(const QString &text)
 {
     Q_EMIT successNoticeRequested(text);

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class OperatorMessage;
+
 // The dialogs every screen shares: the two-button dialog, the result alert and the success notice.
 // Callable from C++ and QML; the root QML draws what is requested here.
 class Dialogs : public QObject
@@ -53,6 +55,9 @@ public:
     Q_INVOKABLE void resultAlertClosed();
     bool resultAlertShown() const { return m_resultAlertShown; }
 
+    // What an operation told its screen, shown as the notice or alert it asks for.
+    Q_INVOKABLE void show(const OperatorMessage &message);
+
     Q_INVOKABLE void showSuccessNotice(const QString &text);
     // The same notice, in the warning colours and for longer: something went wrong that the operator
     // should know of, without a dialog taking the keyboard.
@@ -85,4 +90,41 @@ private:
     bool m_resultAlertShown = false;
     int m_nextDialogId = 1;
     QHash<int, std::pair<std::function<void()>, std::function<void()>>> m_actions;
+};
+
+// What an operation has to tell the operator when it ends: a success or warning notice, or a result
+// alert. Controllers emit it and never open a dialog themselves; the screen that started the
+// operation shows it (`onMessage: (message) => Dialogs.show(message)`), or lets it go when nobody is
+// looking any more.
+class OperatorMessage
+{
+    Q_GADGET
+    QML_VALUE_TYPE(operatorMessage)
+
+    Q_PROPERTY(Kind kind MEMBER kind)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString subtitle MEMBER subtitle)
+
+public:
+    enum class Kind { SuccessNotice, WarningNotice, ResultAlert };
+    Q_ENUM(Kind)
+
+    static OperatorMessage success(const QString &text) { return {Kind::SuccessNotice, {}, text, {}, {}}; }
+    static OperatorMessage warning(const QString &text) { return {Kind::WarningNotice, {}, text, {}, {}}; }
+    static OperatorMessage alert(Dialogs::OrvoDialogIcon icon, const QString &body, const QString &title = {},
+                                 const QString &subtitle = {})
+    {
+        return {Kind::ResultAlert, icon, body, title, subtitle};
+    }
+
+    bool operator==(const OperatorMessage &) const = default;
+
+    Kind kind = Kind::SuccessNotice;
+    // The alert's icon; notices have none.
+    Dialogs::OrvoDialogIcon icon = Dialogs::OrvoDialogIcon::Warning;
+    // The notice's text, or the alert's body.
+    QString text;
+    QString title;
+    QString subtitle;
 };

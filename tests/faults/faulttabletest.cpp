@@ -301,6 +301,12 @@ QString markdownCell(QString text)
     return text.replace(u'|', u"\\|"_s).replace(u'\n', u"⏎"_s);
 }
 
+// What the screen does with a controller's messages: shows them.
+template<typename Controller> void showMessages(Controller *controller)
+{
+    QObject::connect(controller, &Controller::message, Dialogs::instance(), &Dialogs::show);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
@@ -683,6 +689,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
     }
     case Op::PasswordUpdate: {
         ChangePasswordController change;
+        showMessages(&change);
         change.setProperty("currentPassword", m_emulator.account(u"demo"_s)[u"password"_s].toString());
         change.setProperty("newPassword", NewPassword);
         change.setProperty("confirmation", NewPassword);
@@ -740,6 +747,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
     case Op::DetailsTicket:
     case Op::DetailsInvitation: {
         ParticipantDetailsController panel;
+        showMessages(&panel);
         const bool lists = op == Op::DetailsInvitation;
         panel.setParticipationId(fixture(lists ? u"absentInvitation"_s : u"absentTicket"_s));
         panel.setFromLists(lists);
@@ -751,7 +759,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
             QString::fromLatin1(QMetaEnum::fromType<ParticipantDetailsController::State>().valueToKey(panel.state()));
         outcome.shown = state + (panel.errorText().isEmpty() ? QString() : u": "_s + panel.errorText());
         if (panel.state() == ParticipantDetailsController::Loaded)
-            outcome.shown += u" ("_s + panel.details()[u"name"_s].toString() + u')';
+            outcome.shown += u" ("_s + panel.details().name + u')';
         page->dispose();
         settle();
         keptAsBefore(stored());
@@ -781,6 +789,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
         QString panelStatus;
         if (op == Op::CheckInPage || op == Op::UndoPage) {
             CheckinOperations operations;
+            showMessages(&operations);
             operations.setEventData(page.get());
             operations.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
             beat = std::make_unique<Heartbeat>();
@@ -788,6 +797,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
             countSent();
         } else {
             ParticipantDetailsController panel;
+            showMessages(&panel);
             panel.setParticipationId(id);
             panel.setEventData(page.get());
             panel.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
@@ -796,8 +806,7 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
             awaitTask(undo ? panel.confirmedUndoTask() : panel.checkInTask());
             countSent();
             panelStatus = panel.state() == ParticipantDetailsController::Loaded
-                ? (panel.details()[u"checked"_s].toBool() ? u"card “Check-in realizado”"_s
-                                                          : u"card “Check-in pendente”"_s)
+                ? (panel.details().checked ? u"card “Check-in realizado”"_s : u"card “Check-in pendente”"_s)
                 : u"panel error: "_s + panel.errorText();
         }
         const int moved = page->present() - presentBefore;

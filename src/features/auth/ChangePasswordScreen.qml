@@ -18,6 +18,7 @@ WindowFrame {
         currentPassword: currentField.text
         newPassword: newField.text
         confirmation: confirmationField.text
+        onMessage: (message) => Dialogs.show(message)
         onClearFields: {
             currentField.clear()
             newField.clear()

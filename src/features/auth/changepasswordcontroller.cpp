@@ -5,7 +5,6 @@
 #include "core/zone.h"
 #include "logincontroller.h"
 #include "passwordrepository.h"
-#include "ui/dialogs.h"
 #include "ui/navigator.h"
 
 using namespace Qt::StringLiterals;
@@ -44,7 +43,7 @@ QCoro::Task<> ChangePasswordController::saveAsync()
     Q_EMIT stateChanged();
     if (!m_screen.shown())
         co_return;
-    Dialogs::instance()->showSuccessNotice(u"Senha alterada com sucesso!"_s);
+    Q_EMIT message(OperatorMessage::success(ChangedNotice));
     Q_EMIT clearFields();
     if (!m_screen.shown())
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/screenguard.h"
+#include "ui/dialogs.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -35,12 +36,16 @@ public:
     Q_INVOKABLE void save();
     QCoro::Task<> saveAsync();
 
+    static inline const QString ChangedNotice = QStringLiteral("Senha alterada com sucesso!");
+
 Q_SIGNALS:
     void screenChanged();
     void fieldsChanged();
     void stateChanged();
     // The screen empties its three fields.
     void clearFields();
+    // What the operator is to see: the notice of a changed password.
+    void message(const OperatorMessage &message);
 
 private:
     ScreenGuard m_screen;

@@ -47,6 +47,7 @@ FocusScope {
         objectName: "checkinOperations"
         eventData: controller
         screen: page
+        onMessage: (message) => Dialogs.show(message)
     }
 
     // A check-in's label that did not come out for want of a printer is told once per page, in a
@@ -59,6 +60,10 @@ FocusScope {
                 return
             page.noPrinterNoticeShown = true
             Dialogs.showWarningNotice(LabelPrinting.noPrinterNotice)
+        }
+        // How a reprint asked for from this page ended.
+        function onMessage(message: operatorMessage) {
+            Dialogs.show(message)
         }
     }
 

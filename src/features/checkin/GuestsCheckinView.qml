@@ -20,6 +20,7 @@ Item {
         id: guests
         objectName: "guestsCheckinController"
         onCountChanged: (delta, guestId) => view.countChanged(delta, guestId)
+        onMessage: (message) => Dialogs.show(message)
     }
     Component.onCompleted: guests.load()
 
@@ -115,7 +116,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: row.modelData.addedText
+                        text: "Adicionado em: " + row.modelData.addedAt
                         elide: Text.ElideRight
                         font.family: Theme.fontFamily
                         font.pixelSize: 12

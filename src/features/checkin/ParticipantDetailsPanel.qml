@@ -20,7 +20,7 @@ Popup {
     // "details", "formInfo" or "guestsCheckin".
     property string view: "details"
     readonly property alias controller: controller
-    // The loaded participant as the controller describes it (its fields listed in the controller).
+    // The loaded participant as the controller describes it (ParticipantDetailsView).
     readonly property var details: controller.details
     readonly property var titles: ({
         details: "Detalhes dos participantes",
@@ -43,6 +43,30 @@ Popup {
     ParticipantDetailsController {
         id: controller
         objectName: "participantDetailsController"
+        onMessage: (message) => Dialogs.show(message)
+    }
+
+    // The label-and-value lines of a card from [label, value] pairs, leaving out the values the
+    // participant does not have (null or undefined).
+    function linesOf(pairs) {
+        return pairs.filter(pair => pair[1] !== null && pair[1] !== undefined)
+                    .map(pair => ({ label: pair[0], value: pair[1] }))
+    }
+
+    // The undo asks first, naming the person; it closes by itself after 30 s and keeps the check-in.
+    function askUndo() {
+        Dialogs.showTwoButtonDialog({
+            title: "Desfazer check-in?",
+            message: "Você tem certeza que deseja desfazer o check-in de ",
+            highlight: panel.details.name + "?",
+            autoCloseSeconds: 30
+        }, {
+            label: "Sim, desfazer check-in", background: Theme.primary, labelColor: "white",
+            action: () => controller.confirmedUndo()
+        }, {
+            label: "Não, manter check-in", background: "white", labelColor: Theme.darkGrey,
+            action: () => {}
+        })
     }
 
     LabelEditorDialog {
@@ -310,7 +334,7 @@ Popup {
                         Layout.preferredHeight: 48
                         filled: !flick.details.checked
                         text: flick.details.checked ? "Desfazer Check-in" : "Fazer check-in"
-                        onClicked: flick.details.checked ? controller.undoCheckIn() : controller.checkIn()
+                        onClicked: flick.details.checked ? panel.askUndo() : controller.checkIn()
                     }
                 }
 
@@ -342,7 +366,7 @@ Popup {
 
                 Card {
                     objectName: "checkinDetailsCard"
-                    visible: flick.details.showCheckinDetails
+                    visible: flick.details.checked
                     CardHeading { icon: "images/user-check.svg"; text: "Detalhes do check-in" }
                     LabelledValue { label: "Check-in feito"; value: flick.details.arrivedText }
                     LabelledValue { label: "Feito por"; value: flick.details.checkedByName }
@@ -360,7 +384,8 @@ Popup {
                     objectName: "participantCard"
                     CardHeading { icon: "images/user.svg"; text: "Participante" }
                     Repeater {
-                        model: flick.details.participantLines
+                        model: panel.linesOf([["Nome", flick.details.participantName],
+                                              ["E-mail", flick.details.participantEmail]])
                         LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
                     }
                     LinkText {
@@ -387,7 +412,8 @@ Popup {
                     visible: flick.details.showBuyer
                     CardHeading { icon: "images/dollar.svg"; text: "Comprador" }
                     Repeater {
-                        model: flick.details.buyerLines
+                        model: panel.linesOf([["Nome", flick.details.buyerName],
+                                              ["E-mail", flick.details.buyerEmail]])
                         LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
                     }
                 }
@@ -435,7 +461,13 @@ Popup {
                 y: 24
                 width: formFlick.width - 48
                 Repeater {
-                    model: panel.details.formLines
+                    model: panel.linesOf([["Nome completo", panel.details.name],
+                                          ["E-mail", panel.details.formEmail],
+                                          ["Telefone", panel.details.formPhone],
+                                          ["CPF", panel.details.formCpf],
+                                          ["RG", panel.details.formDocument],
+                                          ["Nascimento", panel.details.formBirthday],
+                                          ["Endereço", panel.details.formAddress]])
                     LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
                 }
             }

@@ -24,6 +24,9 @@ public:
     static CheckinEntity failure(const QString &message);
 
     bool isError = false;
+    // The backend did its part, but this computer's copy of the lists could not be updated; it lags
+    // behind until the next download replaces it.
+    bool localCopyLagging = false;
     std::optional<QString> message;
     std::optional<QString> checkinCode;
     std::optional<QStringList> errors;

@@ -62,11 +62,9 @@ void CheckinOperations::submitScannedCode(const QString &code)
     Zone::detach(submitScannedCodeTask(code));
 }
 
-void CheckinOperations::showFailure(const QString &logText, std::exception_ptr failure, bool shown)
+OperatorMessage CheckinOperations::failureMessage(const QString &logText, std::exception_ptr failure)
 {
     DevLog::write(logText, describeException(failure) + u'\n' + NoStack);
-    if (!shown)
-        return;
     QString body;
     try {
         std::rethrow_exception(failure);
@@ -75,7 +73,7 @@ void CheckinOperations::showFailure(const QString &logText, std::exception_ptr f
     } catch (...) {
         body = u"Ocorreu um erro inesperado: "_s + describeException(failure);
     }
-    Dialogs::instance()->showResultAlert(Dialogs::OrvoDialogIcon::Warning, body);
+    return OperatorMessage::alert(Dialogs::OrvoDialogIcon::Warning, body);
 }
 
 QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverrides labelOverrides, bool fromLists,
@@ -85,6 +83,10 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
     // The screen, or this object when it never had one: gone means nobody is looking any more.
     const QPointer<QObject> asking = m_screen.asking(this);
     const QPointer<EventDataController> eventData = m_eventData;
+    const auto tell = [&](const OperatorMessage &message) {
+        if (self && asking)
+            Q_EMIT self->message(message);
+    };
     std::exception_ptr failure;
     try {
         QCoro::Task<CheckinEntity> request =
@@ -93,26 +95,27 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
         if (entity.isError) {
             DevLog::write(u"checkin.checkinCode! "_s + entity.checkinCode.value_or(u"null"_s) + u' '
                           + entity.errorsText());
-            if (asking) {
+            if (asking)
                 CheckinFeedback::instance()->report(CheckinFeedback::Refused);
-                const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
-                Dialogs::instance()->showResultAlert(alert.kind, alert.body, alert.title, alert.subtitle);
-            }
+            const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
+            tell(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
         } else {
             if (eventData)
                 eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-            if (asking) {
+            if (asking)
                 CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
-                Dialogs::instance()->showSuccessNotice(CheckedInNotice);
-            }
+            tell(OperatorMessage::success(CheckedInNotice));
         }
+        if (entity.localCopyLagging)
+            tell(CheckinService::localCopyLaggingMessage());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && asking)
-        CheckinFeedback::instance()->report(CheckinFeedback::Refused);
-    if (failure)
-        showFailure(u"Erro ao fazer checkin"_s, failure, bool(asking));
+    if (failure) {
+        if (asking)
+            CheckinFeedback::instance()->report(CheckinFeedback::Refused);
+        tell(failureMessage(u"Erro ao fazer checkin"_s, failure));
+    }
     if (self)
         Q_EMIT self->finished(participationId, operation);
 }
@@ -122,20 +125,24 @@ QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId, int op
     QPointer<CheckinOperations> self(this);
     const QPointer<QObject> asking = m_screen.asking(this);
     const QPointer<EventDataController> eventData = m_eventData;
+    const auto tell = [&](const OperatorMessage &message) {
+        if (self && asking)
+            Q_EMIT self->message(message);
+    };
     std::exception_ptr failure;
     try {
-        QCoro::Task<bool> request = m_service.requestUndo(participationId, eventId());
-        if (co_await std::move(request)) {
-            if (eventData)
-                eventData->applyLocalCheckin(participationId, std::nullopt);
-            if (asking)
-                Dialogs::instance()->showSuccessNotice(UndoneNotice);
-        }
+        QCoro::Task<CheckinService::UndoDone> request = m_service.requestUndo(participationId, eventId());
+        const CheckinService::UndoDone done = co_await std::move(request);
+        if (eventData)
+            eventData->applyLocalCheckin(participationId, std::nullopt);
+        tell(OperatorMessage::success(UndoneNotice));
+        if (done.localCopyLagging)
+            tell(CheckinService::localCopyLaggingMessage());
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        showFailure(u"Erro ao desfazer checkin"_s, failure, bool(asking));
+        tell(failureMessage(u"Erro ao desfazer checkin"_s, failure));
     if (self)
         Q_EMIT self->finished(participationId, operation);
 }

@@ -11,11 +11,15 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
-// The check-in and undo of the event page, with what the operator sees of each result: the result
-// alert for a refusal or a failure, the success notice, the participant's arrival and the counts
-// moved at once. Scanned codes come in here too. The page makes one:
+// The check-in and undo of the event page, with what the operator sees of each result: the message
+// (a result alert for a refusal or a failure, the success notice), the participant's arrival and
+// the counts moved at once. Scanned codes come in here too. The page makes one and shows its
+// messages:
 //
-//     CheckinOperations { eventData: page.eventData; screen: page }
+//     CheckinOperations {
+//         eventData: page.eventData; screen: page
+//         onMessage: (message) => Dialogs.show(message)
+//     }
 //
 // Each operation runs on its own; a scan while another check-in is pending is not held back.
 class CheckinOperations : public QObject
@@ -58,10 +62,14 @@ Q_SIGNALS:
     // A check-in or undo started here has ended, done or not; `operation` is the number its start
     // returned (0 for a scan's), so a row clears only its own busy mark.
     void finished(const QString &participationId, int operation);
+    // What the operator is to see of an operation's result, while the screen that started it is
+    // still there.
+    void message(const OperatorMessage &message);
 
 private:
     QString eventId() const;
-    static void showFailure(const QString &logText, std::exception_ptr failure, bool shown);
+    // The failure logged, and its alert for the operator.
+    static OperatorMessage failureMessage(const QString &logText, std::exception_ptr failure);
 
     QPointer<EventDataController> m_eventData;
     ScreenGuard m_screen;

@@ -9,7 +9,6 @@
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "features/printing/labelprint.h"
-#include "ui/dialogs.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -75,12 +74,16 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
     }
 }
 
-void CheckinService::localCopyNotSaved(std::exception_ptr failure)
+void CheckinService::logLocalCopyNotSaved(std::exception_ptr failure)
 {
     // The backend has done what was asked; only this computer's copy of the lists lags behind, until
     // the next download replaces it. The store's own (English) words are for the developer log.
     DevLog::write(u"[Checkin] Falha ao gravar a cópia local da lista: "_s, describeException(failure));
-    Dialogs::instance()->showWarningNotice(LocalCopyNotSavedNotice);
+}
+
+OperatorMessage CheckinService::localCopyLaggingMessage()
+{
+    return OperatorMessage::warning(LocalCopyNotSavedNotice);
 }
 
 void CheckinService::startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
@@ -141,12 +144,14 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
         }
     }
     ParticipantsRepository::instance().reload(eventId);
-    if (cacheFailure)
-        localCopyNotSaved(cacheFailure);
+    if (cacheFailure) {
+        logLocalCopyNotSaved(cacheFailure);
+        entity.localCopyLagging = true;
+    }
     co_return entity;
 }
 
-QCoro::Task<bool> CheckinService::requestUndo(QString participationId, QString eventId)
+QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString participationId, QString eventId)
 {
     GraphQLResult result;
     try {
@@ -198,6 +203,6 @@ QCoro::Task<bool> CheckinService::requestUndo(QString participationId, QString e
     }
     ParticipantsRepository::instance().reload(eventId);
     if (cacheFailure)
-        localCopyNotSaved(cacheFailure);
-    co_return true;
+        logLocalCopyNotSaved(cacheFailure);
+    co_return UndoDone{bool(cacheFailure)};
 }

@@ -3,6 +3,7 @@
 #include "checkinentity.h"
 
 #include "features/printing/labeloverrides.h"
+#include "ui/dialogs.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -30,19 +31,26 @@ public:
     // Neither operation touches the service after its first await, so a screen may go (and take its
     // service with it) while a request is pending.
     // Checks the participation in at the event. Every failure of the request itself comes back as an
-    // error entity; a failure of the cache update afterwards is logged and told in a warning notice
-    // (LocalCopyNotSavedNotice), and the entity still comes back: the backend did its part. On success the
+    // error entity; a failure of the cache update afterwards is logged and marked in the entity
+    // (localCopyLagging), which still comes back: the backend did its part. On success the
     // label print starts when printing after check-in is on, loading the details as the kind of
     // participation the answer names (fromLists when it names none). The cache marks the
     // participation arrived only when the backend says it is in (a success, "checked", "stored" or
     // "checked_offline"), and the event's participants are reloaded after every answer.
     QCoro::Task<CheckinEntity> requestCheckIn(QString participationId, QString eventId, bool fromLists = false,
                                               LabelOverrides labelOverrides = {});
-    // Undoes the participation's check-in; true when done (a cache update that fails afterwards is
-    // handled as for a check-in). Throws AppError with the operator's message when the backend cannot
-    // be reached, refuses or fails. The event's participants are
-    // reloaded after every outcome, a failed request included.
-    QCoro::Task<bool> requestUndo(QString participationId, QString eventId);
+    struct UndoDone
+    {
+        // As CheckinEntity::localCopyLagging.
+        bool localCopyLagging = false;
+    };
+    // Undoes the participation's check-in. Throws AppError with the operator's message when the
+    // backend cannot be reached, refuses or fails. The event's participants are reloaded after every
+    // outcome, a failed request included.
+    QCoro::Task<UndoDone> requestUndo(QString participationId, QString eventId);
+
+    // What the operator is told when the local copy lags behind after a done operation.
+    static OperatorMessage localCopyLaggingMessage();
 
     // The operation label of the undo's failure reports.
     static inline const QString UndoLabel = QStringLiteral("desfazer check-in");
@@ -56,7 +64,7 @@ public:
 
 private:
     static QCoro::Task<CheckinEntity> sendCheckIn(QString participationId, QString eventId);
-    static void localCopyNotSaved(std::exception_ptr failure);
+    static void logLocalCopyNotSaved(std::exception_ptr failure);
     static void startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
                                 const LabelOverrides &overrides);
 

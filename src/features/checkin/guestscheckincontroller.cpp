@@ -35,17 +35,16 @@ void GuestsCheckinController::setLabelPrintStarter(CheckinService::LabelPrintSta
     m_startLabelPrint = std::move(startLabelPrint);
 }
 
-QVariantMap GuestsCheckinController::rowOf(const Participant &guest) const
+GuestRow GuestsCheckinController::rowOf(const Participant &guest) const
 {
-    const QString id = guest.id.value_or(QString());
-    return {{u"id"_s, id},
-            {u"name"_s, guest.name},
-            {u"addedText"_s,
-             u"Adicionado em: "_s
-                 + DateDisplay::format(guest.createdId.isEmpty() ? std::nullopt : std::optional(guest.createdId),
-                                       DateDisplay::DayAndTimePattern)},
-            {u"arrived"_s, guest.isPresent()},
-            {u"busy"_s, m_busy.contains(id)}};
+    GuestRow row;
+    row.id = guest.id.value_or(QString());
+    row.name = guest.name;
+    row.addedAt = DateDisplay::format(guest.createdId.isEmpty() ? std::nullopt : std::optional(guest.createdId),
+                                      DateDisplay::DayAndTimePattern);
+    row.arrived = guest.isPresent();
+    row.busy = m_busy.contains(row.id);
+    return row;
 }
 
 QVariantList GuestsCheckinController::rows() const
@@ -61,7 +60,7 @@ QVariantList GuestsCheckinController::rowsOf(int tab) const
     for (const Participant &guest : m_guests) {
         if ((tab == Present && !guest.isPresent()) || (tab == Absent && guest.isPresent()))
             continue;
-        rows.append(rowOf(guest));
+        rows.append(QVariant::fromValue(rowOf(guest)));
     }
     return rows;
 }
@@ -118,17 +117,20 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     Q_EMIT guestsChanged();
 
     std::optional<Participant> reloaded;
+    bool lagging = false;
     const int change = arrived ? -1 : +1;
     try {
         CheckinService service(m_startLabelPrint);
         bool changed = false;
         if (arrived) {
-            QCoro::Task<bool> undo = service.requestUndo(guestId, m_eventId);
-            changed = co_await std::move(undo);
+            QCoro::Task<CheckinService::UndoDone> undo = service.requestUndo(guestId, m_eventId);
+            lagging = (co_await std::move(undo)).localCopyLagging;
+            changed = true;
         } else {
             QCoro::Task<CheckinEntity> checkIn = service.requestCheckIn(guestId, m_eventId, true);
             const CheckinEntity entity = co_await std::move(checkIn);
             changed = !entity.isError;
+            lagging = entity.localCopyLagging;
         }
         if (changed) {
             QCoro::Task<Participant> loading = ParticipantDetailsService::loadInvitation(guestId);
@@ -139,6 +141,8 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     }
     if (!self)
         co_return;
+    if (lagging)
+        Q_EMIT message(CheckinService::localCopyLaggingMessage());
     if (!arrived)
         CheckinFeedback::instance()->report(reloaded ? CheckinFeedback::CheckedIn : CheckinFeedback::Refused);
     if (reloaded)

@@ -12,9 +12,34 @@
 #include <QStringList>
 #include <QVariantList>
 
+// One guest as the guests view draws it.
+class GuestRow
+{
+    Q_GADGET
+    QML_VALUE_TYPE(guestRow)
+
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    // When the guest was added to the list, as the screens show a day and time ("" when unknown).
+    Q_PROPERTY(QString addedAt MEMBER addedAt CONSTANT)
+    Q_PROPERTY(bool arrived MEMBER arrived CONSTANT)
+    // A check-in or undo of this guest is under way.
+    Q_PROPERTY(bool busy MEMBER busy CONSTANT)
+
+public:
+    bool operator==(const GuestRow &) const = default;
+
+    QString id;
+    QString name;
+    QString addedAt;
+    bool arrived = false;
+    bool busy = false;
+};
+
 // A host's guests, each checked in or out on its own from the details panel. The guests are loaded
 // one after the other, in the host's order; each action reloads only its guest and tells the page's
-// counts through countChanged. No outcome is shown: the row's button shows the new state.
+// counts through countChanged. No outcome is shown but a lagging local copy (message): the row's
+// button shows the new state.
 class GuestsCheckinController : public QObject
 {
     Q_OBJECT
@@ -25,7 +50,7 @@ class GuestsCheckinController : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY guestsChanged)
     // Set when a guest could not be loaded; the list is not shown then.
     Q_PROPERTY(QString errorText READ errorText NOTIFY guestsChanged)
-    // One entry per guest: id, name, addedText, arrived, busy.
+    // One GuestRow per guest.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY guestsChanged)
 
 public:
@@ -45,8 +70,7 @@ public:
     QVariantList rows() const;
     const QList<Participant> &guests() const { return m_guests; }
 
-    // The rows of one tab.
-    // The rows of one tab (a Tab value); any other number, such as a tab bar's -1 while it is being
+    // The GuestRows of one tab (a Tab value); any other number, such as a tab bar's -1 while it is being
     // built, gives every row.
     Q_INVOKABLE QVariantList rowsOf(int tab) const;
     Q_INVOKABLE void load();
@@ -64,9 +88,11 @@ Q_SIGNALS:
     // +1 or −1: a guest's arrival changed at the backend.
     // delta: +1 for a guest checked in, −1 for one undone.
     void countChanged(int delta, const QString &guestId);
+    // As ParticipantDetailsController::message.
+    void message(const OperatorMessage &message);
 
 private:
-    QVariantMap rowOf(const Participant &guest) const;
+    GuestRow rowOf(const Participant &guest) const;
 
     QStringList m_guestsIds;
     QString m_eventId;

@@ -4,15 +4,11 @@
 
 #include "checkinfeedback.h"
 #include "core/apperror.h"
-#include "core/datedisplay.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
-#include "features/participants/participantrows.h"
-#include "ui/dialogs.h"
 
-#include <QColor>
 #include <QDateTime>
 
 using namespace Qt::StringLiterals;
@@ -30,31 +26,9 @@ void countOnPage(EventDataController *eventData, const QString &participationId,
         eventData->adjustPresentCount(arrivedAt ? +1 : -1);
 }
 
-constexpr int OrderNumberLength = 8;
-const QString NotApplicable = u"N/A"_s;
-const QString NoEmail = u"-"_s;
-// The confirmation's colours, as the shared theme has them.
-constexpr QRgb PrimaryBlue = 0xFF004ED2;
-constexpr QRgb KeepLabelGrey = 0xFF424242;
-
-bool present(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty();
-}
-
 QVariant textOrNull(const std::optional<QString> &text)
 {
     return text ? QVariant(*text) : QVariant();
-}
-
-QString orUnavailable(const std::optional<QString> &text)
-{
-    return text ? *text : ParticipantDetailsController::UnavailableText;
-}
-
-QVariantMap line(const QString &label, const QString &value)
-{
-    return {{u"label"_s, label}, {u"value"_s, value}};
 }
 
 } // namespace
@@ -100,7 +74,8 @@ void ParticipantDetailsController::setState(State state, std::optional<Participa
 {
     m_state = state;
     m_participant = std::move(participant);
-    m_details = m_participant ? describe(*m_participant, m_fromLists) : QVariantMap();
+    m_details =
+        m_participant ? ParticipantDetailsView::describe(*m_participant, m_fromLists) : ParticipantDetailsView();
     m_errorText = errorText;
     Q_EMIT stateChanged();
 }
@@ -135,23 +110,9 @@ void ParticipantDetailsController::checkIn()
     Zone::detach(checkInTask());
 }
 
-void ParticipantDetailsController::undoCheckIn()
+void ParticipantDetailsController::confirmedUndo()
 {
-    const QString name = m_participant ? m_participant->name : QString();
-    Dialogs::TwoButtonOptions options;
-    options.title = UndoTitle;
-    options.message = UndoMessage;
-    options.highlight = name + u'?';
-    options.autoCloseSeconds = UndoAutoCloseSeconds;
-    QPointer<ParticipantDetailsController> self(this);
-    const Dialogs::Button confirm{UndoConfirm,
-                                  [self] {
-                                      if (self)
-                                          Zone::detach(self->confirmedUndoTask());
-                                  },
-                                  QColor(PrimaryBlue), QColor(Qt::white)};
-    const Dialogs::Button keep{UndoKeep, [] {}, QColor(Qt::white), QColor(KeepLabelGrey)};
-    Dialogs::instance()->showTwoButtonDialog(options, confirm, keep);
+    Zone::detach(confirmedUndoTask());
 }
 
 QCoro::Task<> ParticipantDetailsController::loadTask()
@@ -193,6 +154,8 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
         QCoro::Task<CheckinEntity> request = service.requestCheckIn(id, eventId(), m_fromLists, overrides);
         const CheckinEntity entity = co_await std::move(request);
         checkedIn = !entity.isError;
+        if (entity.localCopyLagging && self)
+            Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
     } catch (...) {
     }
     if (self) {
@@ -217,8 +180,11 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
     bool undone = false;
     try {
         CheckinService service(m_startLabelPrint);
-        QCoro::Task<bool> request = service.requestUndo(id, eventId());
-        undone = co_await std::move(request);
+        QCoro::Task<CheckinService::UndoDone> request = service.requestUndo(id, eventId());
+        const CheckinService::UndoDone done = co_await std::move(request);
+        undone = true;
+        if (done.localCopyLagging && self)
+            Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
     } catch (...) {
     }
     if (self) {
@@ -240,69 +206,10 @@ void ParticipantDetailsController::countGuest(const QString &guestId, bool arriv
         if (m_participant->guestCount > 0)
             present = std::min(present, m_participant->guestCount);
         m_participant->guestPresentCount = present;
-        m_details = describe(*m_participant, m_fromLists);
+        m_details = ParticipantDetailsView::describe(*m_participant, m_fromLists);
         Q_EMIT stateChanged();
     }
     if (m_eventData)
         countOnPage(m_eventData, guestId,
                     arrived ? std::optional(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)) : std::nullopt);
-}
-
-QString ParticipantDetailsController::initials(const Participant &participant)
-{
-    if (present(participant.avatar))
-        return participant.avatar->left(1).toUpper();
-    const QString letters = ParticipantRows::initials(participant.name);
-    return letters.isEmpty() ? NotApplicable : letters;
-}
-
-QVariantMap ParticipantDetailsController::describe(const Participant &participant, bool fromLists)
-{
-    QVariantMap view;
-    view.insert(u"initials"_s, initials(participant));
-    view.insert(u"name"_s, participant.name);
-    view.insert(u"emailText"_s, present(participant.email) ? *participant.email : NoEmail);
-    view.insert(u"checked"_s, participant.checked);
-
-    view.insert(u"showTicketNumbers"_s, !fromLists);
-    view.insert(u"ticketNumber"_s, participant.ticketNumber ? participant.ticketNumber->toUpper() : UnavailableText);
-    view.insert(u"orderNumber"_s,
-                participant.orderId ? participant.orderId->left(OrderNumberLength).toUpper() : UnavailableText);
-
-    view.insert(u"showCheckinDetails"_s, participant.checked);
-    view.insert(u"arrivedText"_s, DateDisplay::format(participant.arrivedAt, DateDisplay::DayAndTimePattern));
-    view.insert(u"checkedByName"_s, orUnavailable(participant.checkedByName));
-    view.insert(u"checkedByEmail"_s, textOrNull(participant.checkedByEmail));
-
-    QVariantList participantLines;
-    if (!participant.name.isEmpty())
-        participantLines.append(line(u"Nome"_s, participant.name));
-    if (present(participant.email))
-        participantLines.append(line(u"E-mail"_s, *participant.email));
-    view.insert(u"participantLines"_s, participantLines);
-
-    view.insert(u"showGuests"_s, !participant.guestsIds.isEmpty());
-    view.insert(u"guestCount"_s, participant.guestCount);
-    view.insert(u"guestPresentCount"_s, participant.guestPresentCount);
-    view.insert(u"guestsIds"_s, participant.guestsIds);
-
-    view.insert(u"showBuyer"_s, present(participant.buyerName) || present(participant.buyerEmail));
-    view.insert(u"buyerLines"_s,
-                QVariantList{line(u"Nome"_s, orUnavailable(participant.buyerName)),
-                             line(u"E-mail"_s, orUnavailable(participant.buyerEmail))});
-
-    QVariantList formLines{line(u"Nome completo"_s, participant.name)};
-    const auto optionalLine = [&](const QString &label, const std::optional<QString> &value) {
-        if (value)
-            formLines.append(line(label, *value));
-    };
-    optionalLine(u"E-mail"_s, participant.email);
-    optionalLine(u"Telefone"_s, participant.phoneNumber);
-    optionalLine(u"CPF"_s, participant.cpf);
-    optionalLine(u"RG"_s, participant.documentNumber);
-    if (participant.birthday)
-        formLines.append(line(u"Nascimento"_s, DateDisplay::format(participant.birthday, DateDisplay::DayPattern)));
-    optionalLine(u"Endereço"_s, participant.address);
-    view.insert(u"formLines"_s, formLines);
-    return view;
 }

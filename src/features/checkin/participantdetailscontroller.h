@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkinservice.h"
+#include "participantdetailsview.h"
 
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participant.h"
@@ -11,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -33,15 +33,14 @@ class ParticipantDetailsController : public QObject
     Q_PROPERTY(EventDataController *eventData READ eventData WRITE setEventData NOTIFY inputChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
-    // The loaded participant as the panel draws it (see describe()); empty unless Loaded.
-    Q_PROPERTY(QVariantMap details READ details NOTIFY stateChanged)
+    // The loaded participant as the panel draws it; empty unless Loaded.
+    Q_PROPERTY(ParticipantDetailsView details READ details NOTIFY stateChanged)
 
 public:
     enum State { Initial, Loading, Loaded, Error };
     Q_ENUM(State)
 
     static inline const QString NoDataText = QStringLiteral("No data found");
-    static inline const QString UnavailableText = QStringLiteral("Não disponível");
 
     explicit ParticipantDetailsController(QObject *parent = nullptr);
 
@@ -53,7 +52,7 @@ public:
     void setEventData(EventDataController *eventData);
     State state() const { return m_state; }
     QString errorText() const { return m_errorText; }
-    QVariantMap details() const { return m_details; }
+    const ParticipantDetailsView &details() const { return m_details; }
     const std::optional<Participant> &participant() const { return m_participant; }
 
     // For tests: how a check-in made here starts its label.
@@ -61,8 +60,8 @@ public:
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void checkIn();
-    // Asks first; only "Sim, desfazer check-in" undoes.
-    Q_INVOKABLE void undoCheckIn();
+    // The undo, once the operator confirmed it (the panel asks).
+    Q_INVOKABLE void confirmedUndo();
     // A guest checked in (or undone) in the guests view: the event's count moves as for the panel's
     // own check-ins, once.
     Q_INVOKABLE void countGuest(const QString &guestId, bool arrived);
@@ -78,23 +77,14 @@ public:
     // The undo itself, once confirmed.
     QCoro::Task<> confirmedUndoTask();
 
-    // Everything the panel's views draw of a participant, texts ready to show.
-    static QVariantMap describe(const Participant &participant, bool fromLists);
-    // The identity card's circle: avatar's first character, else the first letters of the first two
-    // words of the name (empty words skipped), in capitals; "N/A" for an empty name.
-    static QString initials(const Participant &participant);
-
-    static inline const QString UndoTitle = QStringLiteral("Desfazer check-in?");
-    static inline const QString UndoMessage = QStringLiteral("Você tem certeza que deseja desfazer o check-in de ");
-    static inline const QString UndoConfirm = QStringLiteral("Sim, desfazer check-in");
-    static inline const QString UndoKeep = QStringLiteral("Não, manter check-in");
-    static constexpr int UndoAutoCloseSeconds = 30;
-
 Q_SIGNALS:
     void inputChanged();
     void stateChanged();
     // A check-in or undo made here has ended and the details were reloaded.
     void actionFinished();
+    // What the operator is to see besides the reloaded card: that this computer's copy of the lists
+    // lags behind after a done action.
+    void message(const OperatorMessage &message);
 
 private:
     void setState(State state, std::optional<Participant> participant = {}, const QString &errorText = {});
@@ -106,7 +96,7 @@ private:
     State m_state = Initial;
     QString m_errorText;
     std::optional<Participant> m_participant;
-    QVariantMap m_details;
+    ParticipantDetailsView m_details;
     QHash<QString, LabelOverrides> m_overrides;
     CheckinService::LabelPrintStarter m_startLabelPrint = CheckinService::defaultLabelPrintStarter();
 };

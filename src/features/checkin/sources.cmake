@@ -5,6 +5,7 @@ list(APPEND orvo_sources
     features/checkin/checkinservice.h features/checkin/checkinservice.cpp
     features/checkin/checkinoperations.h features/checkin/checkinoperations.cpp
     features/checkin/checkinfeedback.h features/checkin/checkinfeedback.cpp
+    features/checkin/participantdetailsview.h features/checkin/participantdetailsview.cpp
     features/checkin/participantdetailscontroller.h features/checkin/participantdetailscontroller.cpp
     features/checkin/guestscheckincontroller.h features/checkin/guestscheckincontroller.cpp
 )

@@ -167,6 +167,7 @@ void ParticipantsRepository::reload(const QString &eventId)
     if (state.running) {
         state.waiting = true;
         state.lastAskedMs = monotonicMs();
+        state.currentWhenAsked = m_currentEventId;
         return;
     }
     state.running = true;
@@ -197,8 +198,9 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
     do {
         m_reloads[eventId].waiting = false;
         // A reload that waited while the operator opened another event would take the current event
-        // back and drop that event's answers.
-        if (!first && m_currentEventId != eventId)
+        // back and drop that event's answers. One asked for while another event was current already
+        // runs, as it would have had nothing been running.
+        if (!first && m_currentEventId != m_reloads[eventId].currentWhenAsked)
             break;
         first = false;
         try {

@@ -79,6 +79,8 @@ private:
         bool waiting = false;
         // When a check-in last asked for the waiting reload (monotonic milliseconds).
         qint64 lastAskedMs = 0;
+        // The current event when a check-in last asked: the operator moved on if it changed since.
+        QString currentWhenAsked;
     };
 
     QHash<QString, EventListsObservable *> m_observables;

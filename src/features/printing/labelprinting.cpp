@@ -3,7 +3,6 @@
 #include "labelprint.h"
 
 #include "core/zone.h"
-#include "ui/dialogs.h"
 
 LabelPrinting *LabelPrinting::instance()
 {
@@ -24,19 +23,20 @@ namespace {
 // door may have taken the job, or not.
 QCoro::Task<> reprintAndTell(QString participationId, bool fromLists, LabelOverrides overrides)
 {
-    QCoro::Task<PrintOutcome> printing = printParticipantLabel(participationId, fromLists, overrides);
-    switch (co_await std::move(printing)) {
+    QCoro::Task<PrintOutcome> printed = printParticipantLabel(participationId, fromLists, overrides);
+    LabelPrinting *printing = LabelPrinting::instance();
+    switch (co_await std::move(printed)) {
     case PrintOutcome::Printed:
-        Dialogs::instance()->showSuccessNotice(LabelPrinting::SentNotice);
+        Q_EMIT printing->message(OperatorMessage::success(LabelPrinting::SentNotice));
         break;
     case PrintOutcome::NoPrinter:
-        Dialogs::instance()->showWarningNotice(LabelPrinting::NoPrinterFoundNotice);
+        Q_EMIT printing->message(OperatorMessage::warning(LabelPrinting::NoPrinterFoundNotice));
         break;
     case PrintOutcome::Refused:
-        Dialogs::instance()->showWarningNotice(LabelPrinting::RefusedNotice);
+        Q_EMIT printing->message(OperatorMessage::warning(LabelPrinting::RefusedNotice));
         break;
     case PrintOutcome::NotPrinted:
-        Dialogs::instance()->showWarningNotice(LabelPrinting::NotPreparedNotice);
+        Q_EMIT printing->message(OperatorMessage::warning(LabelPrinting::NotPreparedNotice));
         break;
     case PrintOutcome::Cancelled:
         break;

@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
+#include "ui/dialogs.h"
+
 // The reprint command of the screens that list or show a participant, and the word that a check-in's
 // label did not come out.
 class LabelPrinting : public QObject
@@ -20,7 +22,7 @@ public:
 
     // Starts printing the participation's label without waiting for it. labelOverrides holds the
     // texts of lines 1 to 3, each a text or null (null: the print settings decide the line). When it
-    // ends a notice says whether the label went to the printer.
+    // ends, message() says whether the label went to the printer.
     Q_INVOKABLE void reprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides);
 
     // The notice the event page shows when a check-in's label did not come out for want of a printer.
@@ -41,6 +43,8 @@ public:
 Q_SIGNALS:
     // A check-in's label was not printed: no default printer, or the printer refused the job.
     void automaticLabelNotPrinted();
+    // How a reprint ended, for the screen to show.
+    void message(const OperatorMessage &message);
 
 private:
     explicit LabelPrinting(QObject *parent = nullptr) : QObject(parent) {}

@@ -149,6 +149,8 @@ class CheckinOperationsTest : public QObject
         auto ops = std::make_unique<CheckinOperations>();
         ops->setEventData(m_eventData.get());
         ops->setScreen(screen);
+        // As the event page does.
+        connect(ops.get(), &CheckinOperations::message, Dialogs::instance(), &Dialogs::show);
         return ops;
     }
 
@@ -752,16 +754,19 @@ private Q_SLOTS:
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"true"_s);
         QQmlEngine engine;
         QQmlComponent component(&engine);
-        component.setData(
-            "import QtQml\n"
-            "import Orvo.Participants\n"
-            "import Orvo.Checkin\n"
-            "QtObject {\n"
-            "    property EventDataController page\n"
-            "    property CheckinOperations operations: CheckinOperations { eventData: page; screen: page }\n"
-            "    function scan(id) { operations.checkIn(id, [\"Ana R.\", null, \"\"]) }\n"
-            "}\n",
-            QUrl(u"qrc:/checkin-test.qml"_s));
+        component.setData("import QtQml\n"
+                          "import Orvo.Ui\n"
+                          "import Orvo.Participants\n"
+                          "import Orvo.Checkin\n"
+                          "QtObject {\n"
+                          "    property EventDataController page\n"
+                          "    property CheckinOperations operations: CheckinOperations {\n"
+                          "        eventData: page; screen: page\n"
+                          "        onMessage: (message) => Dialogs.show(message)\n"
+                          "    }\n"
+                          "    function scan(id) { operations.checkIn(id, [\"Ana R.\", null, \"\"]) }\n"
+                          "}\n",
+                          QUrl(u"qrc:/checkin-test.qml"_s));
         std::unique_ptr<QObject> page(component.create());
         QVERIFY2(page, qPrintable(component.errorString()));
         page->setProperty("page", QVariant::fromValue(m_eventData.get()));

@@ -30,14 +30,6 @@ struct Print
     LabelOverrides overrides;
 };
 
-QStringList lineTexts(const QVariant &lines)
-{
-    QStringList texts;
-    for (const QVariant &line : lines.toList())
-        texts.append(line.toMap()[u"label"_s].toString() + u'=' + line.toMap()[u"value"_s].toString());
-    return texts;
-}
-
 } // namespace
 
 class ParticipantDetailsTest : public QObject
@@ -175,16 +167,15 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, node);
         QFETCH(bool, fromLists);
-        const QVariantMap view = ParticipantDetailsController::describe(Participant::fromJson(node), fromLists);
-        QTEST(view[u"showTicketNumbers"_s].toBool(), "ticketNumbers");
-        QTEST(view[u"showCheckinDetails"_s].toBool(), "checkinDetails");
-        QTEST(view[u"checked"_s].toBool(), "checkinDetails");
-        QTEST(view[u"showGuests"_s].toBool(), "guests");
-        QTEST(view[u"showBuyer"_s].toBool(), "buyer");
-        QTEST(view[u"initials"_s].toString(), "initials");
-        QTEST(view[u"emailText"_s].toString(), "emailText");
-        QTEST(view[u"ticketNumber"_s].toString(), "ticketNumber");
-        QTEST(view[u"orderNumber"_s].toString(), "orderNumber");
+        const ParticipantDetailsView view = ParticipantDetailsView::describe(Participant::fromJson(node), fromLists);
+        QTEST(view.showTicketNumbers, "ticketNumbers");
+        QTEST(view.checked, "checkinDetails");
+        QTEST(view.showGuests, "guests");
+        QTEST(view.showBuyer, "buyer");
+        QTEST(view.initials, "initials");
+        QTEST(view.emailText, "emailText");
+        QTEST(view.ticketNumber, "ticketNumber");
+        QTEST(view.orderNumber, "orderNumber");
     }
 
     void texts()
@@ -200,26 +191,33 @@ private Q_SLOTS:
                                               {u"arrived_at"_s, u"2026-12-16T18:05:00Z"_s},
                                               {u"checkin_done_by_email"_s, u"porteiro@x.com"_s},
                                               {u"buyer_name"_s, u"Rui"_s}});
-        const QVariantMap view = ParticipantDetailsController::describe(full, false);
+        const ParticipantDetailsView view = ParticipantDetailsView::describe(full, false);
         // São Paulo is three hours behind UTC.
-        QCOMPARE(view[u"arrivedText"_s].toString(), u"16/12/2026 às 15:05"_s);
-        QCOMPARE(view[u"checkedByName"_s].toString(), u"Não disponível"_s);
-        QCOMPARE(view[u"checkedByEmail"_s].toString(), u"porteiro@x.com"_s);
-        QCOMPARE(lineTexts(view[u"participantLines"_s]), (QStringList{u"Nome=Ana Lima"_s, u"E-mail=ana@x.com"_s}));
-        QCOMPARE(lineTexts(view[u"buyerLines"_s]), (QStringList{u"Nome=Rui"_s, u"E-mail=Não disponível"_s}));
-        QCOMPARE(lineTexts(view[u"formLines"_s]),
-                 (QStringList{u"Nome completo=Ana Lima"_s, u"E-mail=ana@x.com"_s, u"Telefone=+55 11 9999"_s,
-                              u"Nascimento=03/02/1990"_s, u"Endereço=Rua A, 1"_s}));
+        QCOMPARE(view.arrivedText, u"16/12/2026 às 15:05"_s);
+        QCOMPARE(view.checkedByName, u"Não disponível"_s);
+        QCOMPARE(view.checkedByEmail, QVariant(u"porteiro@x.com"_s));
+        QCOMPARE(view.participantName, QVariant(u"Ana Lima"_s));
+        QCOMPARE(view.participantEmail, QVariant(u"ana@x.com"_s));
+        QCOMPARE(view.buyerName, u"Rui"_s);
+        QCOMPARE(view.buyerEmail, u"Não disponível"_s);
+        QCOMPARE(view.formEmail, QVariant(u"ana@x.com"_s));
+        QCOMPARE(view.formPhone, QVariant(u"+55 11 9999"_s));
+        QCOMPARE(view.formCpf, QVariant()); // no line
+        QCOMPARE(view.formDocument, QVariant());
+        QCOMPARE(view.formBirthday, QVariant(u"03/02/1990"_s));
+        QCOMPARE(view.formAddress, QVariant(u"Rua A, 1"_s));
 
         const Participant odd = Participant::fromJson(QJsonObject{{u"id"_s, u"p2"_s},
                                                                   {u"participant_name"_s, u""_s},
                                                                   {u"arrived_at"_s, u"ontem"_s},
                                                                   {u"checkin_done_by_id"_s, u"u1"_s},
                                                                   {u"participant_birthday"_s, u"x"_s}});
-        const QVariantMap oddView = ParticipantDetailsController::describe(odd, true);
-        QCOMPARE(oddView[u"arrivedText"_s].toString(), u"Data inválida"_s);
-        QCOMPARE(lineTexts(oddView[u"participantLines"_s]), QStringList());
-        QCOMPARE(lineTexts(oddView[u"formLines"_s]), (QStringList{u"Nome completo="_s, u"Nascimento=Data inválida"_s}));
+        const ParticipantDetailsView oddView = ParticipantDetailsView::describe(odd, true);
+        QCOMPARE(oddView.arrivedText, u"Data inválida"_s);
+        QCOMPARE(oddView.participantName, QVariant()); // an empty name has no line
+        QCOMPARE(oddView.participantEmail, QVariant());
+        QCOMPARE(oddView.formEmail, QVariant());
+        QCOMPARE(oddView.formBirthday, QVariant(u"Data inválida"_s));
     }
 
     void initials_data()
@@ -243,7 +241,7 @@ private Q_SLOTS:
     void initials()
     {
         QFETCH(QJsonObject, node);
-        QTEST(ParticipantDetailsController::initials(Participant::fromJson(node)), "initials");
+        QTEST(ParticipantDetailsView::initialsOf(Participant::fromJson(node)), "initials");
     }
 
     void presentCountStaysWithinZeroAndTotal()
@@ -289,7 +287,7 @@ private Q_SLOTS:
         awaitTask(panel->loadTask());
         QCOMPARE(panel->state(), ParticipantDetailsController::Error);
         QVERIFY2(panel->errorText().startsWith(errorStart), qPrintable(panel->errorText()));
-        QVERIFY(panel->details().isEmpty());
+        QVERIFY(panel->details() == ParticipantDetailsView());
     }
 
     void checkInThenConfirmedUndo()
@@ -300,7 +298,7 @@ private Q_SLOTS:
         auto panel = panelFor(id, false, &prints);
         awaitTask(panel->loadTask());
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
+        QCOMPARE(panel->details().checked, false);
         const QJsonArray detailsQueries = m_emulator.requests(u"InvitationDetails"_s);
         QVERIFY(!detailsQueries.isEmpty());
         QVERIFY(detailsQueries.last()[u"body"_s].toString().contains(u"PARTICIPATION_THROUGH_TICKET"_s));
@@ -312,33 +310,21 @@ private Q_SLOTS:
         awaitTask(panel->checkInTask());
         QCOMPARE(states.first(), int(ParticipantDetailsController::Loading));
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        QCOMPARE(panel->details().checked, true);
         QVERIFY(!m_emulator.participation(id)[u"arrived_at"_s].toString().isEmpty());
         verifyMovedOnce(*present, +1);
         QCOMPARE(prints.size(), 1);
         QCOMPARE(prints.first().participationId, id);
         QCOMPARE(prints.first().overrides, (LabelOverrides{u"Dona Maria"_s, std::nullopt, u""_s}));
 
-        // The undo asks first; keeping the check-in changes nothing.
-        QSignalSpy asked(Dialogs::instance(), &Dialogs::twoButtonDialogRequested);
-        panel->undoCheckIn();
-        QCOMPARE(asked.size(), 1);
-        const QVariantMap spec = asked.first().at(1).toMap();
-        QCOMPARE(spec[u"title"_s].toString(), u"Desfazer check-in?"_s);
-        QCOMPARE(spec[u"highlight"_s].toString(), panel->details()[u"name"_s].toString() + u'?');
-        QCOMPARE(spec[u"autoCloseSeconds"_s].toInt(), 30);
-        Dialogs::instance()->twoButtonPressed(asked.first().at(0).toInt(), 1);
-        QVERIFY(m_emulator.requests(u"undo_check_in"_s).isEmpty());
-
-        panel->undoCheckIn();
-        QCOMPARE(asked.size(), 2);
+        // The undo, once confirmed (the panel asks).
         QSignalSpy finished(panel.get(), &ParticipantDetailsController::actionFinished);
         present = watchPresent(panel.get());
-        Dialogs::instance()->twoButtonPressed(asked.last().at(0).toInt(), 0);
+        panel->confirmedUndo();
         QVERIFY(finished.wait());
         QCOMPARE(m_emulator.requests(u"undo_check_in"_s).size(), 1);
         QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
+        QCOMPARE(panel->details().checked, false);
         verifyMovedOnce(*present, -1);
     }
 
@@ -350,14 +336,14 @@ private Q_SLOTS:
         QList<Print> prints;
         auto panel = panelFor(id, false, &prints);
         awaitTask(panel->loadTask());
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        QCOMPARE(panel->details().checked, true);
         const int before = m_eventData->present();
         QVERIFY(before < m_eventData->total());
         const int requestsBefore = m_emulator.requests(u"InvitationDetails"_s).size();
         const auto present = watchPresent(panel.get());
         awaitTask(panel->checkInTask());
         QCOMPARE(m_emulator.requests(u"InvitationDetails"_s).size(), requestsBefore + 1);
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        QCOMPARE(panel->details().checked, true);
         QVERIFY2(!present->contains(before + 1), "the refused check-in was counted");
         QCOMPARE(m_eventData->present(), before);
         QVERIFY(prints.isEmpty());
@@ -392,14 +378,14 @@ private Q_SLOTS:
         };
         QVERIFY(slowDetails());
         awaitTask(panel->checkInTask());
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), true);
+        QCOMPARE(panel->details().checked, true);
         settled(true);
         QCOMPARE(m_eventData->present(), presentBefore + 1);
 
         QVERIFY(m_emulator.clearRequests());
         QVERIFY(slowDetails());
         awaitTask(panel->confirmedUndoTask());
-        QCOMPARE(panel->details()[u"checked"_s].toBool(), false);
+        QCOMPARE(panel->details().checked, false);
         settled(false);
         QCOMPARE(m_eventData->present(), presentBefore);
     }
@@ -423,7 +409,7 @@ private Q_SLOTS:
                 [&host](int delta, const QString &id) { host->countGuest(id, delta > 0); });
         awaitTask(guests.loadTask());
         const int presentBefore = m_eventData->present();
-        const int guestsInBefore = host->details()[u"guestPresentCount"_s].toInt();
+        const int guestsInBefore = host->details().guestPresentCount;
 
         for (const bool arrive : {true, false}) {
             QVERIFY(m_emulator.clearRequests());
@@ -435,7 +421,7 @@ private Q_SLOTS:
             QTRY_COMPARE(m_eventData->listedPresence(guest), std::optional<bool>(arrive));
             QCOMPARE(m_eventData->present(), presentBefore + (arrive ? 1 : 0));
             // The host's own "Presentes" follows without reopening the panel.
-            QCOMPARE(host->details()[u"guestPresentCount"_s].toInt(), guestsInBefore + (arrive ? 1 : 0));
+            QCOMPARE(host->details().guestPresentCount, guestsInBefore + (arrive ? 1 : 0));
         }
     }
 
@@ -446,7 +432,7 @@ private Q_SLOTS:
         auto host = panelFor(hostId, true, &prints);
         awaitTask(host->loadTask());
         QCOMPARE(host->state(), ParticipantDetailsController::Loaded);
-        const QStringList ids = host->details()[u"guestsIds"_s].toStringList();
+        const QStringList ids = host->details().guestsIds;
         QVERIFY(ids.size() >= 2);
 
         GuestsCheckinController guests;
@@ -461,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(!guests.loading());
         QStringList loadedIds;
         for (const QVariant &row : guests.rows())
-            loadedIds.append(row.toMap()[u"id"_s].toString());
+            loadedIds.append(row.value<GuestRow>().id);
         QCOMPARE(loadedIds, ids);
         for (const QJsonValue request : m_emulator.requests(u"InvitationDetails"_s))
             QVERIFY(request[u"body"_s].toString().contains(u"INVITATION"_s));
@@ -495,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(counts.last().first().toInt(), -1);
         QCOMPARE(counted(GuestsCheckinController::Present), presentBefore);
         for (const QVariant &row : guests.rows())
-            QVERIFY(!row.toMap()[u"busy"_s].toBool());
+            QVERIFY(!row.value<GuestRow>().busy);
     }
 
     void guestsThatCannotLoadEndTheLoading()
@@ -516,14 +502,14 @@ private Q_SLOTS:
                  GuestsCheckinController::LoadFailedText + u"Falha de conexão. Verifique sua internet."_s);
     }
 
-    void guestAddedText()
+    void guestAddedAt()
     {
         GuestsCheckinController guests;
         guests.setGuestsIds({fixture(u"absentGuest"_s)});
         awaitTask(guests.loadTask());
         QCOMPARE(guests.rows().size(), 1);
-        QVERIFY(guests.rows().first().toMap()[u"addedText"_s].toString().contains(
-            QRegularExpression(u"^Adicionado em: \\d\\d/\\d\\d/\\d{4} às \\d\\d:\\d\\d$"_s)));
+        QVERIFY(guests.rows().first().value<GuestRow>().addedAt.contains(
+            QRegularExpression(u"^\\d\\d/\\d\\d/\\d{4} às \\d\\d:\\d\\d$"_s)));
     }
 };
 

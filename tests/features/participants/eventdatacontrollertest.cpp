@@ -166,6 +166,42 @@ private Q_SLOTS:
         QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 5);
     }
 
+    // A reload waiting behind a running one is dropped when the operator opens another event after
+    // it was asked for, and runs when it was asked for with that other event already open.
+    void waitingReloadFollowsTheOperator()
+    {
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        const QString upcoming = m_emulator.fixture(u"upcomingEvent"_s);
+        const auto asked = [&](const QString &eventId) {
+            int count = 0;
+            for (const QJsonValue &request : m_emulator.requests(u"EventLists"_s))
+                count += request[u"json"_s][u"variables"_s][u"eventId"_s].toString() == eventId;
+            return count;
+        };
+        awaitTask(repository.load(mainEvent()));
+        QCOMPARE(asked(mainEvent()), 1);
+        const auto slowNextLists = [&] {
+            QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
+        };
+
+        // Asked for, then the operator opens another event: the waiting reload goes.
+        slowNextLists();
+        repository.reload(mainEvent());
+        repository.reload(mainEvent());
+        awaitTask(repository.load(upcoming));
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        QCOMPARE(asked(mainEvent()), 2);
+        QCOMPARE(repository.currentEventId(), upcoming);
+
+        // The other event is open when it is asked for: it runs, as it would with nothing running.
+        slowNextLists();
+        repository.reload(mainEvent());
+        awaitTask(repository.load(upcoming));
+        repository.reload(mainEvent());
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        QCOMPARE(asked(mainEvent()), 4);
+    }
+
     void failingRefreshKeepsListAndCounts_data()
     {
         QTest::addColumn<bool>("cached");

@@ -373,14 +373,13 @@ private Q_SLOTS:
         QVERIFY(BackendSetup::startClean(m_emulator));
         QVERIFY(BackendSetup::signInDemo());
         FakePrinting printing(defaultName, accepts);
-        QSignalSpy successes(Dialogs::instance(), &Dialogs::successNoticeRequested);
-        QSignalSpy warnings(Dialogs::instance(), &Dialogs::warningNoticeRequested);
+        QSignalSpy messages(LabelPrinting::instance(), &LabelPrinting::message);
 
         LabelPrinting::instance()->reprint(m_emulator.fixture(fixture), false, {});
 
-        QTRY_COMPARE_WITH_TIMEOUT(successes.size() + warnings.size(), 1, 10000);
-        QCOMPARE(successes.value(0).value(0).toString(), success);
-        QCOMPARE(warnings.value(0).value(0).toString(), warning);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
+        QCOMPARE(messages.first().first().value<OperatorMessage>(),
+                 success.isEmpty() ? OperatorMessage::warning(warning) : OperatorMessage::success(success));
     }
 
     void noDefaultOpensThePrintDialog_data()
