@@ -6,4 +6,5 @@ list(APPEND orvo_sources
     core/zone.h core/zone.cpp
     core/datedisplay.h core/datedisplay.cpp
     core/screenguard.h
+    core/attempt.h
 )

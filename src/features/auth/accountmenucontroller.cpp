@@ -2,6 +2,7 @@
 
 #include "authrepository.h"
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/diagnostics/devlog.h"
 #include "core/zone.h"
 #include "ui/navigator.h"
@@ -53,17 +54,12 @@ QCoro::Task<> AccountMenuController::signOutAsync()
 {
     QPointer<AccountMenuController> self(this);
     setSignOutState(SignOutBusy);
-    QString failure;
-    try {
-        co_await AuthRepository::signOutAndForget();
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
+    const Attempt<void> signedOut = co_await attempt(AuthRepository::signOutAndForget());
     if (!self)
         co_return;
-    if (!failure.isEmpty()) {
-        DevLog::write(failure);
-        setSignOutState(SignOutFailed, u"Erro ao realizar logout: "_s + failure);
+    if (!signedOut) {
+        DevLog::write(signedOut.failureText());
+        setSignOutState(SignOutFailed, u"Erro ao realizar logout: "_s + signedOut.failureText());
         co_return;
     }
     setSignOutState(SignedOut);

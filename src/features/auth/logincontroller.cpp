@@ -2,6 +2,7 @@
 
 #include "authrepository.h"
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/redaction.h"
@@ -81,20 +82,16 @@ QCoro::Task<> LoginController::checkEmailAsync()
     setState(LoginBusy);
     const QString email = m_emailField.trimmed();
     DevLog::write(u"[CheckEmail] email informado: "_s + email);
-    QString failure;
-    try {
-        const EmailCheckResult result = co_await AuthRepository::checkEmail(email);
-        if (!self)
-            co_return;
-        setEmailVerified(true);
-        DevLog::write(u"[CheckEmail] Resultado: "_s + result.toString());
-        setState(EmailAccepted);
-        co_return;
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
+    const Attempt<EmailCheckResult> result = co_await attempt(AuthRepository::checkEmail(email));
     if (!self)
         co_return;
+    if (result) {
+        setEmailVerified(true);
+        DevLog::write(u"[CheckEmail] Resultado: "_s + result->toString());
+        setState(EmailAccepted);
+        co_return;
+    }
+    const QString failure = result.failureText();
     setEmailVerified(false);
     const QString message = operatorMessage(failure);
     DevLog::write(u"[CheckEmail][Erro] "_s + message);
@@ -107,11 +104,13 @@ QCoro::Task<> LoginController::signInAsync(QString email, QString password)
     QPointer<LoginController> self(this);
     setState(LoginBusy);
     DevLog::write(u"[SignIn] email: "_s + email);
-    QString failure;
-    try {
-        const std::optional<UserRecord> user = co_await AuthRepository::signIn(email, std::move(password));
-        if (!self)
-            co_return;
+    const Attempt<std::optional<UserRecord>> signedIn =
+        co_await attempt(AuthRepository::signIn(email, std::move(password)));
+    if (!self)
+        co_return;
+    QString failure = signedIn.failureText();
+    if (signedIn) {
+        const std::optional<UserRecord> &user = *signedIn;
         if (!user) {
             DevLog::write(u"[SignIn][Erro] Usuário nulo"_s);
             setState(LoginFailed, u"Dados de login inválidos. Verifique suas credenciais."_s);
@@ -121,17 +120,18 @@ QCoro::Task<> LoginController::signInAsync(QString email, QString password)
         setState(LoginSucceeded);
         DevLog::write(u"[SignIn] Persistindo: id="_s + user->id + u", avatar="_s + user->avatarUrl + u", email="_s
                       + user->email + u", firstName="_s + user->firstName + u", lastName="_s + user->lastName);
-        co_await persistUser(user->id, user->avatarUrl, user->email, user->firstName, user->lastName);
-
-        // The global navigator lives for the whole process, so it is always there to take us home.
-        DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global (appNavigatorKey)"_s);
-        Navigator::appNavigatorKey()->replaceWith(Navigator::HomePage);
-        co_return;
-    } catch (...) {
-        failure = describeException(std::current_exception());
+        const Attempt<void> persisted =
+            co_await attempt(persistUser(user->id, user->avatarUrl, user->email, user->firstName, user->lastName));
+        if (persisted) {
+            // The global navigator lives for the whole process, so it is always there to take us home.
+            DevLog::write(u"[SignIn] Indo para HomePage pelo navegador global (appNavigatorKey)"_s);
+            Navigator::appNavigatorKey()->replaceWith(Navigator::HomePage);
+            co_return;
+        }
+        failure = persisted.failureText();
+        if (!self)
+            co_return;
     }
-    if (!self)
-        co_return;
     const QString message = operatorMessage(failure);
     DevLog::write(u"[SignIn][Erro] "_s + message);
     LocalLog::write(u"Erro no signIn:\n"_s + failure + u"\nStack:\nnull"_s);

@@ -3,6 +3,7 @@
 #include "checkinfeedback.h"
 #include "checkinmessages.h"
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/diagnostics/devlog.h"
 #include "core/zone.h"
 #include "ticketcode.h"
@@ -87,35 +88,27 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
         if (self && asking)
             Q_EMIT self->message(message);
     };
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<CheckinEntity> request =
-            m_service.requestCheckIn(participationId, eventId(), fromLists, labelOverrides);
-        const CheckinEntity entity = co_await std::move(request);
-        if (entity.isError) {
-            DevLog::write(u"checkin.checkinCode! "_s + entity.checkinCode.value_or(u"null"_s) + u' '
-                          + entity.errorsText());
-            if (asking)
-                CheckinFeedback::instance()->report(CheckinFeedback::Refused);
-            const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
-            tell(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
-        } else {
-            if (eventData)
-                eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-            if (asking)
-                CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
-            tell(OperatorMessage::success(CheckedInNotice));
-        }
-        if (entity.localCopyLagging)
-            tell(CheckinService::localCopyLaggingMessage());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    const Attempt<CheckinEntity> sent =
+        co_await attempt(m_service.requestCheckIn(participationId, eventId(), fromLists, labelOverrides));
+    if (!sent) {
         if (asking)
             CheckinFeedback::instance()->report(CheckinFeedback::Refused);
-        tell(failureMessage(u"Erro ao fazer checkin"_s, failure));
+        tell(failureMessage(u"Erro ao fazer checkin"_s, sent.failure()));
+    } else if (sent->isError) {
+        DevLog::write(u"checkin.checkinCode! "_s + sent->checkinCode.value_or(u"null"_s) + u' ' + sent->errorsText());
+        if (asking)
+            CheckinFeedback::instance()->report(CheckinFeedback::Refused);
+        const CheckinMessages::Alert alert = CheckinMessages::alertFor(*sent);
+        tell(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
+    } else {
+        if (eventData)
+            eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+        if (asking)
+            CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
+        tell(OperatorMessage::success(CheckedInNotice));
     }
+    if (sent && sent->localCopyLagging)
+        tell(CheckinService::localCopyLaggingMessage());
     if (self)
         Q_EMIT self->finished(participationId, operation);
 }
@@ -129,20 +122,17 @@ QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId, int op
         if (self && asking)
             Q_EMIT self->message(message);
     };
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<CheckinService::UndoDone> request = m_service.requestUndo(participationId, eventId());
-        const CheckinService::UndoDone done = co_await std::move(request);
+    const Attempt<CheckinService::UndoDone> undone =
+        co_await attempt(m_service.requestUndo(participationId, eventId()));
+    if (undone) {
         if (eventData)
             eventData->applyLocalCheckin(participationId, std::nullopt);
         tell(OperatorMessage::success(UndoneNotice));
-        if (done.localCopyLagging)
+        if (undone->localCopyLagging)
             tell(CheckinService::localCopyLaggingMessage());
-    } catch (...) {
-        failure = std::current_exception();
+    } else {
+        tell(failureMessage(u"Erro ao desfazer checkin"_s, undone.failure()));
     }
-    if (failure)
-        tell(failureMessage(u"Erro ao desfazer checkin"_s, failure));
     if (self)
         Q_EMIT self->finished(participationId, operation);
 }

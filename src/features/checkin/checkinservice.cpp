@@ -1,6 +1,7 @@
 #include "checkinservice.h"
 
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
@@ -132,22 +133,16 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
     // Only the backend's word that the person is in marks the cache: a refused or failed check-in
     // marked there would show the person as present whenever the reload below cannot reach the
     // backend.
-    std::exception_ptr cacheFailure;
     if (!entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode))) {
         QJsonObject fields;
         fields.insert(ArrivedAtField, cacheArrivalText(QDateTime::currentDateTimeUtc()));
-        try {
-            QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
-            co_await std::move(updating);
-        } catch (...) {
-            cacheFailure = std::current_exception();
+        const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
+        if (!updated) {
+            logLocalCopyNotSaved(updated.failure());
+            entity.localCopyLagging = true;
         }
     }
     ParticipantsRepository::instance().reload(eventId);
-    if (cacheFailure) {
-        logLocalCopyNotSaved(cacheFailure);
-        entity.localCopyLagging = true;
-    }
     co_return entity;
 }
 
@@ -194,15 +189,11 @@ QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString partic
 
     QJsonObject fields;
     fields.insert(ArrivedAtField, NoArrival);
-    std::exception_ptr cacheFailure;
-    try {
-        QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
-        co_await std::move(updating);
-    } catch (...) {
-        cacheFailure = std::current_exception();
-    }
+    const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
+    if (!updated)
+        logLocalCopyNotSaved(updated.failure());
     ParticipantsRepository::instance().reload(eventId);
-    if (cacheFailure)
-        logLocalCopyNotSaved(cacheFailure);
-    co_return UndoDone{bool(cacheFailure)};
+    UndoDone done;
+    done.localCopyLagging = !updated;
+    co_return done;
 }

@@ -2,6 +2,7 @@
 
 #include "checkinfeedback.h"
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/datedisplay.h"
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
@@ -84,15 +85,14 @@ QCoro::Task<> GuestsCheckinController::loadTask()
     // One after the other, never in parallel. A guest that cannot be loaded ends the loading with its
     // failure shown, instead of leaving the view loading for ever.
     for (const QString &id : ids) {
-        try {
-            QCoro::Task<Participant> loading = ParticipantDetailsService::loadInvitation(id);
-            guests.append(co_await std::move(loading));
-        } catch (...) {
-            failure = describeException(std::current_exception());
-            break;
-        }
+        const Attempt<Participant> guest = co_await attempt(ParticipantDetailsService::loadInvitation(id));
         if (!self)
             co_return;
+        if (!guest) {
+            failure = guest.failureText();
+            break;
+        }
+        guests.append(*guest);
     }
     if (!self)
         co_return;
@@ -116,28 +116,26 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     m_busy.insert(guestId);
     Q_EMIT guestsChanged();
 
-    std::optional<Participant> reloaded;
-    bool lagging = false;
     const int change = arrived ? -1 : +1;
-    try {
-        CheckinService service(m_startLabelPrint);
-        bool changed = false;
-        if (arrived) {
-            QCoro::Task<CheckinService::UndoDone> undo = service.requestUndo(guestId, m_eventId);
-            lagging = (co_await std::move(undo)).localCopyLagging;
-            changed = true;
-        } else {
-            QCoro::Task<CheckinEntity> checkIn = service.requestCheckIn(guestId, m_eventId, true);
-            const CheckinEntity entity = co_await std::move(checkIn);
-            changed = !entity.isError;
-            lagging = entity.localCopyLagging;
-        }
-        if (changed) {
-            QCoro::Task<Participant> loading = ParticipantDetailsService::loadInvitation(guestId);
-            reloaded = co_await std::move(loading);
-        }
-    } catch (...) {
-        reloaded.reset();
+    CheckinService service(m_startLabelPrint);
+    bool changed = false;
+    bool lagging = false;
+    if (arrived) {
+        const Attempt<CheckinService::UndoDone> undone = co_await attempt(service.requestUndo(guestId, m_eventId));
+        changed = bool(undone);
+        lagging = undone && undone->localCopyLagging;
+    } else {
+        const Attempt<CheckinEntity> sent = co_await attempt(service.requestCheckIn(guestId, m_eventId, true));
+        changed = sent && !sent->isError;
+        lagging = sent && sent->localCopyLagging;
+    }
+    // The row shows the guest as the backend has it now; a guest that cannot be reloaded counts as
+    // not changed.
+    std::optional<Participant> reloaded;
+    if (changed) {
+        const Attempt<Participant> guest = co_await attempt(ParticipantDetailsService::loadInvitation(guestId));
+        if (guest)
+            reloaded = *guest;
     }
     if (!self)
         co_return;

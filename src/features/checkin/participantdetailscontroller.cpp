@@ -4,6 +4,7 @@
 
 #include "checkinfeedback.h"
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -121,21 +122,14 @@ QCoro::Task<> ParticipantDetailsController::loadTask()
     const QString id = m_participationId;
     const bool fromLists = m_fromLists;
     setState(Loading);
-    std::optional<Participant> loaded;
-    QString failure;
-    try {
-        ParticipantDetailsService service;
-        QCoro::Task<Participant> loading = service.load(id, fromLists);
-        loaded = co_await std::move(loading);
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
+    ParticipantDetailsService service;
+    const Attempt<Participant> loaded = co_await attempt(service.load(id, fromLists));
     if (!self)
         co_return;
     if (loaded && loaded->id && !loaded->id->isEmpty())
-        setState(Loaded, std::move(loaded));
+        setState(Loaded, *loaded);
     else
-        setState(Error, std::nullopt, loaded ? NoDataText : QString(failure).remove(u"Exception: "_s));
+        setState(Error, std::nullopt, loaded ? NoDataText : loaded.failureText().remove(u"Exception: "_s));
 }
 
 QCoro::Task<> ParticipantDetailsController::checkInTask()
@@ -148,16 +142,11 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
     // The outcome is not shown: the reloaded card tells the operator what happened. The page's count
     // moves only when the backend checked the person in; a refused or failed check-in counted there
     // would show one more person inside than there is.
-    bool checkedIn = false;
-    try {
-        CheckinService service(m_startLabelPrint);
-        QCoro::Task<CheckinEntity> request = service.requestCheckIn(id, eventId(), m_fromLists, overrides);
-        const CheckinEntity entity = co_await std::move(request);
-        checkedIn = !entity.isError;
-        if (entity.localCopyLagging && self)
-            Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
-    } catch (...) {
-    }
+    CheckinService service(m_startLabelPrint);
+    const Attempt<CheckinEntity> sent = co_await attempt(service.requestCheckIn(id, eventId(), m_fromLists, overrides));
+    const bool checkedIn = sent && !sent->isError;
+    if (sent && sent->localCopyLagging && self)
+        Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
     if (self) {
         QCoro::Task<> reloading = self->loadTask();
         co_await std::move(reloading);
@@ -177,16 +166,10 @@ QCoro::Task<> ParticipantDetailsController::confirmedUndoTask()
     const QString id = m_participationId;
     setState(Loading);
     // As for the check-in, the count moves only for an undo the backend carried out.
-    bool undone = false;
-    try {
-        CheckinService service(m_startLabelPrint);
-        QCoro::Task<CheckinService::UndoDone> request = service.requestUndo(id, eventId());
-        const CheckinService::UndoDone done = co_await std::move(request);
-        undone = true;
-        if (done.localCopyLagging && self)
-            Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
-    } catch (...) {
-    }
+    CheckinService service(m_startLabelPrint);
+    const Attempt<CheckinService::UndoDone> undone = co_await attempt(service.requestUndo(id, eventId()));
+    if (undone && undone->localCopyLagging && self)
+        Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
     if (self) {
         QCoro::Task<> reloading = self->loadTask();
         co_await std::move(reloading);

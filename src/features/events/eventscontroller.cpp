@@ -1,6 +1,7 @@
 #include "eventscontroller.h"
 
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
@@ -102,40 +103,30 @@ QCoro::Task<> EventsController::load(QString filter)
     // A session that could not be checked stays: the events query below tells whether the backend
     // can be reached, and the next load checks the session again.
 
-    std::optional<EventsPage> page;
-    QString failure;
-    try {
-        page = co_await fetchEvents(variablesFor(filter));
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
+    const Attempt<EventsPage> page = co_await attempt(fetchEvents(variablesFor(filter)));
     if (!self)
         co_return;
     if (!page) {
-        queueState(EventsError, {}, u"Falha ao carregar eventos: "_s + failure);
+        queueState(EventsError, {}, u"Falha ao carregar eventos: "_s + page.failureText());
     } else if (page->isEmpty()) {
         queueState(EventsError, {}, u"Nenhum evento encontrado"_s);
     } else {
-        m_loadedEvents = page;
-        queueState(EventsLoaded, std::move(page));
+        m_loadedEvents = *page;
+        queueState(EventsLoaded, *page);
     }
 }
 
 QCoro::Task<> EventsController::endSession()
 {
     const QPointer<QObject> asking = m_screen.asking(this);
-    std::exception_ptr failure;
-    try {
-        co_await AuthRepository::endSession(asking);
+    const Attempt<void> ended = co_await attempt(AuthRepository::endSession(asking));
+    if (ended)
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // The backend did not confirm the sign-out (unreachable, or refusing every request): nothing is
     // cleared and the stored user stays, but the operator must not be left before a spinner for good.
     // The failure takes the road of any escaped error (log and report), and the login screen opens,
     // from where a new sign-in starts over.
-    Zone::handle(failure);
+    Zone::handle(ended.failure());
     if (asking)
         Navigator::appNavigatorKey()->replaceWith(Navigator::LoginScreen);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/apperror.h"
+#include "core/attempt.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
@@ -59,35 +60,40 @@ QCoro::Task<> EventDataController::reloadAllTask()
     co_await std::move(participants);
 }
 
+namespace {
+
+// The event's own data (name, picture, ticket and list summaries). Throws AppError when the request
+// fails or the answer holds no event.
+QCoro::Task<EventData> fetchEventData(QString eventId)
+{
+    DataSource source(GraphQLGateway::Kind::EventData);
+    source.init();
+    QJsonObject variables;
+    variables.insert(u"eventId"_s, eventId);
+    const QString document = graphqlDocument(u"EventData"_s);
+    const GraphQLResult result = co_await source.query(document, variables);
+    classifyFailure(result, u"Carregar Evento"_s);
+    const QJsonValue node = result.data.value(u"node"_s);
+    if (!node.isObject())
+        throw AppError(u"Evento inválido: a resposta não trouxe o evento"_s);
+    co_return EventData::fromJson(node.toObject());
+}
+
+} // namespace
+
 QCoro::Task<> EventDataController::loadEvent()
 {
     QPointer<EventDataController> self(this);
     setEventState(EventDataLoading);
-    std::optional<EventData> data;
-    QString failure;
-    try {
-        DataSource source(GraphQLGateway::Kind::EventData);
-        source.init();
-        QJsonObject variables;
-        variables.insert(u"eventId"_s, m_eventId);
-        const QString document = graphqlDocument(u"EventData"_s);
-        const GraphQLResult result = co_await source.query(document, variables);
-        classifyFailure(result, u"Carregar Evento"_s);
-        const QJsonValue node = result.data.value(u"node"_s);
-        if (!node.isObject())
-            throw AppError(u"Evento inválido: a resposta não trouxe o evento"_s);
-        data = EventData::fromJson(node.toObject());
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
+    const Attempt<EventData> data = co_await attempt(fetchEventData(m_eventId));
     if (!self)
         co_return;
     if (!data)
-        setEventState(EventDataError, {}, failure);
+        setEventState(EventDataError, {}, data.failureText());
     else if (!data->tickets)
         setEventState(EventDataError, {}, u"Evento não encontrado"_s);
     else
-        setEventState(EventDataLoaded, std::move(data));
+        setEventState(EventDataLoaded, *data);
 }
 
 void EventDataController::countsFromEventData()
@@ -134,22 +140,17 @@ QCoro::Task<> EventDataController::loadParticipants()
     QPointer<EventDataController> self(this);
     if (m_participantsState != ParticipantsLoaded)
         setParticipantsState(ParticipantsLoading);
-    std::shared_ptr<EventLists> lists;
-    QString failure;
-    try {
-        QCoro::Task<std::shared_ptr<EventLists>> loading = ParticipantsRepository::instance().load(m_eventId);
-        lists = co_await std::move(loading);
-    } catch (...) {
-        failure = describeException(std::current_exception());
-    }
+    const Attempt<std::shared_ptr<EventLists>> lists =
+        co_await attempt(ParticipantsRepository::instance().load(m_eventId));
     if (!self)
         co_return;
     if (lists) {
-        setParticipantsState(ParticipantsLoaded, std::move(lists));
+        setParticipantsState(ParticipantsLoaded, *lists);
     } else if (m_participantsState == ParticipantsLoaded) {
-        DevLog::write(u"Erro no background refresh de participantes ignorado para não piscar a tela: "_s + failure);
+        DevLog::write(u"Erro no background refresh de participantes ignorado para não piscar a tela: "_s
+                      + lists.failureText());
     } else {
-        setParticipantsState(ParticipantsError, {}, u"Erro ao carregar participantes: "_s + failure);
+        setParticipantsState(ParticipantsError, {}, u"Erro ao carregar participantes: "_s + lists.failureText());
     }
 }
 
