@@ -1,5 +1,6 @@
 #include "graphqlgateway.h"
 
+#include "boundedtransfer.h"
 #include "core/apperror.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
@@ -12,15 +13,12 @@
 
 #include <QCoroNetworkReply>
 #include <QHash>
-#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkReply>
 #include <QTimer>
-
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -39,18 +37,6 @@ GraphQLGateway::Limits &limitsSlot()
     return limits;
 }
 
-// How much of an answer Qt may hold before we take it: the network thread stops reading when this is
-// full, so the answer is only ever as big in memory as we let it grow.
-constexpr qint64 ReadBufferSize = 1024 * 1024;
-
-// An answer as it arrives, taken from the reply on the UI thread, and why it was cut short, if it was.
-struct Transfer
-{
-    QByteArray body;
-    bool tooLarge = false;
-    bool timedOut = false;
-};
-
 QString bodySnippet(const QByteArray &body)
 {
     constexpr qsizetype Limit = 500;
@@ -59,40 +45,6 @@ QString bodySnippet(const QByteArray &body)
         text += u"…"_s;
     return text;
 }
-
-// The body of a mutation. When a connection closes before the answer, Qt's HTTP channel rewinds the
-// body and sends the request again; this body refuses to rewind once its first byte has been handed
-// over for sending, so a mutation is never sent twice and the closed connection reaches the caller
-// as a failure.
-class SendOnceBody : public QIODevice
-{
-public:
-    explicit SendOnceBody(QByteArray data) : m_data(std::move(data))
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_data.size(); }
-    bool seek(qint64 pos) override { return (!m_started || pos == this->pos()) && QIODevice::seek(pos); }
-    bool reset() override { return seek(0); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 count = qMin(maxSize, m_data.size() - pos());
-        if (count <= 0)
-            return count == 0 ? 0 : -1;
-        m_started = true;
-        memcpy(data, m_data.constData() + pos(), size_t(count));
-        return count;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    bool m_started = false;
-};
 
 } // namespace
 
@@ -161,15 +113,30 @@ QByteArray GraphQLGateway::requestBody(const QString &document, const QJsonObjec
         + ",\"query\":" + jsonStringLiteral(document) + "}";
 }
 
-QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables, Operation operation,
-                                               Answer answerForm)
-{
-    GraphQLResult result;
-    if (!m_network)
-        init();
-    // A password or an authorisation code sent here may come back quoted in an error.
-    Redaction::rememberSecrets(variables);
+namespace {
 
+// The answer's cookies, repaired before they are read, into the jar, saved when they changed it.
+void takeCookies(const QNetworkReply &reply, PersistentCookieJar &jar, const QUrl &endpoint)
+{
+    const QByteArray setCookie = reply.rawHeader("set-cookie");
+    if (setCookie.isEmpty())
+        return;
+    QList<QNetworkCookie> received;
+    for (const QByteArray &line : setCookie.split('\n'))
+        received += QNetworkCookie::parseCookies(PersistentCookieJar::repairSetCookie(line));
+    if (!jar.setCookiesFromUrl(received, endpoint))
+        return;
+    try {
+        jar.save();
+    } catch (const AppError &e) {
+        DevLog::write(u"[Gateway] "_s + e.message());
+    }
+}
+
+} // namespace
+
+QNetworkRequest GraphQLGateway::newRequest() const
+{
     QNetworkRequest request(m_endpoint);
     request.setRawHeader("accept", "*/*");
     request.setRawHeader("content-type", "application/json");
@@ -189,7 +156,19 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
             pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
         request.setRawHeader("cookie", pairs.join("; "));
     }
+    return request;
+}
 
+QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables, Operation operation,
+                                               Answer answerForm)
+{
+    GraphQLResult result;
+    if (!m_network)
+        init();
+    // A password or an authorisation code sent here may come back quoted in an error.
+    Redaction::rememberSecrets(variables);
+
+    QNetworkRequest request = newRequest();
     if (!m_endpoint.isValid() || m_endpoint.isRelative()) {
         result.networkFailure = u"ServerException(Endereço do servidor inválido: \"%1\")"_s.arg(m_endpoint.toString());
         co_return result;
@@ -198,6 +177,7 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     // Keep the jar and manager alive for this request even if the transport is replaced meanwhile.
     const std::shared_ptr<QNetworkAccessManager> network = m_network;
     PersistentCookieJar *jar = m_cookies;
+    const QUrl endpoint = m_endpoint;
     const QByteArray body = requestBody(document, variables);
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply;
     if (operation == Operation::Mutation) {
@@ -209,57 +189,12 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
         reply.reset(network->post(request, body));
     }
 
-    // The answer is taken as it arrives and checked against the size limit, and the whole request
-    // against its deadline: a body that never ends or a server that sends a byte now and then would
-    // otherwise fill the memory or hold the operation (and the screen waiting for it) for ever. The
-    // abort resumes this coroutine from inside a signal of the reply, so the handlers and the timer
-    // belong to the reply (deleted later) rather than to this frame.
     const Limits bounds = limits();
-    const auto transfer = std::make_shared<Transfer>();
-    QNetworkReply *sending = reply.get();
-    sending->setReadBufferSize(ReadBufferSize);
-    QObject::connect(sending, &QNetworkReply::metaDataChanged, sending, [transfer, sending, bounds] {
-        const QVariant length = sending->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > bounds.maxAnswerSize) {
-            transfer->tooLarge = true;
-            sending->abort();
-        } else if (length.isValid()) {
-            transfer->body.reserve(length.toLongLong());
-        }
-    });
-    QObject::connect(sending, &QNetworkReply::readyRead, sending, [transfer, sending, bounds] {
-        if (transfer->tooLarge || transfer->timedOut)
-            return;
-        if (transfer->body.size() + sending->bytesAvailable() > bounds.maxAnswerSize) {
-            transfer->tooLarge = true;
-            sending->abort();
-            return;
-        }
-        transfer->body += sending->readAll();
-    });
-    auto *deadline = new QTimer(sending);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, sending, [transfer, sending] {
-        transfer->timedOut = true;
-        sending->abort();
-    });
-    deadline->start(bounds.deadline);
+    const auto transfer = std::make_shared<AnswerTransfer>();
+    QTimer *deadline = boundTransfer(reply.get(), transfer, bounds.maxAnswerSize, bounds.deadline);
     co_await reply.get();
     deadline->stop();
-
-    const QByteArray setCookie = reply->rawHeader("set-cookie");
-    if (!setCookie.isEmpty()) {
-        QList<QNetworkCookie> received;
-        for (const QByteArray &line : setCookie.split('\n'))
-            received += QNetworkCookie::parseCookies(PersistentCookieJar::repairSetCookie(line));
-        if (jar->setCookiesFromUrl(received, m_endpoint)) {
-            try {
-                jar->save();
-            } catch (const AppError &e) {
-                DevLog::write(u"[Gateway] "_s + e.message());
-            }
-        }
-    }
+    takeCookies(*reply, *jar, endpoint);
 
     if (transfer->timedOut) {
         result.networkFailure =

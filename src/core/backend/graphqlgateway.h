@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
 
@@ -88,6 +89,8 @@ public:
 
 private:
     void buildTransport();
+    // A request to the endpoint with its headers and the stored cookies.
+    QNetworkRequest newRequest() const;
 
     QUrl m_endpoint;
     // Shared with the requests in flight, so replacing the transport never pulls it from under them.

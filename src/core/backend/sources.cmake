@@ -4,4 +4,5 @@ list(APPEND orvo_sources
     core/backend/graphqldocument.h core/backend/graphqldocument.cpp
     core/backend/persistentcookiejar.h core/backend/persistentcookiejar.cpp
     core/backend/graphqlgateway.h core/backend/graphqlgateway.cpp
+    core/backend/boundedtransfer.h core/backend/boundedtransfer.cpp
 )
