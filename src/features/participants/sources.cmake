@@ -10,6 +10,7 @@ list(APPEND orvo_sources
     features/participants/participantdetailsservice.h features/participants/participantdetailsservice.cpp
     features/participants/cacheworker.h features/participants/cacheworker.cpp
     features/participants/participantcache.h features/participants/participantcache.cpp
+    features/participants/participantcacheedits.cpp
     features/participants/eventdata.h features/participants/eventdata.cpp
     features/participants/participantsrepository.h features/participants/participantsrepository.cpp
     features/participants/eventdatacontroller.h features/participants/eventdatacontroller.cpp
