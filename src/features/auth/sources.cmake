@@ -2,6 +2,7 @@ list(APPEND orvo_sources
     features/auth/userrecord.h features/auth/userrecord.cpp
     features/auth/authrepository.h features/auth/authrepository.cpp
     features/auth/logincontroller.h features/auth/logincontroller.cpp features/auth/logincontrollergoogle.cpp
+    features/auth/googleredirect.cpp features/auth/googletrace.h features/auth/googletrace.cpp
     features/auth/googlesignin.h features/auth/googlesignin.cpp
     features/auth/loopbackserver.h features/auth/loopbackserver.cpp
     features/auth/storeduser.h features/auth/storeduser.cpp
