@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import path from 'node:path';
 import { describe, it } from 'node:test';
 import { atspiCheck, describeQuery, Tree } from './lib/a11y.mjs';
 import { startDisplay } from './lib/x11.mjs';
@@ -75,6 +76,6 @@ describe('the accessibility tree of the walks', () => {
     }
     assert.equal(left.trim(), '', `processes of the walks' bus outlived the display: ${left}`);
     const socket = /unix:path=([^,]+)/.exec(x11.env.DBUS_SESSION_BUS_ADDRESS)[1];
-    assert.ok(!fs.existsSync(socket), `the bus socket ${socket} is gone`);
+    assert.ok(!fs.existsSync(path.dirname(socket)), `the bus's folder ${path.dirname(socket)} is gone`);
   });
 });

@@ -58,6 +58,9 @@ async function startSessionBus(env) {
     { group: true, env: { ...env, XDG_RUNTIME_DIR: dir }, stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
   );
   bus.runtimeDir = dir;
+  // The folder goes too when the test process ends without stopping the display.
+  bus.removeDir = () => fs.rmSync(dir, { recursive: true, force: true });
+  process.once('exit', bus.removeDir);
   let errors = '';
   bus.stderr.on('data', (chunk) => (errors += chunk));
   try {
@@ -85,7 +88,8 @@ async function startSessionBus(env) {
 
 async function stopBus(bus) {
   await stopChild(bus);
-  fs.rmSync(bus.runtimeDir, { recursive: true, force: true });
+  bus.removeDir();
+  process.removeListener('exit', bus.removeDir);
 }
 
 // Starts Xvfb (1366x768 unless told, 24 bits) and openbox; resolves once the window manager has
