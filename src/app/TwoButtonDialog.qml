@@ -109,6 +109,7 @@ Popup {
                 id: button
                 property var buttonSpec: ({})
                 property bool leftSide: true
+                Accessible.name: button.buttonSpec.label || ""
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 48

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
 import { boxes, near, percent, rect, share } from './lib/screen.mjs';
-import { centre, homeScreen, loginScreen, PRIMARY, startScreen, titleBarProblem } from './lib/screens.mjs';
+import { homeScreen, loginScreen, PRIMARY, startScreen, titleBarProblem } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { startDisplay } from './lib/x11.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
 const PASSWORD = 'orvo1234';
@@ -38,41 +38,47 @@ function operations(requests) {
   return requests.map((r) => r.operation);
 }
 
-// The home screen with the account menu open: a white panel 260 wide whose top lies 61 pixels
-// below the account chip's (the chip sits in the middle of the 64-high top bar) and whose right
-// edge is 16 pixels from the window's.
-function homeWithMenu(shot) {
+// The home screen with the account menu open: the menu (found in the accessibility tree by its
+// entries) is a white panel 260 wide whose top lies 61 pixels below the account chip's and whose right
+// edge is 16 pixels from the window's. Over the change-password screen, which has no chip, the menu
+// stays where it opened.
+function homeWithMenu(shot, tree = shot.tree) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
-  const isPage = (x, y) => PAGE(...shot.at(x, y));
-  const probeX = shot.width - 16 - 130;
-  let top = 86;
-  while (top < 200 && isPage(probeX, top)) top++;
-  const row = top + 30;
-  let right = shot.width - 2;
-  while (right > probeX && isPage(right, row)) right--;
-  let left = shot.width - 320;
-  while (left < probeX && isPage(left, row)) left++;
-  const menu = { x: left, y: top, width: right + 1 - left };
+  const chip = tree?.find({ role: 'push button', name: 'Conta e configurações' });
+  const entry = tree.find({ role: 'list item', name: 'Alterar senha' });
+  const panel = entry && tree.nodes.find((n) => n.role === 'dialog' && tree.isUnder(entry, n));
+  if (!panel) return { problem: 'no account menu in the tree' };
+  if (!chip && panel.y !== homeWithMenu.lastTop) return { problem: `the menu moved to y ${panel.y}` };
+  const menu = { x: panel.x, y: panel.y, width: panel.width, height: panel.height };
+  if (share(shot, rect(menu.x + 4, menu.y + 4, menu.x + menu.width - 4, menu.y + menu.height - 4), near('#FFFFFF', 12)) < 0.6) {
+    return { problem: 'the menu is not a white panel' };
+  }
   if (Math.abs(menu.width - 260) > 4) return { problem: `no menu panel 260 wide (${JSON.stringify(menu)})` };
-  const chipTop = 20 + (64 - 40) / 2;
-  if (Math.abs(menu.y - (chipTop + 61)) > 3) return { problem: `the menu's top is at ${menu.y}, not ${chipTop + 61}` };
-  if (Math.abs(right + 1 - (shot.width - 16)) > 3) return { problem: `the menu's right edge is at ${right + 1}` };
+  if (chip && Math.abs(menu.y - (chip.y + 61)) > 3) return { problem: `the menu's top is at ${menu.y}, not 61 below the chip's (${chip.y})` };
+  if (Math.abs(menu.x + menu.width - (shot.width - 16)) > 3) return { problem: `the menu's right edge is at ${menu.x + menu.width}` };
+  if (chip) homeWithMenu.lastTop = menu.y;
   return { problem: '', menu };
 }
 
 // The change-password screen: title bar, white top bar, the white card of the three fields (400
-// wide) and under it the blue "Salvar" button (200 by 50).
-function changePasswordScreen(shot) {
+// wide) and under it the blue "Salvar" button (200 by 50), the fields and the button as the tree
+// places them.
+function changePasswordScreen(shot, tree = shot.tree) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
   const found = boxes(shot, rect(1, 90, shot.width - 1, shot.height - 1), PAGE, { minWidth: 150, minHeight: 30 });
   const card = found.find((b) => Math.abs(b.width - 400) <= 4 && b.height >= 250);
-  const save = found.find((b) => Math.abs(b.width - 200) <= 4 && Math.abs(b.height - 50) <= 4);
   if (!card) return { problem: `no card 400 wide (boxes: ${JSON.stringify(found)})` };
-  if (!save || share(shot, save, near(PRIMARY, 16)) < 0.6) return { problem: 'no blue "Salvar" button under the card' };
+  const save = tree?.find({ role: 'push button', name: 'Salvar' });
+  if (!save || Math.abs(save.width - 200) > 4 || Math.abs(save.height - 50) > 4 || share(shot, save, near(PRIMARY, 16)) < 0.6) {
+    return { problem: 'no blue "Salvar" button 200 by 50 under the card' };
+  }
+  // Masked fields keep their names to themselves: current, new and confirmation, top to bottom.
+  const fields = tree.findAll({ role: 'password text' }).sort((a, b) => a.y - b.y);
+  if (fields.length !== 3) return { problem: `${fields.length} password fields, not 3` };
   const error = rect(card.x, card.y + card.height, card.x + card.width, save.y);
-  return { problem: '', card, save, errorShown: share(shot, error, RED, 1) > 0.002 };
+  return { problem: '', card, save, fields, errorShown: share(shot, error, RED, 1) > 0.002 };
 }
 
 async function signIn(w, password) {
@@ -91,25 +97,30 @@ async function signIn(w, password) {
 
 async function openMenu(w, step) {
   // The chip: avatar and first name at the right end of the top bar.
-  await w.click(SCREEN.width - 60, 20 + 32);
+  await w.press({ role: 'push button', name: 'Conta e configurações' });
   return homeWithMenu(await w.see(step, (s) => homeWithMenu(s).problem));
 }
 
-
-// The menu's lines, from its top: name and e-mail, a divider, the two pages, a divider, closing the
-// account, the password, the settings, a divider, "Sair".
-const LINE = { changePassword: 218, signOut: 311 };
+// Types the three passwords, from the first field on.
+async function fillPasswords(w, screen, current, next) {
+  await w.click(screen.fields[0].centre.x, screen.fields[0].centre.y);
+  await w.type(current);
+  await w.key('Tab');
+  await w.type(next);
+  await w.key('Tab');
+  await w.type(next);
+}
 
 describe('account menu', () => {
   it('changes the password, signs in with the new one and signs out', async () => {
     walk = new Walk('account', x11, emulator);
     const w = walk;
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
     await signIn(w, PASSWORD);
 
-    let { menu } = await openMenu(w, 'menu-open');
-    await w.click(menu.x + 100, menu.y + LINE.changePassword);
+    await openMenu(w, 'menu-open');
+    await w.press({ role: 'list item', name: 'Alterar senha' });
     // The menu stays over the new screen until the first tap.
     await w.see('change-password-under-menu', (s) => {
       const screen = changePasswordScreen(s);
@@ -121,13 +132,8 @@ describe('account menu', () => {
 
     // A wrong current password: the backend's refusal under the card, still signed in.
     await emulator.forgetRequests();
-    await w.click(centre(screen.card).x, screen.card.y + 72);
-    await w.type('errada99');
-    await w.key('Tab');
-    await w.type(NEW_PASSWORD);
-    await w.key('Tab');
-    await w.type(NEW_PASSWORD);
-    await w.click(centre(screen.save).x, centre(screen.save).y);
+    await fillPasswords(w, screen, 'errada99', NEW_PASSWORD);
+    await w.press({ role: 'push button', name: 'Salvar' });
     await w.see('wrong-current-password', (s) => {
       const now = changePasswordScreen(s);
       return now.problem || (now.errorShown ? '' : 'no error line under the card');
@@ -136,24 +142,19 @@ describe('account menu', () => {
     assert.deepEqual(ops, ['userPasswordUpdateMutation'], `only the change was asked for: ${ops}`);
 
     // Back to a fresh home screen, and a second visit with the right password.
-    await w.click(20 + 16 + 20, 20 + 32);
+    await w.press({ role: 'push button', name: 'Voltar' });
     await w.see('home-again', (s) => {
       const home = homeScreen(s);
       return home.problem || (home.cards.length ? '' : 'no event cards');
     });
-    ({ menu } = await openMenu(w, 'menu-again'));
-    await w.click(menu.x + 100, menu.y + LINE.changePassword);
+    await openMenu(w, 'menu-again');
+    await w.press({ role: 'list item', name: 'Alterar senha' });
     await w.see('change-password-under-menu-again', (s) => (homeWithMenu(s).problem ? 'the menu closed' : changePasswordScreen(s).problem.startsWith('no card') ? 'no card' : ''));
     await w.click(40, 700);
     screen = changePasswordScreen(await w.see('change-password-again', (s) => changePasswordScreen(s).problem));
-    await w.click(centre(screen.card).x, screen.card.y + 72);
-    await w.type(PASSWORD);
-    await w.key('Tab');
-    await w.type(NEW_PASSWORD);
-    await w.key('Tab');
-    await w.type(NEW_PASSWORD);
+    await fillPasswords(w, screen, PASSWORD, NEW_PASSWORD);
     await emulator.forgetRequests();
-    await w.click(centre(screen.save).x, centre(screen.save).y);
+    await w.press({ role: 'push button', name: 'Salvar' });
     // Changed, signed out, and at the login screen again by way of the start screen.
     await signIn(w, NEW_PASSWORD);
     ops = operations(await emulator.requests());
@@ -161,9 +162,9 @@ describe('account menu', () => {
     assert.ok(ops.includes('signIn'), `signed in again: ${ops}`);
 
     // "Sair" from the menu.
-    ({ menu } = await openMenu(w, 'menu-before-sign-out'));
+    await openMenu(w, 'menu-before-sign-out');
     await emulator.forgetRequests();
-    await w.click(menu.x + 60, menu.y + LINE.signOut);
+    await w.press({ role: 'list item', name: 'Sair' });
     await w.see('signed-out', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
     ops = operations(await emulator.requests());
     assert.ok(ops.includes('sign_out'), `the backend was told: ${ops}`);
@@ -171,7 +172,7 @@ describe('account menu', () => {
     // Nothing is stored any more: a restart lands on the login screen.
     await w.stop();
     w.start();
-    await w.see('restart-start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('restart-start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
     const shot = await w.see('restart-login', (s) => loginScreen(s).problem);
     assert.equal(loginScreen(shot).step, 'email');
     assert.ok(share(shot, null, near(PRIMARY, 12)) < 0.2, `${percent(share(shot, null, near(PRIMARY, 12)))} blue`);

@@ -9,10 +9,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { CupsSpooler, pdfTextLines } from './lib/cups.mjs';
 import { startEmulator } from './lib/emulator.mjs';
-import { BUTTON, describe_, EMAIL, eventScreen, PASSWORD, signIn } from './lib/eventpage.mjs';
+import { describe_, EMAIL, eventScreen, openEvent, PASSWORD, SEARCH_PEOPLE, searchFor, signIn } from './lib/eventpage.mjs';
 import { repoRoot } from './lib/paths.mjs';
 import { near, rect, share } from './lib/screen.mjs';
-import { centre } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
@@ -71,8 +70,8 @@ async function visibleWindows(w) {
   return stdout.trim().split('\n').filter(Boolean);
 }
 
-async function openEvent(w, home) {
-  await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+async function openFirstEvent(w, home) {
+  await openEvent(w, home);
   const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
   // The page's own background: the keyboard is the page's, not a field's.
   await w.click(150, SCREEN.height - 12);
@@ -102,7 +101,7 @@ describe('the door', () => {
     walk = new Walk('door-no-printer', x11, emulator, { environment: spooler.environment });
     const w = walk;
     // Signing in switches printing on.
-    await openEvent(w, await signIn(w));
+    await openFirstEvent(w, await signIn(w));
     const windowsBefore = await visibleWindows(w);
     await emulator.forgetRequests();
 
@@ -110,7 +109,7 @@ describe('the door', () => {
     // label that has nowhere to go brings the notice; no window takes the keyboard.
     for (const [i, person] of absent.slice(0, 5).entries()) {
       await fastScan(w, `v1_${person.id}`);
-      if (i === 0) await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the top right'), { settle: false });
+      if (i === 0) await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the top right'), { settle: false, tree: false });
       await sleep(1000);
     }
     const sent = await waitForCheckins(emulator, 5);
@@ -149,14 +148,14 @@ describe('the door', () => {
 
     walk = new Walk('door-fast-reader', x11, emulator, { environment: spooler.environment });
     const w = walk;
-    const opened = await openEvent(w, await signIn(w));
+    const opened = await openFirstEvent(w, await signIn(w));
     await emulator.forgetRequests();
     for (const person of chosen.slice(0, 2)) {
       await fastScan(w, `v1_${person.id}`);
       await sleep(600);
     }
     // With the focus in the search field the code still reaches the page, whole.
-    await w.click(centre(opened.search).x, centre(opened.search).y);
+    await w.press({ role: 'text', name: SEARCH_PEOPLE });
     await fastScan(w, `V1_${chosen[2].id.toUpperCase()}`);
     const sent = await waitForCheckins(emulator, 3);
     assert.deepEqual(
@@ -187,7 +186,7 @@ describe('the door', () => {
 
     walk = new Walk('door-list-guests', x11, emulator, { environment: spooler.environment });
     const w = walk;
-    const opened = await openEvent(w, await signIn(w));
+    const opened = await openFirstEvent(w, await signIn(w));
     await emulator.forgetRequests();
 
     await fastScan(w, `v1_${scanned.id}`);
@@ -195,16 +194,16 @@ describe('the door', () => {
     assert.equal(pdfTextLines(first)[0], labelName(scanned.participant_name));
 
     // The lists tab, the guest found by the start of the invitation's id, the row's button.
-    await w.click(opened.panel.x + 200, opened.panel.y + 24);
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(pressed.id.slice(0, 8));
+    await w.press({ role: 'push button', name: 'LISTAS' });
+    await searchFor(w, pressed.id.slice(0, 8));
     const one = eventScreen(
       await w.see('guest-row', (s) => {
         const p = eventScreen(s);
         return p.problem || (p.tab === 'LISTAS' && p.filledButtons.length === 1 ? '' : describe_(p));
       }),
     );
-    await w.click(one.filledButtons[0].x + BUTTON.width / 2, one.filledButtons[0].y + BUTTON.height / 2);
+    assert.equal(one.filledButtons[0].person, pressed.participant_name, 'the row found is that guest\'s');
+    await w.click(one.filledButtons[0].centre.x, one.filledButtons[0].centre.y);
     const jobs = await spooler.waitForJobs('Label', 2);
     assert.equal(pdfTextLines(jobs[1])[0], labelName(pressed.participant_name));
     const sent = await emulator.requests('v2_check_in');

@@ -12,10 +12,10 @@ import { CupsSpooler, pdfInfo, pdfQrTexts } from './lib/cups.mjs';
 import { startEmulator } from './lib/emulator.mjs';
 import { shotsDir } from './lib/paths.mjs';
 import {
-  BUTTON, confirmButton, describe_, detailsPanel, eventScreen, guestButtons, linkUnderlines, LIST_TOP, PANEL_WIDTH, scan, SEARCH, signIn,
+  confirmButton, describe_, detailsPanel, eventScreen, guestButtons, openEvent, scan, searchFor, signIn,
 } from './lib/eventpage.mjs';
 import { difference } from './lib/screen.mjs';
-import { centre, homeScreen, selectedFilter } from './lib/screens.mjs';
+import { homeScreen, selectedFilter } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
@@ -51,7 +51,8 @@ describe('event page', () => {
     const home = await signIn(w);
 
     // "Noite do Samba na Lapa" is under way: the first card.
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    assert.equal(home.cards[0].name, 'Noite do Samba na Lapa');
+    await openEvent(w, home);
     const opened = eventScreen(
       await w.see('opened', (s) => {
         const p = eventScreen(s);
@@ -69,14 +70,15 @@ describe('event page', () => {
 
     // A ticket number typed as printed on the chip (upper case) finds that one person.
     const ticket = fixtures.absentTicket.slice(0, 8).toUpperCase();
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(ticket);
+    await searchFor(w, ticket);
     const found = await w.see('ticket-number', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
-      if (!p.searchHasText) return 'the search field shows no text';
+      if (!p.searchHasText || p.searchText !== ticket) return `the search field shows "${p.searchText}", not "${ticket}"`;
       return p.rows === 1 && p.filledButtons.length === 1 ? '' : `expected one absent row: ${describe_(p)}`;
     });
+    const person = await emulator.control('GET', `/participations/${fixtures.absentTicket}`);
+    assert.equal(eventScreen(found).filledButtons[0].person, person.participant_name, 'the row found is that person\'s');
 
     // A reader's code with Enter while the search field has the focus: the field and the list stay.
     await scan(w, `v1_${fixtures.presentTicket}`);
@@ -95,15 +97,13 @@ describe('event page', () => {
     });
 
     // Presence filters.
-    const segmentsX = opened.panel.x + opened.panel.width - SEARCH.segmentEdge - SEARCH.segments;
-    const segmentY = opened.panel.y + SEARCH.top + SEARCH.height / 2;
-    await w.click(segmentsX + 104 + 52, segmentY);
+    await w.press({ role: 'push button', name: 'Presentes' });
     await w.see('present-only', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
       return p.filter === 'Presentes' && p.outlinedButtons.length > 0 && p.filledButtons.length === 0 ? '' : describe_(p);
     });
-    await w.click(segmentsX + 208 + 52, segmentY);
+    await w.press({ role: 'push button', name: 'Ausentes' });
     await w.see('absent-only', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
@@ -111,7 +111,7 @@ describe('event page', () => {
     });
 
     // The lists tab keeps the filter.
-    await w.click(opened.panel.x + 200, opened.panel.y + 24);
+    await w.press({ role: 'push button', name: 'LISTAS' });
     await w.see('lists-tab', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
@@ -125,8 +125,8 @@ describe('event page', () => {
       return p.problem || (p.tab === 'LISTAS' && p.empty ? '' : `expected the empty state: ${describe_(p)}`);
     });
     await w.key('ctrl+a', 'BackSpace');
-    await w.click(opened.panel.x + 60, opened.panel.y + 24);
-    await w.click(segmentsX + 52, segmentY);
+    await w.press({ role: 'push button', name: 'INGRESSOS' });
+    await w.press({ role: 'push button', name: 'Todos' });
     await w.see('tickets-again', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.tab === 'INGRESSOS' && p.filter === 'Todos' && p.rows === opened.rows ? '' : describe_(p));
@@ -146,8 +146,7 @@ describe('event page', () => {
     assert.equal(checkins.length, 1, 'the backend received the check-in once');
     assert.equal(checkins[0].json.variables.id, fixtures.absentTicket);
     const label = (await spooler.waitForJobs('Label', 1))[0];
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+    await searchFor(w, fixtures.absentTicket.slice(0, 8).toUpperCase());
     await w.see('checked-in-row', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
@@ -171,7 +170,7 @@ describe('event page', () => {
     assert.equal((await emulator.requests('EventData')).length, loads + 1, 'F5 asked for the event once more');
 
     // The back arrow: a fresh home screen on the upcoming events.
-    await w.click(37, 85 + 31);
+    await w.press({ role: 'push button', name: 'Voltar' });
     await w.see('back-to-events', (s) => {
       const h = homeScreen(s);
       if (h.problem) return h.problem;
@@ -186,7 +185,7 @@ describe('event page', () => {
     walk = new Walk('event-page-big', x11, emulator);
     const w = walk;
     const home = await signIn(w);
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    await openEvent(w, home);
     const first = await w.see(
       'opened',
       (s) => {
@@ -198,7 +197,7 @@ describe('event page', () => {
     const opened = eventScreen(first);
 
     // Scrolling with the wheel moves the rows.
-    await w.x11.run('xdotool', ['mousemove', String(opened.panel.x + 400), String(opened.panel.y + LIST_TOP + 200),
+    await w.x11.run('xdotool', ['mousemove', String(opened.list.x + 400), String(opened.list.y + 200),
       'click', '--repeat', '30', '--delay', '15', '5']);
     const scrolled = await w.see('scrolled', (s) => {
       const p = eventScreen(s);
@@ -209,8 +208,7 @@ describe('event page', () => {
     assert.ok(scrolled);
 
     // A search narrows 100 000 rows while the window keeps drawing: each letter shows up.
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type('falc');
+    await searchFor(w, 'falc');
     await w.see('searched', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
@@ -238,20 +236,18 @@ describe('event page', () => {
     const w = walk;
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const home = await signIn(w);
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
-    const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+    await openEvent(w, home);
+    await w.see('opened', (s) => eventScreen(s).problem);
 
     // The ticket holder's row, alone after a search by its ticket number; its name opens the panel.
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+    await searchFor(w, fixtures.absentTicket.slice(0, 8).toUpperCase());
     const one = eventScreen(
       await w.see('one-row', (s) => {
         const p = eventScreen(s);
         return p.problem || (p.rows === 1 && p.filledButtons.length === 1 ? '' : describe_(p));
       }),
     );
-    const rowY = one.filledButtons[0].y + BUTTON.height / 2;
-    await w.click(one.panel.x + 90, rowY);
+    await w.press({ role: 'push button', name: one.filledButtons[0].person });
     const panelShot = await w.see('panel-pending', (s) => {
       const p = detailsPanel(s);
       if (p.problem) return p.problem;
@@ -259,7 +255,7 @@ describe('event page', () => {
     });
     const pending = detailsPanel(panelShot);
     await emulator.forgetRequests();
-    await w.click(SCREEN.width - PANEL_WIDTH / 2, pending.wideButton.y + 24);
+    await w.click(pending.wideButton.centre.x, pending.wideButton.centre.y);
     const checked = detailsPanel(
       await w.see('panel-checked-in', (s) => {
         const p = detailsPanel(s);
@@ -273,10 +269,10 @@ describe('event page', () => {
     assert.ok((await emulator.control('GET', `/participations/${fixtures.absentTicket}`)).arrived_at);
 
     // The undo asks first: the dialog's filled first button is "Sim, desfazer check-in".
-    await w.click(SCREEN.width - PANEL_WIDTH / 2, checked.wideButton.y + 24);
+    await w.click(checked.wideButton.centre.x, checked.wideButton.centre.y);
     const asked = await w.see('undo-confirmation', (s) => (confirmButton(s) ? '' : 'no confirmation dialog'));
     const yes = confirmButton(asked);
-    await w.click(yes.x + 60, yes.y + 10);
+    await w.click(yes.centre.x, yes.centre.y);
     await w.see('panel-undone', (s) => {
       const p = detailsPanel(s);
       if (p.problem) return p.problem;
@@ -299,17 +295,16 @@ describe('event page', () => {
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const host = await emulator.control('GET', `/participations/${fixtures.hostWithGuests}`);
     const home = await signIn(w);
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
-    const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
-    await w.click(opened.panel.x + 200, opened.panel.y + 24);
+    await openEvent(w, home);
+    await w.see('opened', (s) => eventScreen(s).problem);
+    await w.press({ role: 'push button', name: 'LISTAS' });
     await w.see('lists-tab', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.tab === 'LISTAS' ? '' : describe_(p));
     });
-    await w.click(centre(opened.search).x, centre(opened.search).y);
     // xdotool types no accented letters: the longest stretch of the name without them.
     const typable = host.participant_name.split(/[^A-Za-z ]+/).sort((a, b) => b.length - a.length)[0].trim();
-    await w.type(typable);
+    await searchFor(w, typable);
     const one = eventScreen(
       await w.see('host-row', (s) => {
         const p = eventScreen(s);
@@ -317,15 +312,14 @@ describe('event page', () => {
       }),
     );
     const button = one.filledButtons[0] || one.outlinedButtons[0];
-    await w.click(one.panel.x + 90, button.y + BUTTON.height / 2);
-    const panel = await w.see('host-panel', (s) => {
+    assert.equal(button.person, host.participant_name, 'the row found is the host\'s');
+    await w.press({ role: 'push button', name: host.participant_name });
+    await w.see('host-panel', (s) => {
       const p = detailsPanel(s);
-      return p.problem || (p.wideButton && linkUnderlines(s).length >= 2 ? '' : 'no guests link in the panel');
+      return p.problem || (p.wideButton && p.links.some((l) => l.name === 'Check-in de convidados') ? '' : 'no guests link in the panel');
     });
-    // The guests link is the last link of the view.
-    const guestsLink = linkUnderlines(panel).at(-1);
     await emulator.forgetRequests();
-    await w.click(guestsLink.x + 40, guestsLink.y - 7);
+    await w.press({ role: 'link', name: 'Check-in de convidados' });
     const guests = await w.see('guests-view', (s) => {
       const found = guestButtons(s);
       return found.filled.length + found.outlined.length === host.plus_ones_ids.length
@@ -347,7 +341,7 @@ describe('event page', () => {
     let current = before;
     for (const step of ['first-guest-checked-in', 'second-guest-checked-in']) {
       const filledBefore = current.filled.length;
-      await w.click(current.filled[0].x + 70, current.filled[0].y + 12);
+      await w.click(current.filled[0].centre.x, current.filled[0].centre.y);
       current = guestButtons(
         await w.see(step, (s) => {
           const found = guestButtons(s);
@@ -367,7 +361,7 @@ describe('event page', () => {
     const undoRow = rows[host.plus_ones_ids.indexOf(undone)];
     assert.ok(current.outlined.includes(undoRow), 'the second guest\'s row shows "Desfazer check-in"');
     const outlinedBefore = current.outlined.length;
-    await w.click(undoRow.x + 70, undoRow.y + 12);
+    await w.click(undoRow.centre.x, undoRow.centre.y);
     await w.see('guest-undone', (s) => {
       const found = guestButtons(s);
       return found.outlined.length === outlinedBefore - 1 ? '' : `${found.outlined.length} outlined guest buttons`;

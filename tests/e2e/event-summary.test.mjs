@@ -66,10 +66,10 @@ async function signIn(w) {
   await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
   await w.focusWindow();
   await w.type(EMAIL);
-  await w.key('Return');
+  await w.press({ role: 'push button', name: 'Continuar' });
   await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
   await w.type(PASSWORD);
-  await w.key('Return');
+  await w.press({ role: 'push button', name: 'Entrar' });
 }
 
 async function eventsGrid(w, cards) {
@@ -136,24 +136,31 @@ describe('event summary column', () => {
     await emulator.forgetRequests();
 
     // "Noite do Samba na Lapa" is under way, so it comes first.
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    assert.equal(home.cards[0].name, 'Noite do Samba na Lapa');
+    await w.press({ role: 'push button', name: home.cards[0].name });
     const shot = await w.see('column', columnFor(figures, home.pageTop));
     const eventData = await emulator.requests('EventData');
     assert.deepEqual(eventData.map((r) => r.json.variables.eventId), [fixtures.mainEvent], 'the chosen event is loaded once');
     const column = summaryColumn(shot, home.pageTop);
+    // The button the column draws under the counts is the one the tree calls "Detalhes do evento".
+    const detailsButton = await w.waitFor({ role: 'push button', name: 'Detalhes do evento' });
+    assert.ok(
+      Math.abs(centre(detailsButton).y - centre(column.button).y) <= column.button.height,
+      `"Detalhes do evento" is under the counts (${detailsButton.y}, not near ${column.button.y})`,
+    );
 
-    await w.click(centre(column.button).x, centre(column.button).y);
+    await w.press({ role: 'push button', name: 'Detalhes do evento' });
     let found = detailsDialog(await w.see('details', dialogWith(figures.tickets, 'first')));
     // The lists' blocks come at the end of the body: the mouse wheel brings them up.
     await w.x11.run('xdotool', ['mousemove', String(centre(found.dialog).x), String(found.dialog.y + found.dialog.height - 80),
       'click', '--repeat', '12', '--delay', '40', '5']);
     await w.see('details-scrolled', dialogWith(figures.lists, 'last'));
 
-    const { dialog } = found;
-    await w.click(dialog.x + dialog.width - 12 - 20, dialog.y + 32);
+    // The dialog's own close button, not the window's.
+    await w.press({ role: 'push button', name: 'Fechar', within: { role: 'dialog' } });
     await w.see('details-closed-by-x', columnFor(figures, home.pageTop));
 
-    await w.click(centre(column.button).x, centre(column.button).y);
+    await w.press({ role: 'push button', name: 'Detalhes do evento' });
     found = detailsDialog(await w.see('details-again', dialogWith(figures.tickets, 'first')));
     await w.click(SCREEN.width - 60, SCREEN.height - 60);
     await w.see('details-closed-outside', columnFor(figures, home.pageTop));
@@ -161,8 +168,8 @@ describe('event summary column', () => {
     // The dialog reads what the page loaded: opening it asks the backend nothing.
     assert.equal((await emulator.requests('EventData')).length, 1);
 
-    const window = await w.focusWindow();
-    await w.click(window.x + window.width - 18, window.y + 10);
+    await w.focusWindow();
+    await w.press({ role: 'push button', name: 'Fechar', within: { role: 'layered pane' } });
     await w.waitForExit();
     signedInHome = copyHome(w.home, path.join(runsDir, 'event-summary-home'));
   });
@@ -181,7 +188,7 @@ describe('event summary column', () => {
     await w.focusWindow();
     // The only upcoming event without a picture.
     const card = home.cards.find((c) => !c.filled);
-    await w.click(centre(card).x, centre(card).y);
+    await w.press({ role: 'push button', name: card.name });
     await w.see('column', columnFor(figures, home.pageTop, { picture: false }));
   });
 });

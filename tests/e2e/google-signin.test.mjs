@@ -8,9 +8,10 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
+import { runsDir } from './lib/paths.mjs';
 import { poll } from './lib/processes.mjs';
 import { boxes, near, rect, share } from './lib/screen.mjs';
-import { centre, homeScreen, loginScreen, startScreen } from './lib/screens.mjs';
+import { homeScreen, loginScreen, startScreen } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { startDisplay } from './lib/x11.mjs';
 
@@ -70,7 +71,7 @@ after(async () => {
 // A walk whose program opens the consent page in headless Chromium through BROWSER. The wrapper
 // keeps the page the browser ended on, so the walk can read what the program answered.
 async function googleWalk(name) {
-  const dir = path.join(process.env.ORVO_BUILD_DIR || 'build', 'e2e-run', `${name}-browser`);
+  const dir = path.join(runsDir, `${name}-browser`);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir, { recursive: true });
   const wrapper = path.join(dir, 'browser.sh');
@@ -123,16 +124,19 @@ function formWithError(shot) {
 }
 
 async function pressGoogle(w) {
-  const login = loginScreen(await w.see('login', (s) => loginScreen(s).problem));
+  await w.see('login', (s) => loginScreen(s).problem);
   await w.focusWindow();
-  const button = centre(login.controls[0]);
-  await w.click(button.x, button.y);
+  await w.press({ role: 'push button', name: 'Continuar com o Google' });
   return waitingCard(await w.see('waiting-card', (s) => waitingCard(s).problem)).card;
 }
 
 async function pressBack(w, card) {
-  // "Voltar" sits at the card's lower right corner, inside its 28-pixel margin.
-  await w.click(card.x + card.width - 28 - 35, card.y + card.height - 28 - 18);
+  // "Voltar", at the waiting card's lower right corner.
+  await w.press({
+    role: 'push button',
+    name: 'Voltar',
+    where: (n) => n.x >= card.x && n.x + n.width <= card.x + card.width && n.y + n.height <= card.y + card.height,
+  });
 }
 
 async function reportTitles() {
@@ -144,7 +148,7 @@ describe('Google sign-in in a real browser', () => {
   it('opens the consent page in Chromium, receives the redirect and shows the events', async () => {
     const w = await googleWalk('google-sign-in');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
     await pressGoogle(w);
 
     const events = await w.see('events', (s) => {

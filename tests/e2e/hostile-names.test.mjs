@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
-import { BUTTON, describe_, detailsPanel, eventScreen, signIn } from './lib/eventpage.mjs';
+import { describe_, detailsPanel, eventScreen, openEvent, SEARCH_PEOPLE, signIn } from './lib/eventpage.mjs';
 import { share } from './lib/screen.mjs';
-import { centre } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { startDisplay } from './lib/x11.mjs';
 
@@ -35,8 +34,8 @@ after(async () => {
 const beaconRequests = () => emulator.control('GET', '/requests?path=/beacon.png');
 
 // Searches for a ticket number and waits for its one row, not yet in.
-async function findAlone(w, opened, id, step) {
-  await w.click(centre(opened.search).x, centre(opened.search).y);
+async function findAlone(w, id, step) {
+  await w.press({ role: 'text', name: SEARCH_PEOPLE });
   await w.key('ctrl+a', 'BackSpace');
   await w.type(id.slice(0, 8).toUpperCase());
   return eventScreen(
@@ -54,16 +53,19 @@ describe('names typed by strangers', () => {
     walk = new Walk('hostile-names', x11, emulator);
     const w = walk;
     const home = await signIn(w);
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
-    const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+    await openEvent(w, home);
+    await w.see('opened', (s) => eventScreen(s).problem);
 
     // The row of the name with a picture in it: one ordinary row, no picture over the list.
-    const row = await findAlone(w, opened, fixtures.absentTicket, 'markup-row');
+    const row = await findAlone(w, fixtures.absentTicket, 'markup-row');
+    const person = await emulator.control('GET', `/participations/${fixtures.absentTicket}`);
+    assert.equal(row.filledButtons[0].person, person.participant_name, 'the row reads out the name as it was typed');
     const shot = await w.shot();
     assert.ok(share(shot, row.list, yellow) < 0.001, 'a picture was drawn over the list');
 
     // Its details panel shows the same name, still as text.
-    await w.click(row.panel.x + 90, row.filledButtons[0].y + BUTTON.height / 2);
+    const name = row.filledButtons[0].personNode;
+    await w.click(name.centre.x, name.centre.y);
     await w.see('markup-details', (s) => detailsPanel(s).problem);
     assert.deepEqual(await beaconRequests(), [], 'the panel fetched the picture a name named');
     await w.click(40, 500); // beside the panel: it closes
@@ -71,7 +73,7 @@ describe('names typed by strangers', () => {
 
     // The row's button checks the person in.
     await emulator.forgetRequests();
-    await w.click(row.filledButtons[0].x + BUTTON.width / 2, row.filledButtons[0].y + BUTTON.height / 2);
+    await w.click(row.filledButtons[0].centre.x, row.filledButtons[0].centre.y);
     await w.see('markup-checked-in', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
@@ -79,8 +81,8 @@ describe('names typed by strangers', () => {
     assert.deepEqual((await emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [fixtures.absentTicket]);
 
     // Ten thousand characters of name: one row of the usual height, its button where it belongs.
-    const long = await findAlone(w, opened, fixtures.longNameTicket, 'long-name-row');
-    await w.click(long.filledButtons[0].x + BUTTON.width / 2, long.filledButtons[0].y + BUTTON.height / 2);
+    const long = await findAlone(w, fixtures.longNameTicket, 'long-name-row');
+    await w.click(long.filledButtons[0].centre.x, long.filledButtons[0].centre.y);
     await w.see('long-name-checked-in', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));

@@ -7,10 +7,9 @@ import path from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { CupsSpooler, pdfInfo, pdfQrTexts, pdfTextLines } from './lib/cups.mjs';
 import { startEmulator } from './lib/emulator.mjs';
-import { BUTTON, describe_, eventScreen, scan, signIn } from './lib/eventpage.mjs';
+import { describe_, eventScreen, openEvent, scan, searchFor, signIn } from './lib/eventpage.mjs';
 import { shotsDir } from './lib/paths.mjs';
 import { difference, near, rect, runs } from './lib/screen.mjs';
-import { centre } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
@@ -65,9 +64,15 @@ function assertPage(job, expected) {
   );
 }
 
-async function openEvent(w, home) {
-  await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+async function openFirstEvent(w, home) {
+  await openEvent(w, home);
   return eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
+}
+
+// The account menu's "Configurações": the print settings.
+async function openSettings(w) {
+  await w.press({ role: 'push button', name: 'Conta e configurações' });
+  await w.press({ role: 'list item', name: 'Configurações' });
 }
 
 describe('label printing', () => {
@@ -77,42 +82,47 @@ describe('label printing', () => {
     const { fixtures } = await emulator.control('GET', '/fixtures');
     walk = new Walk('label-editing', x11, emulator, { environment: spooler.environment });
     const w = walk;
-    const opened = await openEvent(w, await signIn(w));
+    await openFirstEvent(w, await signIn(w));
 
     // A participant already in: the row's print button reprints.
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(fixtures.presentTicket.slice(0, 8).toUpperCase());
+    await searchFor(w, fixtures.presentTicket.slice(0, 8).toUpperCase());
     const one = eventScreen(
       await w.see('one-row', (s) => {
         const p = eventScreen(s);
         return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
       }),
     );
-    const row = { y: one.outlinedButtons[0].y + BUTTON.height / 2, button: one.outlinedButtons[0] };
+    const row = one.outlinedButtons[0];
 
     // The right button on the name opens the row's menu; its one entry opens the editor.
     const beforeMenu = await w.shot();
-    await w.click(one.panel.x + 120, row.y, 3);
-    const menuArea = rect(one.panel.x + 120, row.y, one.panel.x + 420, row.y + 50);
+    const name = row.personNode;
+    await w.click(name.centre.x, name.centre.y, 3);
+    const menuArea = rect(name.centre.x, name.centre.y, name.centre.x + 300, name.centre.y + 50);
     await w.see('row-menu', (s) => (difference(beforeMenu, menuArea, s, menuArea) > 5 ? '' : 'no menu under the pointer'));
-    await w.click(one.panel.x + 220, row.y + 20);
+    await w.press({ role: 'menu item', name: 'Editar informações da etiqueta' });
     const EDITOR = { width: 470, height: 340 };
-    const { box } = centredDialog(await w.see('editor', (s) => centredDialog(s, EDITOR).problem), EDITOR);
+    await w.see('editor', (s) => centredDialog(s, EDITOR).problem);
 
     // Three new texts, one per field (each field's text replaced), then "Salvar edição".
     const texts = ['Maria Teste', 'Camarote Lapa', 'Sao Paulo - SP'];
     for (const [i, text] of texts.entries()) {
-      await w.click(box.x + 273, box.y + 97 + 48 * i);
+      await w.press({ role: 'text', name: `Campo ${i + 1}` });
       await w.key('ctrl+a', 'BackSpace');
       await w.type(text);
     }
-    await w.see('editor-filled', (s) => centredDialog(s, EDITOR).problem);
+    await w.see('editor-filled', (s, tree) => {
+      const problem = centredDialog(s, EDITOR).problem;
+      if (problem) return problem;
+      const held = texts.map((_, i) => tree.find({ role: 'text', name: `Campo ${i + 1}` })?.text);
+      return held.every((text, i) => text === texts[i]) ? '' : `the fields hold ${JSON.stringify(held)}`;
+    });
     await emulator.forgetRequests();
-    await w.click(box.x + 346, box.y + 300);
+    await w.press({ role: 'push button', name: 'Salvar edição' });
     await w.see('editor-saved', (s) => (centredDialog(s, EDITOR).problem ? eventScreen(s).problem : 'the editor is still open'));
 
     // The print button beside "Desfazer check-in": the label carries the edited texts as typed.
-    await w.click(row.button.x + BUTTON.width + 4 + 14, row.y);
+    await w.press({ role: 'push button', name: 'Reimprimir etiqueta', where: (n) => Math.abs(n.centre.y - row.centre.y) <= 4 });
     const [job] = await spooler.waitForJobs('Label', 1);
     assertPage(job, VERTICAL);
     assert.deepEqual(pdfTextLines(job), texts);
@@ -134,18 +144,20 @@ describe('label printing', () => {
 
     // The account menu's "Configurações": the dialog in the middle of the window.
     const SETTINGS = { width: 426, height: 638 };
-    await w.click(SCREEN.width - 60, 20 + 32);
-    await w.click(SCREEN.width - 16 - 160, 20 + 12 + 61 + 249);
+    await openSettings(w);
     const { box } = centredDialog(await w.see('settings', (s) => centredDialog(s, SETTINGS).problem), SETTINGS);
 
     // Printing stays on (signing in switched it on); the Argox box is ticked; the three choosers are
     // set with the keyboard: "Nome", "Nome do ingresso" (next to last) and "Cidade" (tenth entry).
-    await w.click(box.x + 44, box.y + 189);
+    await w.press({ role: 'check box', name: 'Impressora argox' });
+    await w.waitFor({ role: 'check box', name: 'Impressora argox', states: ['checked'] });
     const choose = async (i, keys) => {
-      const y = box.y + 295 + 70 * i;
+      // The choosers are named after what they show: the i-th one of the dialog.
+      const chooser = (await w.waitFor({ role: 'combo box' }, { count: 3 }))[i];
+      const y = chooser.centre.y;
       const around = rect(box.x + 30, y - 100, box.x + box.width - 30, Math.min(y + 140, SCREEN.height - 1));
       const closed = await w.shot();
-      await w.click(box.x + 213, y);
+      await w.click(chooser.centre.x, chooser.centre.y);
       await w.see(`chooser-${i + 1}-open`, (s) => (difference(closed, around, s, around) > 3 ? '' : 'the chooser did not open'));
       await w.key(...keys, 'Return');
       await w.see(`chooser-${i + 1}-closed`, (s) => centredDialog(s, SETTINGS).problem);
@@ -153,13 +165,18 @@ describe('label printing', () => {
     await choose(0, ['Home', 'Down']);
     await choose(1, ['End', 'Up']);
     await choose(2, ['Home', ...Array(9).fill('Down')]);
-    await w.see('settings-chosen', (s) => centredDialog(s, SETTINGS).problem);
-    await w.click(box.x + 323, box.y + 592);
+    await w.see('settings-chosen', (s, tree) => {
+      const problem = centredDialog(s, SETTINGS).problem;
+      if (problem) return problem;
+      const shown = tree.findAll({ role: 'combo box' }).map((c) => c.name);
+      return JSON.stringify(shown) === JSON.stringify(['Nome', 'Nome do ingresso', 'Cidade']) ? '' : `the choosers show ${JSON.stringify(shown)}`;
+    });
+    await w.press({ role: 'push button', name: 'Salvar' });
     await w.see('settings-saved', (s) => (centredDialog(s, SETTINGS).problem ? '' : 'the dialog is still open'));
 
     // A scan on the event page checks the person in once; its label comes out on the landscape page,
     // in capitals, with the chosen fields in their order.
-    await openEvent(w, home);
+    await openFirstEvent(w, home);
     await w.click(150, SCREEN.height - 12);
     await emulator.forgetRequests();
     await scan(w, `V1_${fixtures.labelTicket.toUpperCase()}`);

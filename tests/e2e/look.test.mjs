@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
-import { BUTTON, describe_, detailsPanel, eventScreen, isPrimary, PANEL_WIDTH, signIn } from './lib/eventpage.mjs';
+import { describe_, detailsPanel, eventScreen, isPrimary, openEvent, PANEL_WIDTH, searchFor, signIn } from './lib/eventpage.mjs';
 import { difference, rect, share } from './lib/screen.mjs';
-import { centre } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
@@ -35,11 +34,12 @@ describe('the look at the door', () => {
     walk = new Walk('look', x11, emulator);
     const w = walk;
     const home = await signIn(w);
-    await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+    await openEvent(w, home);
     const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
 
-    // The wheel over the panel moves its content up.
-    await w.click(opened.panel.x + 90, opened.list.y + 28);
+    // The wheel over the panel moves its content up. The first row's name opens it.
+    const first = opened.filledButtons.concat(opened.outlinedButtons).sort((a, b) => a.y - b.y)[0];
+    await w.click(first.personNode.centre.x, first.personNode.centre.y);
     const before = await w.see('panel', (s) => detailsPanel(s).problem);
     await w.x11.run('xdotool', ['mousemove', String(SCREEN.width - PANEL_WIDTH / 2), '500', 'click', '--repeat', '5', '--delay', '50', '5']);
     const body = rect(SCREEN.width - PANEL_WIDTH + 10, 100, SCREEN.width - 10, SCREEN.height - 10);
@@ -48,8 +48,7 @@ describe('the look at the door', () => {
     await w.see('panel-closed', (s) => eventScreen(s).problem);
 
     // A check-in the backend is slow to answer: the row's blue button shows its spinner in white.
-    await w.click(centre(opened.search).x, centre(opened.search).y);
-    await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+    await searchFor(w, fixtures.absentTicket.slice(0, 8).toUpperCase());
     const one = eventScreen(
       await w.see('one-row', (s) => {
         const p = eventScreen(s);
@@ -58,10 +57,10 @@ describe('the look at the door', () => {
     );
     const button = one.filledButtons[0];
     await emulator.control('POST', '/faults', { kind: 'delay', ms: 4000, operation: 'v2_check_in' });
-    await w.click(button.x + BUTTON.width / 2, button.y + BUTTON.height / 2);
+    await w.click(button.centre.x, button.centre.y);
     // Busy: the label is gone, and light dots turn in the middle of the blue face.
-    const middle = rect(button.x + BUTTON.width / 2 - 10, button.y + 2, button.x + BUTTON.width / 2 + 10, button.y + BUTTON.height - 2);
-    const sides = [rect(button.x + 16, button.y + 4, button.x + 56, button.y + 20), rect(button.x + BUTTON.width - 56, button.y + 4, button.x + BUTTON.width - 16, button.y + 20)];
+    const middle = rect(button.centre.x - 10, button.y + 2, button.centre.x + 10, button.y + button.height - 2);
+    const sides = [rect(button.x + 16, button.y + 4, button.x + 56, button.y + 20), rect(button.x + button.width - 56, button.y + 4, button.x + button.width - 16, button.y + 20)];
     const light = (r, g, b) => r > 170 && g > 190 && b > 220;
     await w.see(
       'busy-button',
@@ -71,7 +70,7 @@ describe('the look at the door', () => {
         const label = Math.max(...sides.map((side) => share(s, side, light, 1)));
         return blue > 0.4 && spinner > 0.05 && label === 0 ? '' : `blue ${blue.toFixed(2)}, dots ${spinner.toFixed(2)}, label ${label.toFixed(2)}`;
       },
-      { settle: false },
+      { settle: false, tree: false },
     );
     await w.see('checked-in', (s) => {
       const p = eventScreen(s);

@@ -8,7 +8,7 @@ import { startEmulator } from './lib/emulator.mjs';
 import { difference, near, rect, runs } from './lib/screen.mjs';
 import { homeScreen, loginScreen } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { startDisplay } from './lib/x11.mjs';
 
 const WHITE = near('#FFFFFF', 2);
 const SIZE = { width: 426, height: 638 };
@@ -53,41 +53,43 @@ function settingsDialog(shot) {
   return { problem: '', box };
 }
 
-// Where the dialog's controls sit, from its top-left corner.
-const AT = {
-  printCheckin: { x: 44, y: 139 },
-  argox: { x: 44, y: 189 },
-  chooser3: { x: 213, y: 436 },
-  cancel: { x: 126, y: 592 },
-  save: { x: 323, y: 592 },
-};
-
-function at(box, spot) {
-  return { x: box.x + spot.x, y: box.y + spot.y };
+// The dialog's controls, found in the accessibility tree: the two boxes by their names, the third
+// chooser (named after what it shows) as the last of the three.
+async function controls(w) {
+  const tree = await w.tree();
+  const printCheckin = tree.find({ role: 'check box', name: 'Imprimir check-in' });
+  const argox = tree.find({ role: 'check box', name: 'Impressora argox' });
+  const choosers = tree.findAll({ role: 'combo box' });
+  assert.ok(printCheckin && argox && choosers.length === 3, `the dialog's controls in the tree: ${tree.summary()}`);
+  return { printCheckin, argox, chooser3: choosers[2], boxes: [printCheckin, argox] };
 }
 
-function region(box, spot, halfWidth, halfHeight) {
-  const p = at(box, spot);
-  return rect(p.x - halfWidth, p.y - halfHeight, p.x + halfWidth, p.y + halfHeight);
+// What the operator sees of the choices: the two boxes (as drawn) and the third chooser's face.
+function around(node, halfWidth, halfHeight, dx = 0) {
+  return rect(node.x + dx - halfWidth, node.centre.y - halfHeight, node.x + dx + halfWidth, node.centre.y + halfHeight);
+}
+
+// The state the tree reports: which boxes are ticked and what the third chooser shows.
+function choices(c) {
+  return { printCheckin: c.printCheckin.states.includes('checked'), argox: c.argox.states.includes('checked'), third: c.chooser3.name };
 }
 
 async function signIn(w) {
   await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
   await w.focusWindow();
   await w.type('ana.ribeiro@example.com');
-  await w.key('Return');
+  await w.press({ role: 'push button', name: 'Continuar' });
   await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
   await w.type('orvo1234');
-  await w.key('Return');
+  await w.press({ role: 'push button', name: 'Entrar' });
   await w.see('events', (s) => homeScreen(s).problem || (homeScreen(s).cards.length ? '' : 'no event cards'));
 }
 
 async function openSettings(w, step) {
-  await w.click(SCREEN.width - 60, 20 + 32);
-  // The menu's "Configurações" line: 260 wide, 16 from the right edge, 61 below the chip's top.
-  const menuTop = 20 + 12 + 61;
-  await w.click(SCREEN.width - 16 - 160, menuTop + 249);
-  return settingsDialog(await w.see(step, (s) => settingsDialog(s).problem));
+  await w.press({ role: 'push button', name: 'Conta e configurações' });
+  await w.press({ role: 'list item', name: 'Configurações' });
+  const { box } = settingsDialog(await w.see(step, (s) => settingsDialog(s).problem));
+  return { box, ...(await controls(w)) };
 }
 
 describe('print settings', () => {
@@ -97,49 +99,56 @@ describe('print settings', () => {
     w.start();
     await signIn(w);
 
-    let { box } = await openSettings(w, 'opened');
+    let c = await openSettings(w, 'opened');
+    const first = choices(c);
     const cleared = await w.shot();
+    // The whole dialog, to compare one opening with another.
+    const whole = rect(c.box.x + 4, c.box.y + 4, c.box.x + c.box.width - 4, c.box.y + c.box.height - 4);
+    const chooserFace = around(c.chooser3, 150, 14, c.chooser3.width / 2);
 
     // Tick both boxes and pick the last entry of the third chooser.
-    for (const spot of [AT.printCheckin, AT.argox]) {
-      const p = at(box, spot);
-      await w.click(p.x, p.y);
-    }
-    const p3 = at(box, AT.chooser3);
-    await w.click(p3.x, p3.y);
-    await w.see('chooser-open', (s) => (difference(cleared, region(box, AT.chooser3, 150, 120), s, region(box, AT.chooser3, 150, 120)) > 3 ? '' : 'the chooser did not open'));
+    for (const box of c.boxes) await w.press({ role: 'check box', name: box.name });
+    await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
+    const list = around(c.chooser3, 150, 120, c.chooser3.width / 2);
+    await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
     await w.key('End');
     await w.key('Return');
     const changed = await w.see('changed', (s) => {
-      for (const spot of [AT.printCheckin, AT.argox]) {
-        if (difference(cleared, region(box, spot, 10, 10), s, region(box, spot, 10, 10)) < 8) return 'a box did not change';
+      for (const box of c.boxes) {
+        // The tick box at the control's left end.
+        const mark = rect(box.x + 10, box.centre.y - 10, box.x + 30, box.centre.y + 10);
+        if (difference(cleared, mark, s, mark) < 8) return `the box "${box.name}" did not change`;
       }
-      return difference(cleared, region(box, AT.chooser3, 150, 14), s, region(box, AT.chooser3, 150, 14)) > 2 ? '' : 'the third chooser did not change';
+      return difference(cleared, chooserFace, s, chooserFace) > 2 ? '' : 'the third chooser did not change';
     });
+    const picked = choices(await controls(w));
+    assert.deepEqual(
+      [picked.printCheckin, picked.argox],
+      [!first.printCheckin, !first.argox],
+      `both boxes flipped: ${JSON.stringify(first)} → ${JSON.stringify(picked)}`,
+    );
+    assert.notEqual(picked.third, first.third, 'the third chooser shows another entry');
 
     // "Cancelar" keeps nothing: the dialog opens again as it was.
-    const c = at(box, AT.cancel);
-    await w.click(c.x, c.y);
+    await w.press({ role: 'push button', name: 'Cancelar' });
     await w.see('cancelled', (s) => (settingsDialog(s).problem ? '' : 'the dialog is still open'));
-    ({ box } = await openSettings(w, 'reopened-after-cancel'));
+    c = await openSettings(w, 'reopened-after-cancel');
     let shot = await w.shot();
-    assert.ok(difference(cleared, region(box, { x: 213, y: 300 }, 200, 290), shot, region(box, { x: 213, y: 300 }, 200, 290)) < 1, 'the dialog opened with the dropped changes');
+    assert.ok(difference(cleared, whole, shot, whole) < 1, 'the dialog opened with the dropped changes');
+    assert.deepEqual(choices(c), first, 'the tree reads the choices of before');
 
     // Change again and save: the next opening shows the stored choices.
-    for (const spot of [AT.printCheckin, AT.argox]) {
-      const p = at(box, spot);
-      await w.click(p.x, p.y);
-    }
-    await w.click(p3.x, p3.y);
-    await w.see('chooser-open-again', (s) => (difference(cleared, region(box, AT.chooser3, 150, 120), s, region(box, AT.chooser3, 150, 120)) > 3 ? '' : 'the chooser did not open'));
+    for (const box of c.boxes) await w.press({ role: 'check box', name: box.name });
+    await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
+    await w.see('chooser-open-again', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
     await w.key('End');
     await w.key('Return');
-    await w.see('changed-again', (s) => (difference(changed, region(box, { x: 213, y: 300 }, 200, 290), s, region(box, { x: 213, y: 300 }, 200, 290)) < 1 ? '' : 'not the same choices as before'));
-    const s = at(box, AT.save);
-    await w.click(s.x, s.y);
+    await w.see('changed-again', (s) => (difference(changed, whole, s, whole) < 1 ? '' : 'not the same choices as before'));
+    await w.press({ role: 'push button', name: 'Salvar' });
     await w.see('saved', (s2) => (settingsDialog(s2).problem ? '' : 'the dialog is still open'));
-    ({ box } = await openSettings(w, 'reopened-after-save'));
+    c = await openSettings(w, 'reopened-after-save');
     shot = await w.shot();
-    assert.ok(difference(changed, region(box, { x: 213, y: 300 }, 200, 290), shot, region(box, { x: 213, y: 300 }, 200, 290)) < 1, 'the saved choices are not shown');
+    assert.ok(difference(changed, whole, shot, whole) < 1, 'the saved choices are not shown');
+    assert.deepEqual(choices(c), picked, 'the tree reads the saved choices');
   });
 });

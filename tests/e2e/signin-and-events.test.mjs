@@ -10,7 +10,6 @@ import { runsDir } from './lib/paths.mjs';
 import { copyHome } from './lib/program.mjs';
 import { dark, difference, near, rect, share } from './lib/screen.mjs';
 import {
-  centre,
   describeCards,
   fieldHasText,
   firstRow,
@@ -18,6 +17,7 @@ import {
   isFilledWithPrimary,
   loginScreen,
   PRIMARY,
+  SEARCH_EVENTS,
   selectedFilter,
   startScreen,
   titleBarProblem,
@@ -93,7 +93,7 @@ function upcomingGrid(shot) {
 
 async function startAtUpcomingGrid(w) {
   w.start();
-  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
   const shot = await w.see('events', upcomingGrid);
   await w.focusWindow();
   return { shot, home: homeScreen(shot) };
@@ -103,7 +103,7 @@ describe('start and password sign-in', () => {
   it('shows the start screen, the login screen, both steps of the sign-in and the events grid', async () => {
     const w = await newWalk('sign-in');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
 
     const emailStep = (s) => {
       const login = loginScreen(s);
@@ -112,6 +112,9 @@ describe('start and password sign-in', () => {
       return Math.abs(login.card.height - 518) <= 4 ? '' : `the e-mail step's card is ${login.card.height} high`;
     };
     let login = loginScreen(await w.see('login', emailStep));
+    // The walk knows the controls only by what they are called: the tree says where they are.
+    assert.ok(login.email.width > 0 && login.email.height > 0, 'the tree places the e-mail field on the screen');
+    assert.ok(login.email.states.includes('focused'), `the e-mail field has the keyboard focus from the start: [${login.email.states}]`);
 
     await w.focusWindow();
     // The e-mail field has the keyboard focus from the start: type without clicking.
@@ -120,10 +123,12 @@ describe('start and password sign-in', () => {
       const l = loginScreen(s);
       if (l.problem || l.step !== 'email') return l.problem || `the login card is in the ${l.step} step`;
       if (!fieldHasText(s, l.email)) return 'the e-mail field shows no text after typing';
+      if (l.email.text !== EMAIL) return `the e-mail field holds "${l.email.text}"`;
       return isFilledWithPrimary(s, l.action) ? '' : '"Continuar" is not enabled';
     });
 
-    await w.key('Return');
+    // "Continuar", pressed where the tree says it is.
+    await w.press({ role: 'push button', name: 'Continuar' });
     const passwordStep = await w.see('login-password-step', (s) => {
       const l = loginScreen(s);
       if (l.problem) return l.problem;
@@ -134,6 +139,7 @@ describe('start and password sign-in', () => {
     assert.ok(fieldHasText(passwordStep, login.email), 'the e-mail stays in its field in the password step');
 
     // The focus moved to the password field by itself: type without clicking.
+    assert.ok(login.password.states.includes('focused'), `the password field has the focus: [${login.password.states}]`);
     await w.type(PASSWORD);
     await w.see('login-password-typed', (s) => {
       const l = loginScreen(s);
@@ -142,7 +148,10 @@ describe('start and password sign-in', () => {
       return isFilledWithPrimary(s, l.action) ? '' : '"Entrar" is not enabled';
     });
 
-    await w.key('Return');
+    // "Entrar" found by its name alone: the walk holds no coordinates of it.
+    const enter = await w.waitFor({ role: 'push button', name: 'Entrar', states: ['enabled'] });
+    assert.ok(enter.width > 100 && enter.height > 20, `"Entrar" has a place on the screen: ${enter.width}x${enter.height}@${enter.x},${enter.y}`);
+    await w.press({ role: 'push button', name: 'Entrar' });
     await w.see('events', upcomingGrid);
 
     const requests = await emulator.requests();
@@ -157,8 +166,8 @@ describe('start and password sign-in', () => {
     assert.deepEqual(requests.find((r) => r.operation === 'ViewerEvents').json.variables, UPCOMING);
 
     // Closing through the window's own close button ends the program.
-    const window = await w.focusWindow();
-    await w.click(window.x + window.width - 18, window.y + 10);
+    await w.focusWindow();
+    await w.press({ role: 'push button', name: 'Fechar' });
     const ended = await w.waitForExit();
     assert.equal(ended.code, 0, `the program ended with ${JSON.stringify(ended)}`);
 
@@ -170,7 +179,7 @@ describe('start and password sign-in', () => {
     assert.ok(signInHome, 'this walk restarts in the home of the sign-in walk, and that walk failed');
     const w = await newWalk('restart', { home: signInHome });
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
     let sawLogin = false;
     await w.see('events', (s) => {
       if (!loginScreen(s).problem) sawLogin = true;
@@ -190,20 +199,19 @@ describe('events home screen', () => {
     const w = await signedInWalk('past-events');
     const { home } = await startAtUpcomingGrid(w);
     // A search in progress is dropped by the filter change.
-    await w.click(centre(home.search).x, centre(home.search).y);
+    await w.press({ role: 'text', name: SEARCH_EVENTS });
     await w.type('festival');
     await w.see('searched', (s) => {
       const h = homeScreen(s);
       return h.problem || (h.cards.length === 1 ? '' : `expected one card: ${describeCards(h.cards)}`);
     });
 
-    const half = home.toggles.width / 4;
-    await w.click(home.toggles.x + home.toggles.width - half, centre(home.toggles).y);
+    await w.press({ role: 'push button', name: 'Passados' });
     await w.see('past', (s) => {
       const h = homeScreen(s);
       if (h.problem) return h.problem;
       if (!h.toggles || selectedFilter(s, h.toggles) !== 'PASSADOS') return '"Passados" is not drawn selected';
-      if (!h.search || fieldHasText(s, h.search)) return 'the search field was not cleared';
+      if (!h.search || fieldHasText(s, h.search) || h.search.text) return 'the search field was not cleared';
       if (h.cards.length !== PAST_CARDS || h.cards.some((c) => !c.filled)) {
         return `expected ${PAST_CARDS} cards with their pictures: ${describeCards(h.cards)}`;
       }
@@ -217,7 +225,7 @@ describe('events home screen', () => {
       'one query for the upcoming events on opening, one for the past ones',
     );
 
-    await w.click(home.toggles.x + half, centre(home.toggles).y);
+    await w.press({ role: 'push button', name: 'Próximos' });
     await w.see('upcoming-again', upcomingGrid);
     assert.deepEqual((await emulator.requests('ViewerEvents')).at(-1).json.variables, UPCOMING);
   });
@@ -228,13 +236,15 @@ describe('events home screen', () => {
     // "Noite do Samba na Lapa" is under way, so it comes first in start order.
     const pictures = home.cards.filter((c) => c.filled);
 
-    await w.click(centre(home.search).x, centre(home.search).y);
+    await w.press({ role: 'text', name: SEARCH_EVENTS });
     await w.type('samba');
     const narrowed = await w.see('narrowed', (s) => {
       const h = homeScreen(s);
       if (h.problem) return h.problem;
       if (!h.search || !fieldHasText(s, h.search)) return 'the search field shows no text';
-      return h.cards.length === 1 && h.cards[0].filled ? '' : `expected one card: ${describeCards(h.cards)}`;
+      return h.cards.length === 1 && h.cards[0].filled && h.cards[0].name === 'Noite do Samba na Lapa'
+        ? ''
+        : `expected the one card of "Noite do Samba na Lapa": ${describeCards(h.cards)}`;
     });
     const [left] = homeScreen(narrowed).cards;
     const distances = pictures.map((c) => difference(before, c.picture, narrowed, left.picture));
@@ -250,7 +260,7 @@ describe('events home screen', () => {
     const { home } = await startAtUpcomingGrid(w);
     const card = home.cards[0];
 
-    await w.click(centre(card).x, centre(card).y);
+    await w.press({ role: 'push button', name: card.name });
     await w.see('event-page', (s) => {
       const titleBar = titleBarProblem(s);
       if (titleBar) return titleBar;
@@ -293,14 +303,13 @@ describe('the frameless window', () => {
   it('leaves and regains the maximised state from its own button and resizes from its edges, never below 800 x 600', async () => {
     const w = await newWalk('window');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
     await w.see('login', (s) => loginScreen(s).problem);
     let window = await w.focusWindow();
     assert.deepEqual([window.width, window.height], [SCREEN.width, SCREEN.height], 'the window starts maximised');
 
-    // The title bar's buttons are 36 wide: close at the right end, maximise/restore left of it.
-    const restore = { x: window.x + window.width - 36 - 18, y: window.y + 10 };
-    await w.click(restore.x, restore.y);
+    // The title bar's own button, named for what it does now.
+    await w.press({ role: 'push button', name: 'Restaurar' });
     window = await settledWindow(w, (g) => g.width < SCREEN.width, 'the window left the maximised state');
     assert.deepEqual([window.width, window.height], [800, 600], 'restored to its normal size');
     await w.see('restored', (s) => framedAt(s, window));
@@ -319,8 +328,8 @@ describe('the frameless window', () => {
     assert.deepEqual([smallest.width, smallest.height], [800, 600], 'never smaller than 800 x 600');
     await w.see('smallest', (s) => framedAt(s, smallest));
 
-    // Maximise again from the same button.
-    await w.click(smallest.x + smallest.width - 36 - 18, smallest.y + 10);
+    // Maximise again from the same button, now named for that.
+    await w.press({ role: 'push button', name: 'Maximizar' });
     await settledWindow(w, (g) => g.width === SCREEN.width && g.height === SCREEN.height, 'the window is maximised again');
   });
 });

@@ -6,9 +6,9 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
-import { confirmButton, detailsPanel, EMAIL, isPage, participantsPanel, PASSWORD, SEARCH } from './lib/eventpage.mjs';
+import { confirmButton, detailsPanel, EMAIL, isPage, openEvent, participantsPanel, PASSWORD, searchFor } from './lib/eventpage.mjs';
 import { difference, near, rect, share } from './lib/screen.mjs';
-import { centre, homeScreen, loginScreen } from './lib/screens.mjs';
+import { homeScreen, loginScreen } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
 import { startDisplay } from './lib/x11.mjs';
 
@@ -63,18 +63,21 @@ describe('the tour of the screens', () => {
 
       // The account menu under the chip, then the print settings with the third chooser open.
       const menuArea = rect(size.width - 300, 80, size.width - 10, 420);
-      await w.click(size.width - 60, 20 + 32);
+      await w.press({ role: 'push button', name: 'Conta e configurações' });
       const menu = await w.see('account-menu', changed(homeShot, menuArea, 'the account menu'));
-      await w.click(size.width - 16 - 160, 20 + 12 + 61 + 249);
+      await w.press({ role: 'list item', name: 'Configurações' });
       const middle = rect(size.width / 2 - 200, size.height / 2 - 250, size.width / 2 + 200, size.height / 2 + 250);
       await w.see('print-settings', changed(menu, middle, 'the print settings'));
-      const box = { x: size.width / 2 - 213, y: size.height / 2 - 319 };
+      const box = await w.waitFor({ role: 'dialog', where: (n) => n.width > 400 });
       // The help mark beside "Imprimir check-in" explains itself in a dark tooltip of ours.
-      await w.x11.run('xdotool', ['mousemove', String(Math.round(box.x + 202)), String(Math.round(box.y + 139))]);
-      const dialogArea = rect(box.x - 40, box.y, box.x + 466, box.y + 638);
+      const help = await w.waitFor({ name: 'Ajuda sobre Imprimir check-in' });
+      await w.x11.run('xdotool', ['mousemove', String(Math.round(help.centre.x)), String(Math.round(help.centre.y))]);
+      const dialogArea = rect(box.x - 40, box.y, box.x + box.width + 40, box.y + box.height);
       await w.see('tooltip', (s) => (share(s, dialogArea, near('#2F3440', 6), 1) > 0.01 ? '' : 'no tooltip'));
-      await w.x11.run('xdotool', ['mousemove', String(Math.round(box.x + 400)), String(Math.round(box.y + 600))]);
-      await w.click(box.x + 213, box.y + 436);
+      // The pointer off the mark (over the dimmed page beside the dialog), then the third chooser.
+      await w.x11.run('xdotool', ['mousemove', String(Math.round(box.x - 20)), String(Math.round(box.centre.y))]);
+      const choosers = await w.waitFor({ role: 'combo box' }, { count: 3 });
+      await w.click(choosers[2].centre.x, choosers[2].centre.y);
       // The list opens on the menus' white sheet, white over the white dialog: it shows by the tint
       // of the option under the keyboard.
       await w.see('chooser-open', (s) => (share(s, dialogArea, near('#EAF0FC', 4), 1) > 0.005 ? '' : 'no chooser list with a tinted option'));
@@ -83,21 +86,21 @@ describe('the tour of the screens', () => {
       await w.see('settings-closed', (s) => homeOf(s).problem);
 
       // The event page: the participants panel with its rows, the search hint whole.
-      await w.click(centre(home.cards[0]).x, centre(home.cards[0]).y);
+      await openEvent(w, home);
       const pageShot = await w.see('event', (s) => participantsPanel(s).problem);
       const page = participantsPanel(pageShot);
       assert.ok(share(pageShot, rect(2, page.panel.y + 24, page.panel.x - 24, page.panel.y + 300), isPage) < 0.8, 'a summary column beside the panel');
 
-      // A row's menu at the pointer.
-      const firstRow = page.list.y + 28;
-      await w.click(page.panel.x + 120, firstRow, 3);
-      const menuAround = rect(page.panel.x + 100, firstRow, page.panel.x + 420, firstRow + 80);
+      // A row's menu at the pointer, on the first row's name.
+      const firstName = [...page.filledButtons, ...page.outlinedButtons].sort((a, b) => a.y - b.y)[0].personNode;
+      await w.click(firstName.centre.x, firstName.centre.y, 3);
+      const menuAround = rect(firstName.centre.x - 20, firstName.centre.y, firstName.centre.x + 300, firstName.centre.y + 80);
       await w.see('row-menu', changed(pageShot, menuAround, 'the row menu'));
       await w.key('Escape');
       await w.see('row-menu-closed', (s) => participantsPanel(s).problem);
 
       // The details panel of the first person.
-      await w.click(page.panel.x + 90, firstRow);
+      await w.click(firstName.centre.x, firstName.centre.y);
       await w.see('details', (s) => {
         const d = detailsPanel(s);
         return d.problem || (d.wideButton ? '' : 'no check-in button in the details panel');
@@ -108,8 +111,7 @@ describe('the tour of the screens', () => {
       // One person found by the ticket number and checked in from the row; the undo from the details
       // panel asks first.
       const { fixtures } = await emulator.control('GET', '/fixtures');
-      await w.click(page.panel.x + 200, page.panel.y + SEARCH.top + 20);
-      await w.type(fixtures.absentTicket.slice(0, 8).toUpperCase());
+      await searchFor(w, fixtures.absentTicket.slice(0, 8).toUpperCase());
       const oneRow = (s) => {
         const p = participantsPanel(s);
         return p.problem || (p.filledButtons.length + p.outlinedButtons.length === 1 ? '' : 'not one row');
@@ -117,19 +119,19 @@ describe('the tour of the screens', () => {
       const found = participantsPanel(await w.see('found', oneRow));
       const button = found.filledButtons[0];
       assert.ok(button, 'the person found is not checked in yet');
-      await w.click(button.x + 60, button.y + 12);
+      await w.click(button.centre.x, button.centre.y);
       // A brief green wash over the panel, from a step away: the empty list below the row turns green.
       const below = rect(page.panel.x + 20, button.y + 80, page.panel.x + page.panel.width - 20, page.panel.y + page.panel.height - 20);
       const greenish = (r, g, b) => g - r > 12 && g - b > 8;
-      await w.see('wash', (s) => (share(s, below, greenish) > 0.5 ? '' : 'no green wash over the panel'), { settle: false, timeout: 5000 });
+      await w.see('wash', (s) => (share(s, below, greenish) > 0.5 ? '' : 'no green wash over the panel'), { settle: false, timeout: 5000, tree: false });
       await w.see('checked-in', (s) => oneRow(s) || (participantsPanel(s).outlinedButtons.length ? '' : 'the row is not checked in'));
-      await w.click(page.panel.x + 90, button.y + 12);
+      await w.click(button.personNode.centre.x, button.personNode.centre.y);
       const panelShot = await w.see('details-present', (s) => {
         const d = detailsPanel(s);
         return d.problem || (d.wideButton && !d.wideButton.filled ? '' : 'no "Desfazer Check-in" in the details panel');
       });
       const wide = detailsPanel(panelShot).wideButton;
-      await w.click(wide.x + 185, wide.y + 24);
+      await w.click(wide.centre.x, wide.centre.y);
       await w.see('undo-confirm', (s) => (confirmButton(s) ? '' : 'no confirmation'));
       await w.key('Escape');
       // Escape leaves the confirmation, not the panel under it; the person stays checked in.

@@ -165,6 +165,7 @@ Popup {
         ItemDelegate {
             id: signOutEntry
             objectName: "signOutEntry"
+            Accessible.name: "Sair"
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             implicitHeight: 40

@@ -97,6 +97,7 @@ WindowFrame {
                         Button {
                             id: googleButton
                             objectName: "googleButton"
+                            Accessible.name: "Continuar com o Google"
                             Layout.fillWidth: true
                             implicitHeight: 48
                             onClicked: {

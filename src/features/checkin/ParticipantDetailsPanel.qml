@@ -141,6 +141,8 @@ Popup {
 
     component LinkText: Text {
         signal activated()
+        Accessible.role: Accessible.Link
+        Accessible.name: text
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 14

@@ -107,6 +107,7 @@ Popup {
                     InputField {
                         id: input
                         objectName: "labelEditorField" + (fieldRow.index + 1)
+                        Accessible.name: "Campo " + (fieldRow.index + 1)
                         Layout.fillWidth: true
                         implicitHeight: 40
                         font.pixelSize: 14

@@ -106,6 +106,8 @@ Popup {
                 Text {
                     id: helpMark
                     objectName: "printCheckinHelp"
+                    Accessible.name: "Ajuda sobre Imprimir check-in"
+                    Accessible.description: helpMark.tip
                     textFormat: Text.PlainText
                     text: "\uf059"
                     font.family: Theme.iconFamily

@@ -2,7 +2,7 @@
 // rows' check-in buttons, the details panel with its wide button and links, the guests' buttons; and
 // the steps every event-page walk starts with (signing in, a reader's scan).
 import { dark, near, rect, runs, share } from './screen.mjs';
-import { homeScreen, loginScreen, PRIMARY, titleBarProblem } from './screens.mjs';
+import { describeCards, homeScreen, loginScreen, PRIMARY, titleBarProblem } from './screens.mjs';
 
 export const EMAIL = 'ana.ribeiro@example.com';
 export const PASSWORD = 'orvo1234';
@@ -11,18 +11,64 @@ export const isPrimary = near(PRIMARY, 14);
 export const isOutline = near('#9E9E9E', 40);
 export const veryDark = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b < 90;
 
-// Inside the panel (from its top left corner): the tab bar, the search bar, the headings, the rows.
-export const TABS = { underline: 46 };
-export const SEARCH = { top: 65, height: 40, segments: 312, segmentEdge: 17 };
-export const LIST_TOP = 161;
+// What the controls of the event page are called in the accessibility tree.
+export const SEARCH_PEOPLE = 'Pesquise por CPF, nome, tipo ou número de ingresso';
+export const TAB_NAMES = ['INGRESSOS', 'LISTAS'];
+export const FILTER_NAMES = ['Todos', 'Presentes', 'Ausentes'];
+export const CHECK_IN = 'Fazer check-in';
+export const UNDO = 'Desfazer check-in';
+// The check-in buttons of the rows are 159 by 24 (the list's own fixed size).
 export const BUTTON = { width: 159, height: 24 };
+
+const isWhite = near('#FFFFFF', 8);
+
+function inside(node, box, slack = 0) {
+  return (
+    node.width > 0 &&
+    node.x >= box.x - slack &&
+    node.y >= box.y - slack &&
+    node.x + node.width <= box.x + box.width + slack &&
+    node.y + node.height <= box.y + box.height + slack
+  );
+}
+
+function inset(box, by) {
+  return rect(box.x + by, box.y + by, box.x + box.width - by, box.y + box.height - by);
+}
+
+// The rows' check-in buttons inside `list`, as the tree names them, each checked against how it is
+// drawn: "Fazer check-in" filled with the primary colour, "Desfazer check-in" white with a grey
+// outline. Each carries the person's name (the name cell on its line). A button half scrolled out
+// of the list is left out.
+function rowButtons(shot, tree, list) {
+  const buttons = tree.findAll({ role: 'push button', name: /^(Fazer|Desfazer) check-in$/, where: (n) => inside(n, list) });
+  const filledButtons = [];
+  const outlinedButtons = [];
+  let problem = '';
+  for (const node of buttons) {
+    const person = tree.onLineOf(node, { role: 'push button', where: (n) => n.x < node.x && n.name !== CHECK_IN && n.name !== UNDO })[0];
+    const button = { x: node.x, y: node.y, width: node.width, height: node.height, centre: node.centre, person: person?.name ?? null, personNode: person ?? null };
+    if (node.name === CHECK_IN) {
+      if (share(shot, inset(node, 3), isPrimary) < 0.6) problem ||= `the "${CHECK_IN}" button at y ${node.y} is not filled with the primary colour`;
+      filledButtons.push(button);
+    } else {
+      const outline = share(shot, rect(node.x + 8, node.y - 1, node.x + node.width - 8, node.y + 3), isOutline, 1);
+      if (share(shot, inset(node, 4), isWhite) < 0.5 || outline < 0.2) problem ||= `the "${UNDO}" button at y ${node.y} is not white with a grey outline`;
+      outlinedButtons.push(button);
+    }
+  }
+  return { filledButtons, outlinedButtons, problem };
+}
 
 // The event page: below the home screen's top bar the event page's white header (62 high), then
 // the page background with the participants panel, a white box at most 900 wide, to the right of
-// the summary column's place (314 wide and a gap of 24).
-export function eventScreen(shot) {
+// the summary column's place (314 wide and a gap of 24). The controls (back arrow, tabs, search,
+// filters, rows) come from the accessibility tree; the shot says how they are drawn: the selected
+// tab underlined and the chosen filter filled in the primary colour, text in the search field.
+export function eventScreen(shot, tree = shot.tree) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
+  if (!tree) return { problem: 'no accessibility tree to find the controls in' };
   let pageTop = 21;
   while (pageTop < shot.height && !isPage(...shot.at(shot.width >> 1, pageTop))) pageTop++;
   const whiteBars = pageTop - 21;
@@ -34,33 +80,45 @@ export function eventScreen(shot) {
   if (share(shot, rect(2, pageTop + 24, 1 + 24 + 314, pageTop + 300), isPage) > 0.8) {
     return { problem: 'no summary column at the left of the panel' };
   }
-  const backArrow = share(shot, rect(17, 85 + 11, 57, 85 + 51), (r, g, b) => r < 120 && g < 120 && b < 120, 1);
-  if (backArrow < 0.02) return { problem: 'no back arrow at the left of the header' };
-  const title = share(shot, rect(70, 85 + 16, 400, 85 + 46), veryDark, 1);
+  const back = tree.find({ role: 'push button', name: 'Voltar', where: (n) => n.y < pageTop });
+  if (!back) return { problem: 'no "Voltar" button in the header' };
+  const backArrow = share(shot, back, (r, g, b) => r < 120 && g < 120 && b < 120, 1);
+  if (backArrow < 0.02) return { problem: 'the "Voltar" button shows no arrow' };
+  const title = share(shot, rect(back.x + back.width + 12, back.y, back.x + back.width + 340, back.y + back.height), veryDark, 1);
   if (title < 0.03) return { problem: 'no title in the header' };
 
-  // The selected tab is underlined in the primary colour.
-  const underline = runs(shot, panel.y + TABS.underline, isPrimary, { x0: panel.x, x1: panel.x + 400, minLength: 100 });
-  const tab = underline.length !== 1 ? null : underline[0][0] < panel.x + 100 ? 'INGRESSOS' : 'LISTAS';
-  // The three segments at the right of the search bar; the chosen one is filled.
-  const segmentsX = panel.x + panel.width - SEARCH.segmentEdge - SEARCH.segments;
-  const filled = [0, 1, 2].map((i) =>
-    share(shot, rect(segmentsX + i * 104 + 6, panel.y + SEARCH.top + 6, segmentsX + (i + 1) * 104 - 6, panel.y + SEARCH.top + 34), isPrimary) > 0.5,
-  );
-  const filter = filled.filter(Boolean).length === 1 ? ['Todos', 'Presentes', 'Ausentes'][filled.indexOf(true)] : null;
-  const search = rect(panel.x + 17, panel.y + SEARCH.top, segmentsX - 16, panel.y + SEARCH.top + SEARCH.height);
-  const headings = share(shot, rect(panel.x + 17, panel.y + LIST_TOP - 30, panel.x + panel.width - 17, panel.y + LIST_TOP - 10), dark, 1);
+  const tabs = TAB_NAMES.map((name) => tree.find({ role: 'push button', name, where: (n) => inside(n, panel, 2) }));
+  const search = tree.find({ role: 'text', name: SEARCH_PEOPLE });
+  const filters = FILTER_NAMES.map((name) => tree.find({ role: 'push button', name, where: (n) => inside(n, panel, 2) }));
+  if (tabs.some((t) => !t) || !search || filters.some((f) => !f)) {
+    return { problem: `the panel's tabs, search field or filters are missing from the tree: ${tree.summary()}` };
+  }
+  // The selected tab (as the tree says) is the one underlined in the primary colour.
+  const underlined = tabs.map((t) => share(shot, rect(t.x + 4, t.y + t.height - 3, t.x + t.width - 4, t.y + t.height), isPrimary) > 0.5);
+  const selected = tabs.map((t) => t.states.includes('selected'));
+  const drawn = underlined.filter(Boolean).length === 1 ? TAB_NAMES[underlined.indexOf(true)] : null;
+  const tab = drawn && selected[underlined.indexOf(true)] && selected.filter(Boolean).length === 1 ? drawn : null;
+  // The chosen filter is filled.
+  const filled = filters.map((f) => share(shot, inset(f, 6), isPrimary) > 0.5);
+  const filter = filled.filter(Boolean).length === 1 ? FILTER_NAMES[filled.indexOf(true)] : null;
+  const searchBottom = search.y + search.height;
+  const list = rect(panel.x + 2, searchBottom + 50, panel.x + panel.width - 2, panel.y + panel.height - 2);
+  const headings = share(shot, rect(panel.x + 17, searchBottom + 16, panel.x + panel.width - 17, list.y - 6), dark, 1);
 
-  const list = rect(panel.x + 2, panel.y + LIST_TOP, panel.x + panel.width - 2, panel.y + panel.height - 2);
-  const { filledButtons, outlinedButtons } = checkinButtons(shot, list);
+  const { filledButtons, outlinedButtons, problem: buttons } = rowButtons(shot, tree, list);
   const empty = filledButtons.length + outlinedButtons.length === 0 && share(shot, list, veryDark, 1) > 0.0005;
   return {
-    problem: tab && filter && headings > 0.01 ? '' : `tab ${tab}, filter ${filter}, headings ${headings > 0.01}`,
+    problem: buttons || (tab && filter && headings > 0.01 ? '' : `tab ${tab}, filter ${filter}, headings ${headings > 0.01}`),
     panel,
+    back,
+    tabs,
     tab,
+    filters,
     filter,
     search,
-    searchHasText: share(shot, rect(search.x + 36, search.y + 8, search.x + search.width - 8, search.y + 32), veryDark, 1) > 0.003,
+    // The field shows text (dark pixels right of its magnifier) and holds it.
+    searchHasText: share(shot, rect(search.x + 36, search.y + 8, search.x + search.width - 8, search.y + search.height - 8), veryDark, 1) > 0.003,
+    searchText: search.text ?? '',
     list,
     filledButtons,
     outlinedButtons,
@@ -71,17 +129,20 @@ export function eventScreen(shot) {
 
 // The participants panel at any window size, with its check-in buttons: what a walk needs where the
 // page's columns are not those of a 1366-wide window.
-export function participantsPanel(shot) {
+export function participantsPanel(shot, tree = shot.tree) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
+  if (!tree) return { problem: 'no accessibility tree to find the controls in' };
   let pageTop = 21;
   while (pageTop < shot.height && !isPage(...shot.at(shot.width >> 1, pageTop))) pageTop++;
   const panel = findPanel(shot, pageTop);
   if (!panel) return { problem: 'no participants panel on the page' };
-  const list = rect(panel.x + 2, panel.y + LIST_TOP, panel.x + panel.width - 2, panel.y + panel.height - 2);
-  const { filledButtons, outlinedButtons } = checkinButtons(shot, list);
+  const search = tree.find({ role: 'text', name: SEARCH_PEOPLE });
+  if (!search) return { problem: 'no search field in the panel' };
+  const list = rect(panel.x + 2, search.y + search.height + 50, panel.x + panel.width - 2, panel.y + panel.height - 2);
+  const { filledButtons, outlinedButtons, problem } = rowButtons(shot, tree, list);
   const rows = filledButtons.length + outlinedButtons.length;
-  return { problem: rows ? '' : 'no check-in buttons in the panel', panel, list, filledButtons, outlinedButtons };
+  return { problem: problem || (rows ? '' : 'no check-in buttons in the panel'), panel, search, list, filledButtons, outlinedButtons };
 }
 
 // The panel: the widest run off the page background across the tab bar's height, and from there up
@@ -98,128 +159,89 @@ function findPanel(shot, pageTop) {
   return { x: x0, y: top, width: x1 - x0, height: bottom + 1 - top };
 }
 
-// "Fazer check-in" buttons are filled with the primary colour; "Desfazer check-in" ones are white
-// with a grey outline. Both 159 by 24.
-function checkinButtons(shot, list) {
-  const filledRows = [];
-  const outlineRows = [];
-  for (let y = list.y; y < list.y + list.height; y++) {
-    for (const [a, b] of runs(shot, y, isPrimary, { x0: list.x, x1: list.x + list.width, maxGap: 40, minLength: 140 })) {
-      if (b - a <= BUTTON.width + 2) filledRows.push({ y, x: a });
-    }
-    for (const [a, b] of runs(shot, y, isOutline, { x0: list.x, x1: list.x + list.width, maxGap: 2, minLength: 140 })) {
-      if (b - a <= BUTTON.width + 2) outlineRows.push({ y, x: a });
-    }
-  }
-  const group = (rows) => {
-    const found = [];
-    for (const row of rows) {
-      const last = found[found.length - 1];
-      if (last && row.y - (last.y + last.height) <= 1 && Math.abs(row.x - last.x) <= 8) last.height = row.y - last.y + 1;
-      else found.push({ x: row.x, y: row.y, height: 1 });
-    }
-    return found;
-  };
-  const filledButtons = group(filledRows).filter((b) => Math.abs(b.height - BUTTON.height) <= 3);
-  // An outlined button shows as its top and bottom edges, 23 rows apart.
-  const edges = group(outlineRows).filter((b) => b.height <= 2);
-  const outlinedButtons = edges.filter((e, i) => edges.some((f, j) => j !== i && Math.abs(f.y - e.y - (BUTTON.height - 1)) <= 2));
-  return { filledButtons, outlinedButtons };
-}
-
 // The details panel: 450 wide against the right edge, white from the top of the window to its foot,
-// with the page beside it dimmed. Its wide check-in button (370 × 48) is found by its primary-coloured
-// fill ("Fazer check-in") or outline ("Desfazer Check-in").
+// with the page beside it dimmed. Its wide check-in button ("Fazer check-in" filled in the primary
+// colour, "Desfazer Check-in" outlined in it) and its links come from the tree.
 export const PANEL_WIDTH = 450;
-export function detailsPanel(shot) {
+export function detailsPanel(shot, tree = shot.tree) {
   const x0 = shot.width - PANEL_WIDTH;
-  const isWhite = near('#FFFFFF', 6);
   if (share(shot, rect(x0 + 4, 30, shot.width - 4, 80), isWhite) < 0.6) return { problem: 'no white panel at the right edge' };
   if (share(shot, rect(x0 - 60, 200, x0 - 10, 400), isPage) > 0.2) return { problem: 'the page beside the panel is not dimmed' };
+  if (!tree) return { problem: 'no accessibility tree to find the controls in' };
+  const inPanel = (n) => n.width > 0 && n.x >= x0 && n.x + n.width <= shot.width;
+  const node = tree.find({ role: 'push button', name: /^(Fazer check-in|Desfazer Check-in)$/, where: (n) => inPanel(n) && n.width > 300 });
   let wideButton = null;
-  for (let y = 80; y < shot.height - 10 && !wideButton; y++) {
-    const found = runs(shot, y, isPrimary, { x0, x1: shot.width, maxGap: 60, minLength: 340 });
-    if (found.length === 1 && found[0][1] - found[0][0] <= 374) {
-      const middle = share(shot, rect(found[0][0] + 10, y + 20, found[0][0] + 60, y + 30), isPrimary, 1);
-      wideButton = { x: found[0][0], y, filled: middle > 0.5 };
-    }
+  if (node) {
+    const filled = share(shot, inset(node, 6), isPrimary) > 0.5;
+    // A one-pixel outline along the top edge: one row in four of the band across it.
+    const outlined = share(shot, rect(node.x + 10, node.y - 1, node.x + node.width - 10, node.y + 3), near(PRIMARY, 60), 1) > 0.2;
+    if (node.name === 'Fazer check-in' && !filled) return { problem: '"Fazer check-in" is not filled with the primary colour' };
+    if (node.name !== 'Fazer check-in' && (filled || !outlined)) return { problem: '"Desfazer Check-in" is not outlined in the primary colour' };
+    wideButton = { ...node, filled };
   }
-  return { problem: '', wideButton };
+  const links = tree.findAll({ role: 'link', where: inPanel });
+  return { problem: '', wideButton, links };
 }
 
-// The confirmation's first button: a primary-blue run in the middle of the window, off the panel.
-export function confirmButton(shot) {
-  for (let y = 250; y < 600; y++) {
-    const found = runs(shot, y, isPrimary, { x0: 400, x1: shot.width - PANEL_WIDTH - 1, minLength: 80 });
-    if (found.length) return { x: found[0][0], y };
-  }
-  return null;
+// The confirmation's first button ("Sim, desfazer check-in"), filled in the primary colour, or null.
+export function confirmButton(shot, tree = shot.tree) {
+  const node = tree?.find({ role: 'push button', name: /^Sim, desfazer/i });
+  return node && share(shot, inset(node, 6), isPrimary) > 0.5 ? node : null;
 }
 
-// The underlined links of the details view ("Informações do formulário", "Check-in de convidados"):
-// primary-coloured runs 120 to 250 long starting at the cards' inner left edge, top to bottom.
-export function linkUnderlines(shot) {
+// The guests' buttons in the guests view of the details panel, top to bottom (in the host's order of
+// the guests): "Fazer check-in" filled in the primary colour, "Desfazer check-in" outlined in grey.
+export function guestButtons(shot, tree = shot.tree) {
   const x0 = shot.width - PANEL_WIDTH;
-  const lines = [];
-  for (let y = 80; y < shot.height - 4; y++) {
-    const found = runs(shot, y, isPrimary, { x0: x0 + 30, x1: shot.width, minLength: 120 });
-    const link = found.find(([a, b]) => a < x0 + 50 && b - a <= 250);
-    if (!link) continue;
-    const last = lines[lines.length - 1];
-    if (last && y - last.y <= 2) last.y = y;
-    else lines.push({ x: link[0], y });
-  }
-  return lines;
-}
-
-// The guests' 140 × 24 buttons: a solid block of the primary colour ("Fazer check-in"), or two grey
-// edges 23 rows apart ("Desfazer check-in", outlined as in the participants' rows).
-export function guestButtons(shot) {
-  const x0 = shot.width - PANEL_WIDTH;
-  const groupsOf = (test, from, maxGap) => {
-    const groups = [];
-    for (let y = 140; y < shot.height - 4; y++) {
-      // 120: an outlined button's top and bottom edges stop short of its rounded corners.
-      for (const [a, b] of runs(shot, y, test, { x0: from, x1: shot.width, maxGap, minLength: 120 })) {
-        if (b - a > 144) continue;
-        const last = groups.find((g) => y - g.bottom <= 1 && Math.abs(g.x - a) <= 4);
-        if (last) last.bottom = y;
-        else groups.push({ x: a, y, bottom: y });
-      }
-    }
-    return groups;
-  };
-  const filled = groupsOf(isPrimary, x0, 50).filter((g) => g.bottom - g.y >= 18);
-  // The grey edges only where the buttons stand, at the panel's right: the rows' grey separators
-  // run the panel's whole width.
-  const edges = groupsOf(isOutline, shot.width - 180, 2).filter((g) => g.bottom - g.y <= 3 && g.x >= shot.width - 180);
-  // A grey line may be seen as two runs a row apart: one button per top edge.
-  const tops = edges
-    .filter((e) => edges.some((f) => f !== e && f.y - e.y >= 20 && f.y - e.y <= 26))
+  const nodes = (tree?.findAll({ role: 'push button', name: /^(Fazer|Desfazer) check-in$/, where: (n) => n.width > 0 && n.x >= x0 }) || [])
     .sort((a, b) => a.y - b.y);
-  const outlined = tops.filter((e, i) => i === 0 || e.y - tops[i - 1].y > 6);
-  return { filled, outlined };
+  const filled = [];
+  const outlined = [];
+  for (const node of nodes) {
+    const isFilled = share(shot, inset(node, 4), isPrimary) > 0.5;
+    if (node.name === CHECK_IN && isFilled) filled.push(node);
+    else if (node.name === UNDO && !isFilled && share(shot, inset(node, 4), isWhite) > 0.5) outlined.push(node);
+  }
+  return { filled, outlined, all: nodes };
 }
 
 export function describe_(page) {
   return `tab ${page.tab}, filter ${page.filter}, ${page.filledButtons.length} "Fazer check-in" and ${page.outlinedButtons.length} "Desfazer check-in" rows${page.empty ? ', the empty state' : ''}`;
 }
 
-export async function signIn(w) {
+// Signs in with the password (the e-mail and password fields and the buttons found in the
+// accessibility tree) and returns the home screen as homeScreen reads it.
+export async function signIn(w, { email = EMAIL, password = PASSWORD, started = false } = {}) {
   // The start screen is walked elsewhere; this walk begins at the login screen.
-  w.start();
-  await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
+  if (!started) w.start();
+  const login = loginScreen(await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step')));
   await w.focusWindow();
-  await w.type(EMAIL);
-  await w.key('Return');
-  await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : 'not the password step'));
-  await w.type(PASSWORD);
-  await w.key('Return');
+  await w.click(login.email.centre.x, login.email.centre.y);
+  await w.type(email);
+  await w.press({ role: 'push button', name: 'Continuar' });
+  const step = loginScreen(await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step')));
+  await w.click(step.password.centre.x, step.password.centre.y);
+  await w.type(password);
+  await w.press({ role: 'push button', name: 'Entrar' });
   const shot = await w.see('events', (s) => {
     const home = homeScreen(s);
-    return home.problem || (home.cards.length ? '' : 'no event cards');
+    return home.problem || (home.cards.length && home.cards.every((c) => c.node) ? '' : `no event cards: ${describeCards(home.cards)}`);
   });
   return homeScreen(shot);
+}
+
+// Opens an event from the home screen by pressing its card (the first one unless told): the card's
+// button in the accessibility tree.
+export async function openEvent(w, home, index = 0) {
+  const card = home.cards[index];
+  if (!card?.node) throw new Error(`${w.name}: no card ${index + 1} to open: ${describeCards(home.cards)}`);
+  await w.press({ role: 'push button', name: card.node.name });
+}
+
+// Clicks into the participants' search field (found by its name) and types.
+export async function searchFor(w, text) {
+  await w.press({ role: 'text', name: SEARCH_PEOPLE });
+  await w.type(text);
 }
 
 // A code typed by a reader: every key a few milliseconds apart, then Enter (Return), in one go.

@@ -63,6 +63,10 @@ export class Program {
       XDG_CONFIG_HOME: path.join(run.home, '.config'),
       XDG_CACHE_HOME: path.join(run.home, '.cache'),
       XDG_RUNTIME_DIR: path.join(run.home, 'runtime'),
+      // The accessibility bridge on from the start, whether or not a screen reader has asked for it:
+      // the walks find the controls through it.
+      QT_ACCESSIBILITY: '1',
+      QT_LINUX_ACCESSIBILITY_ALWAYS_ON: '1',
       ...run.environment,
     };
     // The offscreen platform of the other tests would hide the window from the X server.

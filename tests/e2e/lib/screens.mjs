@@ -1,9 +1,10 @@
 // What this program's screens look like, measured on a screenshot of the maximised window. Each
 // reader returns what it found plus `problem`: '' when the screen is there, otherwise what is missing
 // (that text is what a failed walk reports).
-import { boxes, dark, near, percent, rect, runs, saturation, share } from './screen.mjs';
+import { boxes, dark, near, percent, rect, saturation, share } from './screen.mjs';
 
 export const PRIMARY = '#004ED2';
+export const SEARCH_EVENTS = 'Pesquise por nome';
 const LOGIN_BACKGROUND = '#EEF2FB';
 const PAGE_BACKGROUND = '#F5F6FA';
 const WHITE = '#FFFFFF';
@@ -34,44 +35,11 @@ export function titleBarProblem(shot) {
   return blue >= 0.97 ? '' : `no blue title bar at the top (${percent(blue)} of it is the primary blue)`;
 }
 
-// Outlined controls (Google button, text fields) and filled buttons inside a card, top to bottom,
-// found from the rows that a control's edge crosses almost from side to side.
-function cardControls(shot, card) {
-  const inner = { x0: card.x + 16, x1: card.x + card.width - 16 };
-  const minimum = 0.8 * (inner.x1 - inner.x0);
-  const edgeRows = [];
-  for (let y = card.y + 4; y < card.y + card.height - 4; y++) {
-    const longest = runs(shot, y, (r, g, b) => !(r > 250 && g > 250 && b > 250), { ...inner, maxGap: 6 })
-      .reduce((m, [a, b]) => Math.max(m, b - a), 0);
-    if (longest >= minimum) edgeRows.push(y);
-  }
-  const bands = [];
-  for (const y of edgeRows) {
-    const last = bands[bands.length - 1];
-    if (last && y === last.y1) last.y1 = y + 1;
-    else bands.push({ y0: y, y1: y + 1 });
-  }
-  const controls = [];
-  for (let i = 0; i < bands.length; i++) {
-    const band = bands[i];
-    if (band.y1 - band.y0 >= 24) {
-      controls.push({ kind: 'filled', y: band.y0, height: band.y1 - band.y0 });
-    } else if (band.y1 - band.y0 <= 4 && i + 1 < bands.length) {
-      const next = bands[i + 1];
-      const height = next.y1 - band.y0;
-      if (next.y1 - next.y0 <= 4 && height >= 32 && height <= 64) {
-        controls.push({ kind: 'outlined', y: band.y0, height });
-        i++;
-      }
-    }
-  }
-  return controls.map((c) => ({ ...c, x: inner.x0 - 4, width: inner.x1 - inner.x0 + 8 }));
-}
-
-// The login screen: title bar, the light background, the white card 370 wide with text on it and its
-// controls. `step` is 'email' (Google button, e-mail field, action button) or 'password' (one more
-// field), read from the controls; the card's height follows the step (518, 590).
-export function loginScreen(shot) {
+// The login screen: title bar, the light background, the white card 370 wide with text on it and, from
+// the accessibility tree, its controls: the Google button, the e-mail field, the password field (in
+// the password step) and the action button ("Continuar", then "Entrar"). `step` is 'email' or
+// 'password'; the card's height follows the step (518, 590).
+export function loginScreen(shot, tree = shot.tree) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
   const body = rect(1, 21, shot.width - 1, shot.height - 1);
@@ -82,15 +50,19 @@ export function loginScreen(shot) {
   if (!card) return { problem: `no login card 370 wide (boxes: ${describeBoxes(found)})` };
   const ink = share(shot, card, dark, 1);
   if (ink < 0.005) return { problem: `the login card shows no text (${percent(ink)} dark pixels)` };
-  const controls = cardControls(shot, card);
-  const pattern = controls.map((c) => c.kind).join(',');
-  const step =
-    pattern === 'outlined,outlined,filled' ? 'email' : pattern === 'outlined,outlined,outlined,filled' ? 'password' : null;
-  if (!step) return { problem: `the login card's controls read "${pattern || 'none'}"`, card, controls };
-  const [, email] = controls;
-  const password = step === 'password' ? controls[2] : null;
-  const action = controls[controls.length - 1];
-  return { problem: '', card, step, controls, email, password, action };
+  if (!tree) return { problem: 'no accessibility tree to find the login controls in', card };
+  const onCard = (n) => n.width > 0 && n.x >= card.x && n.x + n.width <= card.x + card.width && n.y >= card.y && n.y + n.height <= card.y + card.height;
+  const google = tree.find({ role: 'push button', name: 'Continuar com o Google', where: onCard });
+  const email = tree.find({ role: 'text', name: 'E-mail', where: onCard });
+  // A masked field keeps its name to itself: the password field is the one field of its kind.
+  const password = tree.find({ role: 'password text', where: onCard });
+  const action = tree.find({ role: 'push button', name: /^(Continuar|Entrar)$/, where: onCard });
+  const controls = [google, email, password, action].filter(Boolean);
+  const describe = controls.map((c) => `${c.role} "${c.name}"`).join(', ') || 'none';
+  if (!google || !email || !action) return { problem: `the login card's controls are ${describe}`, card, controls };
+  const step = password && action.name === 'Entrar' ? 'password' : !password && action.name === 'Continuar' ? 'email' : null;
+  if (!step) return { problem: `the login card's controls are ${describe}`, card, controls };
+  return { problem: '', card, step, controls, google, email, password, action };
 }
 
 // Text typed into a field shows as dark pixels inside it (dots for a masked password).
@@ -103,11 +75,13 @@ export function isFilledWithPrimary(shot, box) {
 }
 
 // The events home screen: title bar, white top bar, and below it on the page background the toolbar
-// (search field, the two toggles) and the event cards. Cards are measured, never assumed:
+// (search field, the two toggles, found in the accessibility tree) and the event cards. Cards are
+// measured on the pixels (their pictures), never assumed, and carry the tree's button of the event
+// (`node`, named after it) that covers them:
 // {x, y, width, height, picture} with the picture region and whether it holds a picture. In a window
 // narrower than 1366 the grid may hold one card per row, as wide as the page: `wideCards` takes those
 // for cards instead of something that covers the page.
-export function homeScreen(shot, { wideCards = false } = {}) {
+export function homeScreen(shot, { wideCards = false, tree = shot.tree } = {}) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
   // The top bar ends where the page background starts, looking down the middle of the window.
@@ -120,31 +94,42 @@ export function homeScreen(shot, { wideCards = false } = {}) {
   }
   const page = rect(1, pageTop + 1, shot.width - 1, shot.height - 1);
   const found = boxes(shot, page, isPage, { minWidth: 60, minHeight: 20 });
-  const search = found.find((b) => Math.abs(b.width - 300) <= 4 && b.height >= 34 && b.height <= 44);
-  const toggles = found.find((b) => Math.abs(b.width - 192) <= 6 && b.height >= 34 && b.height <= 44);
+  const search = tree?.find({ role: 'text', name: SEARCH_EVENTS }) || null;
+  const upcoming = tree?.find({ role: 'push button', name: 'Próximos' });
+  const past = tree?.find({ role: 'push button', name: 'Passados' });
+  // The two toggles side by side, as one box.
+  const toggles = upcoming && past
+    ? rect(upcoming.x, upcoming.y, past.x + past.width, Math.max(upcoming.y + upcoming.height, past.y + past.height))
+    : null;
+  if (toggles) Object.assign(toggles, { upcoming, past });
+  const toolbar = [search, upcoming, past].filter(Boolean);
+  const overlaps = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
   const cardBoxes = found.filter((b) => b.height >= 150 && b.width >= 250 && (b.width <= 800 || wideCards));
+  const cardNodes = tree
+    ? tree.findAll({ role: 'push button', where: (n) => n.width > 0 && !toolbar.includes(n) && n.y >= pageTop && n.name !== 'Conta e configurações' })
+    : [];
   const cards = cardBoxes.map((b) => {
+    const node = cardNodes.find((n) => overlaps(n, b) && Math.abs(n.x - b.x) <= 4 && Math.abs(n.width - b.width) <= 8) || null;
     const picture = rect(b.x + 6, b.y + 6, b.x + b.width - 6, b.y + Math.min(b.height, 240) - 6);
     // An empty picture area is the card's white: a placeholder or a picture still loading.
     const filled = share(shot, picture, near(WHITE, 6)) < 0.3;
-    return { ...b, picture, filled, saturation: filled ? saturation(shot, picture) : 0 };
+    return { ...b, picture, filled, saturation: filled ? saturation(shot, picture) : 0, node, name: node?.name ?? null };
   });
   const covers = found.filter((b) => b.width > 800 && b.height >= 150 && !cardBoxes.includes(b));
   return {
-    problem: covers.length ? `something covers the page (${describeBoxes(covers)})` : '',
+    problem: covers.length ? `something covers the page (${describeBoxes(covers)})` : !tree ? 'no accessibility tree to find the toolbar in' : '',
     pageTop,
     search,
     toggles,
     cards,
-    other: found.filter((b) => b !== search && b !== toggles && !cardBoxes.includes(b)),
+    other: found.filter((b) => !cardBoxes.includes(b) && !toolbar.some((n) => overlaps(n, b))),
   };
 }
 
-// The two toggles "Próximos" (left half) and "Passados" (right half): which one is drawn selected.
+// The two toggles "Próximos" and "Passados" (as the tree places them): which one is drawn selected.
 export function selectedFilter(shot, toggles) {
-  const half = toggles.width / 2;
-  const left = isFilledWithPrimary(shot, rect(toggles.x, toggles.y, toggles.x + half, toggles.y + toggles.height));
-  const right = isFilledWithPrimary(shot, rect(toggles.x + half, toggles.y, toggles.x + toggles.width, toggles.y + toggles.height));
+  const left = isFilledWithPrimary(shot, toggles.upcoming);
+  const right = isFilledWithPrimary(shot, toggles.past);
   if (left === right) return null;
   return left ? 'PROXIMOS' : 'PASSADOS';
 }

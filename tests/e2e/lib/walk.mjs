@@ -1,10 +1,12 @@
 // A walk: one start of the real program in the shared X server against the shared emulator, driven
-// by real input and judged by screenshots. `see` is the only way a walk waits: it polls screenshots
+// by real input and judged by screenshots and by its accessibility tree. `see` polls screenshots
 // until a check passes on a screen that has stopped changing (or the time is up) and keeps the
-// deciding screenshot as build/e2e-shots/<walk>-<step>.png.
+// deciding screenshot as build/e2e-shots/<walk>-<step>.png; `waitFor` polls the tree until a control
+// is there (by role and name, see a11y.mjs), and `press` clicks one where the tree says it is.
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { A11y, FIELD_ROLES } from './a11y.mjs';
 import { Program, prepareRun } from './program.mjs';
 import { shotsDir } from './paths.mjs';
 import { difference, dominant, percent, Shot } from './screen.mjs';
@@ -40,7 +42,47 @@ export class Walk {
 
   start() {
     this.program = new Program(this.run, this.x11);
+    this.a11y = new A11y(this.x11.env, this.program.child.pid);
     return this.program;
+  }
+
+  // The accessibility tree as it is now (null while the program is not on the bus).
+  tree(options) {
+    return this.a11y.tree(options);
+  }
+
+  // The first node that matches the query now, or null (queries: a11y.mjs).
+  find(query) {
+    return this.a11y.find(query);
+  }
+
+  findAll(query) {
+    return this.a11y.findAll(query);
+  }
+
+  // The node once it is there and stands still; with {count} the list of exactly that many.
+  waitFor(query, options = {}) {
+    return this.a11y.waitFor(query, { ...options, alive: () => this.ended() });
+  }
+
+  // Clicks the middle of the control the query finds (button 3 for its context menu), as the
+  // operator would; returns the node.
+  async press(query, { button = 1, ...options } = {}) {
+    const node = await this.waitFor(query, options);
+    if (!node.centre || node.width <= 0 || node.height <= 0) {
+      throw new Error(`${this.name}: ${node.role} "${node.name}" has no place on the screen to click`);
+    }
+    await this.x11.click(node.centre.x, node.centre.y, button);
+    return node;
+  }
+
+  // A text field by its accessible name (what it is for), once it is there.
+  field(name, options = {}) {
+    return this.waitFor({ role: FIELD_ROLES, name }, options);
+  }
+
+  ended() {
+    return this.program && !this.program.running ? `${this.name}: ${this.program.describeEnd()}` : '';
   }
 
   async stop() {
@@ -54,8 +96,11 @@ export class Walk {
   // Polls until check(shot) returns '' (or nothing); any other return value is the reason it is not
   // there yet, reported when the time is up. Unless blankGuard is off, a blank window never passes.
   // Unless settle is off, the check must pass on two shots in a row that look the same, so that a
-  // screen caught in the middle of a transition is not taken for the finished one.
-  async see(step, check, { timeout = 15000, blankGuard = true, settle = true } = {}) {
+  // screen caught in the middle of a transition is not taken for the finished one. Unless tree is off,
+  // the shot carries the accessibility tree read just before it (`shot.tree`, also the check's second
+  // argument): the controls are found there by role and name, the shot judges how they look. Off
+  // for what must be caught quickly (the start screen, a brief wash).
+  async see(step, check, { timeout = 15000, blankGuard = true, settle = true, tree: withTree = true } = {}) {
     const file = path.join(shotsDir, `${this.name}-${step}.png`);
     const deadline = Date.now() + timeout;
     let passed = null;
@@ -63,8 +108,14 @@ export class Walk {
       if (this.program && !this.program.running) {
         throw new Error(`${this.name}/${step}: ${this.program.describeEnd()}`);
       }
+      const tree = withTree && this.a11y ? await this.a11y.tree() : undefined;
       const shot = await this.shot();
-      const reason = (blankGuard && blankReason(shot)) || check(shot) || '';
+      shot.tree = tree;
+      const reason =
+        (blankGuard && blankReason(shot)) ||
+        (withTree && this.a11y && !tree ? 'the program is not on the accessibility bus' : '') ||
+        check(shot, tree) ||
+        '';
       const settled = !settle || (passed && difference(passed, null, shot, null, 3) < SETTLED);
       if (!reason && settled) {
         shot.save(file);

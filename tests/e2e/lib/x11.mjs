@@ -1,9 +1,13 @@
 // A private X server for the walks: Xvfb on a display number it picks itself, with openbox as the
 // window manager so that maximising and focus behave as on a desktop. Input goes through xdotool.
+// Beside it a private D-Bus session bus, on which the accessibility bus (AT-SPI) starts on demand:
+// the program publishes its controls there and the walks find them by role and name (a11y.mjs).
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { atspiCheck } from './a11y.mjs';
 import { hasEnded, poll, spawnTracked, stopChild } from './processes.mjs';
 
 const execFileAsync = promisify(execFile);
@@ -17,6 +21,13 @@ const TOOLS = {
   xdotool: 'xdotool',
   import: 'imagemagick',
   xprop: 'x11-utils',
+  'dbus-daemon': 'dbus-daemon',
+};
+
+// Files that are not tools on the PATH → Debian package that brings them.
+const FILES = {
+  '/usr/libexec/at-spi-bus-launcher': 'at-spi2-core',
+  '/usr/lib/python3/dist-packages/pyatspi': 'python3-pyatspi',
 };
 
 function onPath(name) {
@@ -26,9 +37,59 @@ function onPath(name) {
 }
 
 export function missingTools() {
-  return Object.entries(TOOLS)
-    .filter(([tool]) => !onPath(tool))
-    .map(([tool, pkg]) => `${tool} (${pkg})`);
+  return [
+    ...Object.entries(TOOLS)
+      .filter(([tool]) => !onPath(tool))
+      .map(([tool, pkg]) => `${tool} (${pkg})`),
+    ...Object.entries(FILES)
+      .filter(([file]) => !fs.existsSync(file))
+      .map(([file, pkg]) => `${file} (${pkg})`),
+  ];
+}
+
+// A session bus of its own (the accessibility bus launcher is started on it on demand, in the same
+// process group, so stopping the group ends them all), in a private folder removed afterwards.
+async function startSessionBus(env) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'orvo-walk-bus-'));
+  fs.chmodSync(dir, 0o700);
+  const bus = spawnTracked(
+    'dbus-daemon',
+    ['--session', '--nofork', '--nopidfile', `--address=unix:path=${path.join(dir, 'bus')}`, '--print-address=3'],
+    { group: true, env: { ...env, XDG_RUNTIME_DIR: dir }, stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
+  );
+  bus.runtimeDir = dir;
+  // The folder goes too when the test process ends without stopping the display.
+  bus.removeDir = () => fs.rmSync(dir, { recursive: true, force: true });
+  process.once('exit', bus.removeDir);
+  let errors = '';
+  bus.stderr.on('data', (chunk) => (errors += chunk));
+  try {
+    const address = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() => reject(new Error(`dbus-daemon did not report its address: ${errors}`)), 10000);
+      bus.stdio[3].on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) {
+          clearTimeout(timer);
+          resolve(text.trim());
+        }
+      });
+      bus.once('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`dbus-daemon ended (${code}) before reporting its address: ${errors}`));
+      });
+    });
+    return { bus, address };
+  } catch (error) {
+    await stopBus(bus);
+    throw error;
+  }
+}
+
+async function stopBus(bus) {
+  await stopChild(bus);
+  bus.removeDir();
+  process.removeListener('exit', bus.removeDir);
 }
 
 // Starts Xvfb (1366x768 unless told, 24 bits) and openbox; resolves once the window manager has
@@ -65,11 +126,22 @@ export async function startDisplay({ width = SCREEN.width, height = SCREEN.heigh
   const display = `:${displayNumber}`;
   const env = { ...process.env, DISPLAY: display };
   delete env.QT_QPA_PLATFORM;
+  delete env.NO_AT_BRIDGE;
+
+  let session;
+  try {
+    session = await startSessionBus(env);
+  } catch (error) {
+    await stopChild(xvfb);
+    throw error;
+  }
+  env.DBUS_SESSION_BUS_ADDRESS = session.address;
 
   const openbox = spawnTracked('openbox', ['--sm-disable'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let openboxErrors = '';
   openbox.stderr.on('data', (chunk) => (openboxErrors += chunk));
   const x = new X11(display, env, [xvfb, openbox]);
+  x.bus = session.bus;
   try {
     await poll(
       async () => {
@@ -82,9 +154,11 @@ export async function startDisplay({ width = SCREEN.width, height = SCREEN.heigh
     if (hasEnded(openbox) || hasEnded(xvfb)) {
       throw new Error(`${hasEnded(xvfb) ? 'Xvfb' : 'openbox'} ended on display ${display}: ${xvfbErrors}${openboxErrors}`);
     }
+    // The accessibility registry answers on this bus, or the walks could find no control at all.
+    await atspiCheck(env);
   } catch (error) {
     await x.stop();
-    if (!/ended on display/.test(error.message)) error.message += ` (Xvfb: ${xvfbErrors.trim()}; openbox: ${openboxErrors.trim()})`;
+    if (!/ended on display|AT-SPI/.test(error.message)) error.message += ` (Xvfb: ${xvfbErrors.trim()}; openbox: ${openboxErrors.trim()})`;
     throw error;
   }
   return x;
@@ -165,5 +239,7 @@ export class X11 {
 
   async stop() {
     for (const child of [...this.children].reverse()) await stopChild(child);
+    if (this.bus) await stopBus(this.bus);
+    this.bus = null;
   }
 }

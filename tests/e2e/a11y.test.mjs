@@ -1,0 +1,81 @@
+// The walks' way to the controls: the accessibility tree. Checks that a missing accessibility bus is
+// reported as such (not waited on for ever), that the queries pick the nodes they describe, and that
+// the shared X display brings up AT-SPI and takes it down again with nothing left behind.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, it } from 'node:test';
+import { atspiCheck, describeQuery, Tree } from './lib/a11y.mjs';
+import { startDisplay } from './lib/x11.mjs';
+
+// A tree as atspi-tree.py prints it: a window, a list with two rows (name cell and button on one
+// line), a dialog with its own "Fechar".
+function sampleTree() {
+  const node = (id, parent, role, name, [x, y, width, height], states = ['showing', 'visible', 'enabled'], extra = {}) => ({
+    id, parent, depth: 0, role, name, description: '', states, x, y, width, height, ...extra,
+  });
+  return new Tree({ name: 'Orvo Desktop Check-in', pid: 1 }, [
+    node(0, null, 'frame', 'Orvo Desktop Check-in', [0, 0, 1366, 768]),
+    node(1, 0, 'push button', 'Fechar', [1329, 1, 36, 20]),
+    node(2, 0, 'page tab list', '', [1, 85, 1364, 682]),
+    node(3, 2, 'push button', 'Ana Souza', [380, 333, 306, 56]),
+    node(4, 2, 'push button', 'Fazer check-in', [1055, 349, 159, 24]),
+    node(5, 2, 'push button', 'Bruno Lima', [380, 389, 306, 56]),
+    node(6, 2, 'push button', 'Desfazer check-in', [1055, 405, 159, 24], ['showing', 'visible', 'enabled', 'selected']),
+    node(7, 2, 'text', 'Pesquise por nome', [27, 101, 300, 40], ['showing', 'focused'], { text: 'samba' }),
+    node(8, 0, 'dialog', '', [433, 25, 500, 718]),
+    node(9, 8, 'push button', 'Fechar', [881, 37, 40, 40]),
+  ]);
+}
+
+describe('the accessibility tree of the walks', () => {
+  it('says that AT-SPI is not reachable when the bus is not there, instead of waiting', async () => {
+    const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/orvo-walk-bus', DISPLAY: '' };
+    await assert.rejects(atspiCheck(env), /AT-SPI is not reachable on the walks' session bus/);
+  });
+
+  it('finds nodes by role, name, states, text and ancestor, and the other cells of a row', () => {
+    const tree = sampleTree();
+    assert.equal(tree.findAll({ name: 'Fechar' }).length, 2);
+    assert.equal(tree.find({ name: 'Fechar', within: { role: 'dialog' } }).x, 881);
+    assert.equal(tree.find({ name: 'Fechar', within: { role: 'dialog' } }).centre.y, 57);
+    assert.deepEqual(
+      tree.findAll({ role: 'push button', name: /^(Fazer|Desfazer) check-in$/ }).map((n) => n.name),
+      ['Fazer check-in', 'Desfazer check-in'],
+    );
+    assert.equal(tree.find({ role: 'push button', states: ['selected'] }).name, 'Desfazer check-in');
+    assert.equal(tree.findAll({ role: 'push button', without: ['selected'], name: /check-in/ }).length, 1);
+    assert.equal(tree.find({ role: ['text', 'password text'], text: 'samba' }).name, 'Pesquise por nome');
+    assert.equal(tree.find({ role: 'text', text: 'festa' }), null);
+    assert.equal(tree.find({ role: 'check box' }), null);
+    // The name cell on the line of each button: the row's person.
+    const undo = tree.find({ name: 'Desfazer check-in' });
+    assert.deepEqual(tree.onLineOf(undo, { role: 'push button' }).map((n) => n.name), ['Bruno Lima']);
+    assert.equal(describeQuery({ role: 'push button', name: 'Entrar' }), '{role "push button", name "Entrar"}');
+  });
+
+  it('brings up the accessibility bus with the display and leaves no process of it behind', async () => {
+    const x11 = await startDisplay();
+    const group = x11.bus.pid;
+    let members;
+    try {
+      assert.match(x11.env.DBUS_SESSION_BUS_ADDRESS, /^unix:path=/);
+      const { applications } = await atspiCheck(x11.env);
+      assert.equal(typeof applications, 'number');
+      members = execFileSync('ps', ['-o', 'args=', '-g', String(group)], { encoding: 'utf8' });
+      assert.match(members, /at-spi-bus-launcher/, `the accessibility bus runs in the display's bus group: ${members}`);
+    } finally {
+      await x11.stop();
+    }
+    let left = '';
+    try {
+      left = execFileSync('ps', ['-o', 'pid=,args=', '-g', String(group)], { encoding: 'utf8' });
+    } catch {
+      // ps finds nobody in the group: what is wanted
+    }
+    assert.equal(left.trim(), '', `processes of the walks' bus outlived the display: ${left}`);
+    const socket = /unix:path=([^,]+)/.exec(x11.env.DBUS_SESSION_BUS_ADDRESS)[1];
+    assert.ok(!fs.existsSync(path.dirname(socket)), `the bus's folder ${path.dirname(socket)} is gone`);
+  });
+});
