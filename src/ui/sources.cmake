@@ -19,6 +19,11 @@ list(APPEND orvo_qml_files
     ui/HintToolTip.qml
     ui/ThinScrollBar.qml
     ui/FieldLabel.qml
+    ui/Card.qml
+    ui/CardHeading.qml
+    ui/LabelledValue.qml
+    ui/LabelledLines.qml
+    ui/LinkText.qml
 )
 set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

@@ -13,6 +13,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
+#include "fakebrowser.h"
 #include "features/auth/accountmenucontroller.h"
 #include "features/auth/authrepository.h"
 #include "features/auth/changepasswordcontroller.h"
@@ -201,33 +202,6 @@ private:
     int m_beats = 0;
 };
 
-// Plays the browser of the Google sign-in: goes to the consent address, takes the redirect it answers
-// with and delivers it to the loopback port.
-class ConsentBrowser : public UrlOpener::Backend
-{
-public:
-    quint16 port = 0;
-    bool canOpen(const QUrl &url) const override { return url.isValid(); }
-    bool open(const QUrl &url) override
-    {
-        Zone::detach(follow(url));
-        return true;
-    }
-
-private:
-    QCoro::Task<> follow(QUrl url)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *reply = co_await network.get(request);
-        const QUrl location(QString::fromUtf8(reply->rawHeader("location")));
-        reply->deleteLater();
-        const QByteArray target = "/?" + location.query(QUrl::FullyEncoded).toUtf8();
-        co_await RawHttp::exchange(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
-    }
-};
-
 quint16 freePort()
 {
     QTcpServer probe;
@@ -317,7 +291,7 @@ class FaultTableTest : public QObject
 
     BackendEmulator m_emulator;
     QTemporaryDir m_dir;
-    ConsentBrowser m_browser;
+    FakeBrowser m_browser;
     QStringList m_escaped; // failures that reached the last-resort handler
     QStringList m_shown;   // alerts and notices, in the order they were asked for
 

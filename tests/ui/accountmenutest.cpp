@@ -3,6 +3,7 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "features/auth/accountmenucontroller.h"
 #include "features/events/eventscontroller.h"
 #include "orvoqml.h"
@@ -23,12 +24,10 @@ using QuickTesting::find;
 
 // The account menu of the home screen and the change-password screen it leads to, against the
 // emulator.
-class AccountMenuTest : public QObject
+class AccountMenuTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     RecordingOpener m_opener;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
@@ -89,15 +88,13 @@ class AccountMenuTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+        startEmulator();
         UrlOpener::setBackend(&m_opener);
     }
 
     void init()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         m_opener.opened.clear();
         QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
         // The home screen's own requests are over before a case looks at what was sent.

@@ -2,6 +2,7 @@
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "features/checkin/checkinfeedback.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantlistmodel.h"
@@ -29,12 +30,10 @@ using QuickTesting::find;
 
 // The event page of the demo's event under way, opened from the home screen as the operator does,
 // with stand-ins for the check-in operations and the label printing that record what they are asked.
-class EventPageTest : public QObject
+class EventPageTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     QObject *m_operations = nullptr;
@@ -148,16 +147,11 @@ class EventPageTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
     void init()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         // Signing in switches printing on; only the reprint case keeps it.
         const bool printing = QByteArray(QTest::currentTestFunction()).startsWith("reprint");
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, printing ? u"true"_s : u"false"_s);

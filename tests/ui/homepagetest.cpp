@@ -4,6 +4,7 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "features/auth/logincontroller.h"
 #include "features/events/eventgridmetrics.h"
 #include "features/events/eventlistmodel.h"
@@ -25,12 +26,10 @@
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
 
-class HomePageTest : public QObject
+class HomePageTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -82,16 +81,11 @@ class HomePageTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
     void init()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         showHome();
     }
 

@@ -3,6 +3,7 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "fakeplatformfacts.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
@@ -19,12 +20,10 @@
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
 
-class LoginScreenTest : public QObject
+class LoginScreenTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -53,11 +52,7 @@ class LoginScreenTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
     void init()
     {

@@ -2,6 +2,7 @@
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "quicktesting.h"
 #include "ui/navigator.h"
 
@@ -13,12 +14,10 @@ using QuickTesting::find;
 
 // The print settings dialog, reached through the account menu's "Configurações": what it reads back
 // from the stored settings and exactly what "Salvar" stores.
-class PrintSettingsTest : public QObject
+class PrintSettingsTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -77,16 +76,11 @@ class PrintSettingsTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
     void init()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
     }
 

@@ -257,50 +257,12 @@ WindowFrame {
                         }
                     }
 
-                    ColumnLayout {
+                    BrowserWaitStep {
                         objectName: "browserCard"
                         visible: screen.waitingForBrowser
                         anchors { fill: parent; margins: 28 }
-                        spacing: 16
-
-                        Text {
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            text: "Continue seu login no navegador"
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 20
-                            font.weight: Font.Bold
-                            color: Theme.darkGrey
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            text: "Finalize o login com sua conta Google no navegador. Assim que concluir, esta página será atualizada automaticamente"
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 14
-                            color: Theme.labelText
-                            horizontalAlignment: Text.AlignHCenter
-                            wrapMode: Text.WordWrap
-                        }
-                        Item { Layout.fillHeight: true }
-                        RowLayout {
-                            Layout.fillWidth: true
-                            Text {
-                                textFormat: Text.PlainText
-                                text: screen.version.length > 0 ? "Versão " + screen.version : ""
-                                font.family: Theme.fontFamily
-                                font.pixelSize: 12
-                                color: Theme.outlineGrey
-                            }
-                            Item { Layout.fillWidth: true }
-                            Button {
-                                objectName: "backButton"
-                                text: "Voltar"
-                                onClicked: screen.waitingForBrowser = false
-                            }
-                        }
+                        version: screen.version
+                        onBack: screen.waitingForBrowser = false
                     }
                 }
 

@@ -23,6 +23,7 @@ list(APPEND orvo_graphql_files
 )
 list(APPEND orvo_qml_files
     features/auth/LoginScreen.qml
+    features/auth/BrowserWaitStep.qml
     features/auth/PasswordField.qml
     features/auth/AccountMenu.qml
     features/auth/ChangePasswordScreen.qml

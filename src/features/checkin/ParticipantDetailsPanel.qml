@@ -46,13 +46,6 @@ Popup {
         onMessage: (message) => Dialogs.show(message)
     }
 
-    // The label-and-value lines of a card from [label, value] pairs, leaving out the values the
-    // participant does not have (null or undefined).
-    function linesOf(pairs) {
-        return pairs.filter(pair => pair[1] !== null && pair[1] !== undefined)
-                    .map(pair => ({ label: pair[0], value: pair[1] }))
-    }
-
     // The undo asks first, naming the person; it closes by itself after 30 s and keeps the check-in.
     function askUndo() {
         Dialogs.showTwoButtonDialog({
@@ -74,87 +67,8 @@ Popup {
         onSaved: (participationId, overrides) => controller.setLabelOverrides(participationId, overrides)
     }
 
-    component Card: Rectangle {
-        default property alias content: cardColumn.data
-        width: parent ? parent.width : 0
-        implicitHeight: cardColumn.implicitHeight + 32
-        radius: 12
-        color: "white"
-        border.color: Theme.hairline
-        ColumnLayout {
-            id: cardColumn
-            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-            spacing: 8
-        }
-    }
-
-    component CardHeading: RowLayout {
-        property string icon
-        property string text
-        property string trailing
-        Layout.fillWidth: true
-        spacing: 8
-        Image { source: Assets.url(parent.icon); sourceSize.width: 20; sourceSize.height: 20 }
-        Text {
-            Layout.fillWidth: true
-            textFormat: Text.PlainText
-            text: parent.text
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: Theme.darkGrey
-        }
-        Text {
-            visible: text !== ""
-            textFormat: Text.PlainText
-            text: parent.trailing
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
-            font.weight: Font.DemiBold
-            color: Theme.primary
-        }
-    }
-
-    // A label line and its value line.
-    component LabelledValue: ColumnLayout {
-        property string label
-        property string value
-        Layout.fillWidth: true
-        spacing: 2
-        Text {
-            textFormat: Text.PlainText
-            text: parent.label
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
-            color: Theme.secondaryText
-        }
-        Text {
-            Layout.fillWidth: true
-            textFormat: Text.PlainText
-            text: parent.value
-            wrapMode: Text.Wrap
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            color: Theme.darkGrey
-        }
-    }
-
-    component LinkText: Text {
-        signal activated()
-        Accessible.role: Accessible.Link
-        Accessible.name: text
-        textFormat: Text.PlainText
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
-        font.weight: Font.DemiBold
-        font.underline: true
-        color: Theme.primary
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: parent.activated()
-        }
-    }
+    // The panel's cards take the column's whole width.
+    component DetailsCard: Card { width: parent ? parent.width : 0 }
 
     contentItem: Item {
         Rectangle {
@@ -272,7 +186,7 @@ Popup {
                 spacing: 16
 
                 // Identity and check-in.
-                Card {
+                DetailsCard {
                     objectName: "identityCard"
                     RowLayout {
                         Layout.fillWidth: true
@@ -366,7 +280,7 @@ Popup {
                     }
                 }
 
-                Card {
+                DetailsCard {
                     objectName: "checkinDetailsCard"
                     visible: flick.details.checked
                     CardHeading { icon: "images/user-check.svg"; text: "Detalhes do check-in" }
@@ -382,13 +296,11 @@ Popup {
                     }
                 }
 
-                Card {
+                DetailsCard {
                     objectName: "participantCard"
                     CardHeading { icon: "images/user.svg"; text: "Participante" }
-                    Repeater {
-                        model: panel.linesOf([["Nome", flick.details.participantName],
-                                              ["E-mail", flick.details.participantEmail]])
-                        LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
+                    LabelledLines {
+                        pairs: [["Nome", flick.details.participantName], ["E-mail", flick.details.participantEmail]]
                     }
                     LinkText {
                         objectName: "formInfoLink"
@@ -397,7 +309,7 @@ Popup {
                     }
                 }
 
-                Card {
+                DetailsCard {
                     objectName: "guestsCard"
                     visible: flick.details.showGuests
                     CardHeading { icon: "images/user.svg"; text: "Convidados"; trailing: String(flick.details.guestCount) }
@@ -409,14 +321,12 @@ Popup {
                     }
                 }
 
-                Card {
+                DetailsCard {
                     objectName: "buyerCard"
                     visible: flick.details.showBuyer
                     CardHeading { icon: "images/dollar.svg"; text: "Comprador" }
-                    Repeater {
-                        model: panel.linesOf([["Nome", flick.details.buyerName],
-                                              ["E-mail", flick.details.buyerEmail]])
-                        LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
+                    LabelledLines {
+                        pairs: [["Nome", flick.details.buyerName], ["E-mail", flick.details.buyerEmail]]
                     }
                 }
 
@@ -450,29 +360,9 @@ Popup {
 
     Component {
         id: formInfoView
-        Flickable {
-            id: formFlick
+        ParticipantFormView {
             objectName: "formInfoView"
-            contentHeight: formCard.implicitHeight + 48
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            WheelScroll { flickable: formFlick }
-            Card {
-                id: formCard
-                x: 24
-                y: 24
-                width: formFlick.width - 48
-                Repeater {
-                    model: panel.linesOf([["Nome completo", panel.details.name],
-                                          ["E-mail", panel.details.formEmail],
-                                          ["Telefone", panel.details.formPhone],
-                                          ["CPF", panel.details.formCpf],
-                                          ["RG", panel.details.formDocument],
-                                          ["Nascimento", panel.details.formBirthday],
-                                          ["Endereço", panel.details.formAddress]])
-                    LabelledValue { required property var modelData; label: modelData.label; value: modelData.value }
-                }
-            }
+            details: panel.details
         }
     }
 

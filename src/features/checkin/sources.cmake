@@ -17,5 +17,6 @@ list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
 list(APPEND orvo_qml_files
     features/checkin/ParticipantDetailsPanel.qml
     features/checkin/GuestsCheckinView.qml
+    features/checkin/ParticipantFormView.qml
     features/checkin/EventPage.qml
 )

@@ -17,6 +17,7 @@ list(APPEND orvo_graphql_files
 )
 list(APPEND orvo_qml_files
     features/events/HomePage.qml
+    features/events/HomeTopBar.qml
     features/events/EventCard.qml
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

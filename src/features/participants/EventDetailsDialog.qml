@@ -144,7 +144,7 @@ Popup {
                 ScrollBar.vertical: ThinScrollBar {}
                 WheelScroll { flickable: detailsBody }
 
-                component Card: Rectangle {
+                component SummaryCard: Card {
                     id: card
                     property url icon
                     property string title
@@ -152,44 +152,36 @@ Popup {
                     property string ratioName
                     default property alias body: cardBody.data
                     Layout.fillWidth: true
-                    implicitHeight: cardColumn.implicitHeight + 32
-                    radius: 12
-                    color: "white"
-                    border.color: Theme.hairline
+                    spacing: 16
 
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Image {
+                            source: card.icon
+                            sourceSize.width: 24; sourceSize.height: 24
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                        }
+                        DialogText {
+                            Layout.fillWidth: true
+                            text: card.title
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                        }
+                        DialogText {
+                            objectName: card.ratioName
+                            visible: card.ratio.length > 0
+                            text: card.ratio
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: Theme.primary
+                        }
+                    }
                     ColumnLayout {
-                        id: cardColumn
-                        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
-                        spacing: 16
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 10
-                            Image {
-                                source: card.icon
-                                sourceSize.width: 24; sourceSize.height: 24
-                                Layout.preferredWidth: 24
-                                Layout.preferredHeight: 24
-                            }
-                            DialogText {
-                                Layout.fillWidth: true
-                                text: card.title
-                                font.pixelSize: 16
-                                font.weight: Font.DemiBold
-                            }
-                            DialogText {
-                                objectName: card.ratioName
-                                visible: card.ratio.length > 0
-                                text: card.ratio
-                                font.pixelSize: 16
-                                font.weight: Font.DemiBold
-                                color: Theme.primary
-                            }
-                        }
-                        ColumnLayout {
-                            id: cardBody
-                            Layout.fillWidth: true
-                            spacing: 24
-                        }
+                        id: cardBody
+                        Layout.fillWidth: true
+                        spacing: 24
                     }
                 }
 
@@ -239,7 +231,7 @@ Popup {
                     width: parent.width - 48
                     spacing: 16
 
-                    Card {
+                    SummaryCard {
                         icon: Assets.url("images/users.svg")
                         title: "Todos os participantes"
                         RowLayout {
@@ -253,7 +245,7 @@ Popup {
                         }
                     }
 
-                    Card {
+                    SummaryCard {
                         icon: Assets.url("images/ticket_icon.svg")
                         title: "Ingressos"
                         ratio: summary.ticketsRatio
@@ -264,7 +256,7 @@ Popup {
                         }
                     }
 
-                    Card {
+                    SummaryCard {
                         icon: Assets.url("images/vector.svg")
                         title: "Listas"
                         ratio: summary.listsRatio

@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Orvo.Ui
 import Orvo.Participants
 
@@ -214,83 +213,15 @@ Rectangle {
                     anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
                     spacing: 12
 
-                    Item {
-                        id: ring
+                    AttendanceRing {
                         objectName: "attendanceRing"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 170
-
-                        // The two segments, absent first, share the full turn from the top,
-                        // clockwise; `reveal` grows them from nothing when the ring is drawn.
-                        readonly property real sum: summary.ringAbsent + summary.ringPresent
-                        readonly property real absentTurn: sum > 0 ? summary.ringAbsent / sum : 0
-                        readonly property real presentTurn: sum > 0 ? summary.ringPresent / sum : 0
-                        readonly property real available: Math.min(width, height)
-                        readonly property real outerRadius: 0.8 * available / 2
-                        readonly property real innerRadius: 0.75 * available / 2
-                        property real reveal: 0
-
-                        NumberAnimation {
-                            id: revealAnimation
-                            target: ring
-                            property: "reveal"
-                            from: 0
-                            to: 1
-                            duration: 1500
-                            easing.type: Easing.OutCubic
-                        }
-                        function draw() {
-                            revealAnimation.stop()
-                            reveal = 0
-                            revealAnimation.start()
-                        }
-                        Connections {
-                            target: summary
-                            function onLoadedChanged() { if (summary.loaded) ring.draw() }
-                        }
-                        Component.onCompleted: if (summary.loaded) draw()
-
-                        Shape {
-                            anchors.fill: parent
-                            layer.enabled: true
-                            layer.samples: 4
-
-                            component Segment: ShapePath {
-                                id: segment
-                                // The ring it draws on: an Item with outerRadius, innerRadius and reveal.
-                                property var chart
-                                property real startTurn
-                                property real turn
-                                readonly property real sweepAngle: arc.sweepAngle
-                                fillColor: "transparent"
-                                strokeWidth: segment.chart.outerRadius - segment.chart.innerRadius
-                                capStyle: ShapePath.FlatCap
-                                PathAngleArc {
-                                    id: arc
-                                    centerX: segment.chart.width / 2
-                                    centerY: segment.chart.height / 2
-                                    radiusX: (segment.chart.outerRadius + segment.chart.innerRadius) / 2
-                                    radiusY: radiusX
-                                    startAngle: -90 + 360 * segment.startTurn * segment.chart.reveal
-                                    sweepAngle: 360 * segment.turn * segment.chart.reveal
-                                }
-                            }
-
-                            Segment {
-                                objectName: "ringAbsentSegment"
-                                chart: ring
-                                strokeColor: column.absentColour
-                                startTurn: 0
-                                turn: ring.absentTurn
-                            }
-                            Segment {
-                                objectName: "ringPresentSegment"
-                                chart: ring
-                                strokeColor: column.presentColour
-                                startTurn: ring.absentTurn
-                                turn: ring.presentTurn
-                            }
-                        }
+                        absent: summary.ringAbsent
+                        present: summary.ringPresent
+                        loaded: summary.loaded
+                        absentColour: column.absentColour
+                        presentColour: column.presentColour
                     }
 
                     component LegendRow: RowLayout {

@@ -22,8 +22,10 @@ list(APPEND orvo_sources
 )
 list(APPEND orvo_qml_files
     features/participants/EventSummaryColumn.qml
+    features/participants/AttendanceRing.qml
     features/participants/EventDetailsDialog.qml
     features/participants/ParticipantsPanel.qml
+    features/participants/ParticipantsToolbar.qml
     features/participants/ParticipantRow.qml
 )
 list(APPEND orvo_graphql_files

@@ -93,8 +93,19 @@ async function stopBus(bus) {
 }
 
 // Starts Xvfb (1366x768 unless told, 24 bits) and openbox; resolves once the window manager has
-// announced itself.
-export async function startDisplay({ width = SCREEN.width, height = SCREEN.height } = {}) {
+// announced itself. Now and then openbox quits at once, without a word, on a display that another
+// walk has just given back: that start is thrown away and a fresh display tried, up to three times.
+export async function startDisplay(size = {}) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await startDisplayOnce(size);
+    } catch (error) {
+      if (attempt >= 3 || !/^openbox ended on display/.test(error.message)) throw error;
+    }
+  }
+}
+
+async function startDisplayOnce({ width = SCREEN.width, height = SCREEN.height } = {}) {
   const missing = missingTools();
   if (missing.length) {
     throw new Error(

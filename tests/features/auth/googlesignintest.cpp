@@ -8,6 +8,7 @@
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
+#include "fakebrowser.h"
 #include "fakeplatformfacts.h"
 #include "features/auth/logincontroller.h"
 #include "features/auth/loopbackserver.h"
@@ -48,91 +49,6 @@ quint16 freePort()
 
 using RawHttp::exchange;
 using RawHttp::statusLine;
-
-// Plays the browser: goes to the consent address it is given, takes the redirect the consent page
-// answers with, bends it the way a row asks, and delivers it to the loopback port (after some junk,
-// when asked). Everything the loopback server answered is kept.
-class FakeBrowser : public UrlOpener::Backend
-{
-public:
-    enum Mode { Follow, Nothing, CannotOpen };
-    Mode mode = Follow;
-    quint16 port = 0;
-    QList<QByteArray> before; // raw requests sent ahead of the redirect
-    std::function<void(QUrlQuery &)> bend = [](QUrlQuery &) {};
-    int junkConnections = 0; // a flood of junk ahead of everything
-
-    QList<QUrl> opened;
-    QList<QByteArray> answers; // one per request sent, the redirect's last
-    bool done = false;
-
-    bool canOpen(const QUrl &url) const override { return url.isValid(); }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        if (mode == CannotOpen)
-            return false;
-        if (mode == Follow)
-            Zone::detach(browse(url));
-        return true;
-    }
-
-    QCoro::Task<> browse(QUrl url)
-    {
-        QNetworkAccessManager network;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *reply = co_await network.get(request);
-        const QUrl location(QString::fromUtf8(reply->rawHeader("location")));
-        reply->deleteLater();
-        co_await flood();
-        for (const QByteArray &raw : std::as_const(before))
-            answers.append(co_await exchange(port, raw));
-        QUrlQuery query(location);
-        bend(query);
-        const QByteArray target = "/?" + query.toString(QUrl::FullyEncoded).toUtf8();
-        answers.append(co_await exchange(port, "GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n"));
-        done = true;
-    }
-
-    // Junk of every kind on the port, in waves: bytes that are not HTTP, requests too long, and
-    // connections that start a request and then say nothing.
-    QCoro::Task<> flood()
-    {
-        std::vector<std::unique_ptr<QTcpSocket>> sockets;
-        for (int i = 0; i < junkConnections; ++i) {
-            auto socket = std::make_unique<QTcpSocket>();
-            socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
-            switch (i % 4) {
-            case 0:
-                socket->write(QByteArray("\x16\x03\x01\x00\xff", 5));
-                break;
-            case 1:
-                socket->write("GET /?code=" + QByteArray(10000, 'j'));
-                break;
-            case 2:
-                socket->write("GET /?code=half");
-                break;
-            default:
-                break; // connected, silent
-            }
-            sockets.push_back(std::move(socket));
-            if (sockets.size() % 100 == 0) {
-                for (const auto &s : sockets)
-                    if (s->state() != QAbstractSocket::ConnectedState
-                        && s->state() != QAbstractSocket::UnconnectedState)
-                        co_await qCoro(*s).waitForConnected(5000);
-            }
-        }
-        if (junkConnections > 0) {
-            // Let the server see the last wave before the real redirect arrives.
-            QTimer settle;
-            settle.setSingleShot(true);
-            settle.start(200ms);
-            co_await settle;
-        }
-    }
-};
 
 QStringList webhookTitles(BackendEmulator &emulator)
 {

@@ -3,6 +3,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
+#include "emulatortest.h"
 #include "features/checkin/checkinoperations.h"
 #include "features/participants/eventdatacontroller.h"
 #include "testenvironment.h"
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 // A scanned ticket at the door, with label printing on: the backend checks the person in once and
 // the label comes out of the default printer of a real CUPS scheduler, carrying the person's code.
-class CheckinLabelTest : public QObject
+class CheckinLabelTest : public EmulatorTest
 {
     Q_OBJECT
 
@@ -25,24 +26,17 @@ class CheckinLabelTest : public QObject
     const QString Label = u"Label"_s;
 
     CupsSpooler m_spooler;
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(m_spooler.start(), qPrintable(m_spooler.errorString()));
         QVERIFY2(m_spooler.addQueue(Label, true), qPrintable(m_spooler.errorString()));
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+        startEmulator();
     }
 
     // Every case starts from a fresh backend, where the person is not in yet.
-    void init()
-    {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
-    }
+    void init() { startSignedIn(); }
 
     void scannedTicketPrintsItsLabel_data()
     {

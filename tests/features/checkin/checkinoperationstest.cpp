@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "features/checkin/checkinfeedback.h"
 #include "features/checkin/checkinmessages.h"
 #include "features/checkin/checkinservice.h"
@@ -97,15 +98,12 @@ struct Print
 
 } // namespace
 
-class CheckinOperationsTest : public QObject
+class CheckinOperationsTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     std::unique_ptr<EventDataController> m_eventData;
 
-    QString fixture(const QString &name) { return m_emulator.fixture(name); }
     // A fixture's identifier, or the text itself when it names none.
     QString idOf(const QString &name)
     {
@@ -171,14 +169,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         qRegisterMetaType<Dialogs::OrvoDialogIcon>();
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+        startEmulator();
     }
 
     void init()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         // Signing in switches label printing on; the tests about printing switch it on themselves.
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
         Dialogs::instance()->resultAlertClosed(); // no screen here closes the alerts

@@ -3,6 +3,7 @@
 #include "backendsetup.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "features/checkin/guestscheckincontroller.h"
 #include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/cacheworker.h"
@@ -32,15 +33,11 @@ struct Print
 
 } // namespace
 
-class ParticipantDetailsTest : public QObject
+class ParticipantDetailsTest : public EmulatorTest
 {
     Q_OBJECT
 
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
     std::unique_ptr<EventDataController> m_eventData;
-
-    QString fixture(const QString &name) { return m_emulator.fixture(name); }
 
     // The present count as published, from now until the panel's action ends. The lists' own reloads
     // may recount in between; the panel's move is the last thing the action does.
@@ -82,16 +79,11 @@ class ParticipantDetailsTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
     void init()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         // The panel's actions run with the event's lists kept away, so the reload every check-in
         // starts leaves the counts alone as far as it can.
         const bool listsAway = QByteArray(QTest::currentTestFunction()).contains("CheckIn");

@@ -4,6 +4,7 @@
 #include "backendsetup.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "testenvironment.h"
@@ -42,12 +43,9 @@ Seen seek(const EventLists &lists, const QString &id)
 
 } // namespace
 
-class EventDataControllerTest : public QObject
+class EventDataControllerTest : public EmulatorTest
 {
     Q_OBJECT
-
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
 
     QString mainEvent() { return m_emulator.fixture(u"mainEvent"_s); }
 
@@ -61,17 +59,9 @@ class EventDataControllerTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
-    void init()
-    {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
-    }
+    void init() { startSignedIn(); }
 
     void firstOpenLoadsThenSecondOpenShowsCacheFirst()
     {

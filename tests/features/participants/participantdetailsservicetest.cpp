@@ -4,6 +4,7 @@
 #include "backendsetup.h"
 #include "core/apperror.h"
 #include "core/backend/graphqlgateway.h"
+#include "emulatortest.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -12,12 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-class ParticipantDetailsServiceTest : public QObject
+class ParticipantDetailsServiceTest : public EmulatorTest
 {
     Q_OBJECT
-
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
 
     // A check-in made behind the service's back, as another entrance would.
     void checkInElsewhere(const QString &participationId)
@@ -32,17 +30,9 @@ class ParticipantDetailsServiceTest : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
-    }
+    void initTestCase() { startEmulator(); }
 
-    void init()
-    {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
-    }
+    void init() { startSignedIn(); }
 
     void loadsEachKind_data()
     {

@@ -5,6 +5,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
+#include "emulatortest.h"
 #include "features/printing/labelprinting.h"
 #include "features/printing/printingservice.h"
 #include "messagecapture.h"
@@ -99,13 +100,11 @@ QPrintDialog *openDialog()
 
 } // namespace
 
-class LabelPrintTest : public QObject
+class LabelPrintTest : public EmulatorTest
 {
     Q_OBJECT
 
     CupsSpooler m_spooler;
-    BackendEmulator m_emulator;
-    QTemporaryDir m_dir;
 
     int jobCount() const { return int(m_spooler.jobs(Label).size() + m_spooler.jobs(Other).size()); }
 
@@ -117,8 +116,7 @@ private Q_SLOTS:
         QVERIFY2(m_spooler.addQueue(Other), qPrintable(m_spooler.errorString()));
         Assets::setDirForTesting(QCoreApplication::applicationDirPath() + u"/assets"_s);
         QVERIFY(Assets::loadFonts());
-        QVERIFY2(m_emulator.start(), qPrintable(m_emulator.errorString()));
-        QVERIFY(BackendSetup::pointAt(m_dir.path(), m_emulator.graphqlUrl().toString()));
+        startEmulator();
     }
 
     void init() { PreferencesStore::instance().clear(); }
@@ -194,8 +192,7 @@ private Q_SLOTS:
         QFETCH(QVariantList, overrides);
         QFETCH(QStringList, lines);
         QFETCH(QString, qrBeforeId);
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         PreferencesStore::instance().setValue(PreferenceKeys::LabelField2, field2Key);
         const QString id = m_emulator.fixture(fixture);
         QVERIFY(!id.isEmpty());
@@ -217,8 +214,7 @@ private Q_SLOTS:
 
     void reprintFromQml()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         const QString id = m_emulator.fixture(u"labelTicket"_s);
         const qsizetype before = m_spooler.jobs(Label).size();
         QQmlEngine engine;
@@ -239,8 +235,7 @@ private Q_SLOTS:
 
     void detailsThatCannotLoadPrintNothing()
     {
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         const int before = jobCount();
         MessageCapture log;
         // A guest-list member asked for through the ticket query is not a ticket participation.
@@ -326,8 +321,7 @@ private Q_SLOTS:
         QFETCH(bool, accepts);
         QFETCH(int, outcome);
         QFETCH(QString, consoleLine);
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         FakePrinting printing(defaultName, accepts);
         const RecordingService &service = printing.service;
         QSignalSpy missed(LabelPrinting::instance(), &LabelPrinting::automaticLabelNotPrinted);
@@ -370,8 +364,7 @@ private Q_SLOTS:
         QFETCH(bool, accepts);
         QFETCH(QString, success);
         QFETCH(QString, warning);
-        QVERIFY(BackendSetup::startClean(m_emulator));
-        QVERIFY(BackendSetup::signInDemo());
+        startSignedIn();
         FakePrinting printing(defaultName, accepts);
         QSignalSpy messages(LabelPrinting::instance(), &LabelPrinting::message);
 

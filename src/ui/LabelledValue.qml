@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvo.Ui
+
+// A small grey label line and its value below it, wrapped.
+ColumnLayout {
+    id: line
+    property string label
+    property string value
+    Layout.fillWidth: true
+    spacing: 2
+    Text {
+        textFormat: Text.PlainText
+        text: line.label
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        color: Theme.secondaryText
+    }
+    Text {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        text: line.value
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: Theme.darkGrey
+    }
+}
