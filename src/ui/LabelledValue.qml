@@ -7,6 +7,9 @@ ColumnLayout {
     id: line
     property string label
     property string value
+    // Read out as one line: "Telefone: (31) 92087-8007".
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label + ": " + value
     Layout.fillWidth: true
     spacing: 2
     Text {

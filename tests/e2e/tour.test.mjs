@@ -105,6 +105,14 @@ describe('the tour of the screens', () => {
         const d = detailsPanel(s);
         return d.problem || (d.wideButton ? '' : 'no check-in button in the details panel');
       });
+      // The form's answers, one line each, and back.
+      await w.press({ role: 'link', name: 'Informações do formulário' });
+      await w.see('details-form', (s, tree) =>
+        tree.find({ name: /^Nome completo: \S/ }) && tree.find({ name: /^E-mail: \S+@/ }) ? ''
+          : 'no "Nome completo" line under "Informações do formulário"');
+      await w.press({ role: 'push button', name: 'Voltar aos detalhes' });
+      await w.see('details-again', (s, tree) =>
+        tree.find({ role: 'link', name: 'Informações do formulário' }) ? '' : 'the details view did not come back');
       await w.click(40, size.height / 2);
       await w.see('details-closed', (s) => participantsPanel(s).problem);
 

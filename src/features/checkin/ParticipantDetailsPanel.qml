@@ -80,7 +80,7 @@ Popup {
             AbstractButton {
                 id: backButton
                 objectName: "detailsBackButton"
-                Accessible.name: "Voltar"
+                Accessible.name: "Voltar aos detalhes"
                 visible: panel.view !== "details"
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                 width: 40
