@@ -27,11 +27,6 @@ void countOnPage(EventDataController *eventData, const QString &participationId,
         eventData->adjustPresentCount(arrivedAt ? +1 : -1);
 }
 
-QVariant textOrNull(const std::optional<QString> &text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
-
 } // namespace
 
 ParticipantDetailsController::ParticipantDetailsController(QObject *parent) : QObject(parent) {}
@@ -92,8 +87,7 @@ bool ParticipantDetailsController::labelPrintingOn() const
 
 QVariantList ParticipantDetailsController::labelOverrides(const QString &participationId) const
 {
-    const LabelOverrides overrides = m_overrides.value(participationId);
-    return {textOrNull(overrides.field1), textOrNull(overrides.field2), textOrNull(overrides.field3)};
+    return m_overrides.value(participationId).toVariantList();
 }
 
 void ParticipantDetailsController::setLabelOverrides(const QString &participationId, const QVariantList &overrides)

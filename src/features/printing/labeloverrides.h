@@ -28,4 +28,11 @@ struct LabelOverrides
         };
         return {at(0), at(1), at(2)};
     }
+
+    // The same list back for QML: three entries, each a text or null.
+    QVariantList toVariantList() const
+    {
+        const auto entry = [](const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); };
+        return {entry(field1), entry(field2), entry(field3)};
+    }
 };
