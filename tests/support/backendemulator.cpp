@@ -214,6 +214,18 @@ bool BackendEmulator::expireSessions()
     return callOk("POST", u"/sessions/expire"_s);
 }
 
+void BackendEmulator::setReachable(bool reachable, const QString &mode)
+{
+    callOk("POST", u"/network"_s, {{u"reachable"_s, reachable}, {u"mode"_s, mode}});
+}
+
+int BackendEmulator::refusedWhileCut()
+{
+    bool ok = false;
+    const QJsonObject network = call("GET", u"/network"_s, {}, &ok).toObject();
+    return ok ? network.value(u"refused"_s).toInt() : -1;
+}
+
 QJsonObject BackendEmulator::fixtures()
 {
     bool ok = false;

@@ -35,8 +35,8 @@ public:
 
     // Control calls; each returns false or an empty value on failure, with errorString() set.
     bool reset(const QString &scenario = QStringLiteral("demo"));
-    // kind: http500, delay, close, nonjson, dataAndErrors, cookieMinus0000, graphqlError, empty,
-    // checkinCode, redirect, timeout, hugeBody, wrongTypes. extra carries "ms", "operation", "path",
+    // kind: http500, delay, close, closeAfter, nonjson, dataAndErrors, cookieMinus0000, graphqlError,
+    // empty, checkinCode, redirect, timeout, hugeBody, wrongTypes. extra carries "ms", "operation", "path",
     // "status", "message", "code", "errors", "location", "bytes", "streamed".
     bool injectFault(const QString &kind, int count = 1, const QJsonObject &extra = {});
     bool clearFaults();
@@ -48,6 +48,14 @@ public:
     QJsonArray webhooks();
     bool clearWebhooks();
     bool expireSessions();
+    // Cuts the network between the program and /graphql, or brings it back (and with it ends any
+    // request that "hang" held). mode: "drop" closes each connection at once, "hang" never answers,
+    // "http503" answers a proxy's 503 page; requests turned away are neither carried out nor listed
+    // in requests(). errorString() tells why a call failed.
+    void setReachable(bool reachable, const QString &mode = QStringLiteral("drop"));
+    // GraphQL requests turned away since the cut began (the last cut's count once back), or -1 on
+    // failure.
+    int refusedWhileCut();
 
     // {scenario, baseUrl, graphqlUrl, accounts, fixtures, google} of the current scenario.
     QJsonObject fixtures();

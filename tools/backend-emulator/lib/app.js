@@ -20,6 +20,13 @@ const SESSION_COOKIE = '_orvo_session';
 const BODY_LIMIT = 5 * 1024 * 1024;
 const LOG_LIMIT = 10000;
 
+// How a cut network turns a GraphQL request away (see turnAway); "drop" unless told.
+const CUT_MODES = ['drop', 'hang', 'http503'];
+// What a proxy in front of an unreachable backend answers.
+const PROXY_ERROR_PAGE =
+  '<html><head><title>503 Service Unavailable</title></head><body><h1>503 Service Unavailable</h1>' +
+  '<p>No server is available to handle this request.</p></body></html>';
+
 function parseCookies(header) {
   const cookies = {};
   for (const part of String(header || '').split(';')) {
@@ -93,6 +100,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
   const timers = new Set();
   // Answers held back by a `timeout` fault: they end when their client goes away or on reset/close.
   const held = new Set();
+  // Requests held by a cut network in "hang" mode: they end, unanswered, when the network comes back.
+  const cutHeld = new Set();
   const emulator = {
     baseUrl: null,
     store: null,
@@ -100,6 +109,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     webhooks: [],
     faults,
     seq: 0,
+    // refused: GraphQL requests turned away since the cut began (the last cut's count once restored).
+    network: { reachable: true, mode: null, refused: 0 },
   };
 
   function remember(list, entry) {
@@ -127,6 +138,42 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
   function releaseHeld() {
     for (const res of held) res.destroy();
     held.clear();
+  }
+
+  function releaseCutHeld() {
+    for (const res of cutHeld) res.destroy();
+    cutHeld.clear();
+  }
+
+  /** Cuts /graphql off (`mode` says how) or brings it back; throws on a malformed request. */
+  emulator.setReachable = (reachable, mode) => {
+    if (typeof reachable !== 'boolean') throw new Error('"reachable" must be true or false');
+    if (mode != null && !CUT_MODES.includes(mode)) throw new Error(`"mode" must be one of ${CUT_MODES.join(', ')}`);
+    const { network } = emulator;
+    if (reachable) {
+      releaseCutHeld();
+      emulator.network = { reachable: true, mode: null, refused: network.refused };
+    } else {
+      // A change of mode while cut goes on counting; a new cut starts from zero.
+      emulator.network = { reachable: false, mode: mode || 'drop', refused: network.reachable ? 0 : network.refused };
+    }
+    return { ...emulator.network };
+  };
+
+  /** A GraphQL request while the network is cut: counted, neither logged nor carried out. */
+  function turnAway(req, res) {
+    emulator.network.refused += 1;
+    switch (emulator.network.mode) {
+      case 'hang':
+        cutHeld.add(res);
+        res.on('close', () => cutHeld.delete(res));
+        return;
+      case 'http503':
+        sendText(res, 503, PROXY_ERROR_PAGE, 'text/html; charset=utf-8');
+        return;
+      default:
+        req.socket.destroy();
+    }
   }
 
   /** Writes a 200 answer of `fault.bytes` bytes: a small JSON errors answer padded with blanks. */
@@ -165,6 +212,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
 
   emulator.reset = (name, resetSize) => {
     releaseHeld();
+    releaseCutHeld();
+    emulator.network = { reachable: true, mode: null, refused: 0 };
     emulator.store = buildScenario(name, { baseUrl: emulator.baseUrl, size: resetSize });
     emulator.requests = [];
     emulator.webhooks = [];
@@ -280,6 +329,11 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
       ];
     }
     if (fault && fault.kind === 'wrongTypes' && result.data) result.data = wrongTypes(result.data);
+    // Carried out, and the answer lost on the way back.
+    if (fault && fault.kind === 'closeAfter') {
+      req.socket.destroy();
+      return;
+    }
     const cookie = setCookieFor(ctx, fault && fault.kind === 'cookieMinus0000');
     sendJson(res, 200, result, cookie ? { 'set-cookie': cookie } : {});
   }
@@ -306,7 +360,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     if (fault) {
       entry.fault = fault.kind;
       if (fault.kind === 'delay') await sleep(fault.ms);
-      else if (fault.kind === 'close') return void req.socket.destroy();
+      // The post is recorded above either way, so closing before or after is all one here.
+      else if (fault.kind === 'close' || fault.kind === 'closeAfter') return void req.socket.destroy();
       else if (fault.kind === 'http500') return void sendJson(res, fault.status || 500, { message: fault.message || '500: Internal Server Error', code: 0 });
       else if (fault.kind === 'nonjson') return void sendText(res, 200, '<html><body>oops</body></html>', 'text/html; charset=utf-8');
     }
@@ -378,6 +433,7 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
       await handleControl(emulator, req, res, url, text, { sendJson });
       return;
     }
+    if (url.pathname === '/graphql' && !emulator.network.reachable) return turnAway(req, res);
     const entry = {
       seq: ++emulator.seq,
       time: new Date().toISOString(),
@@ -440,6 +496,7 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
       for (const timer of timers) clearTimeout(timer);
       timers.clear();
       releaseHeld();
+      releaseCutHeld();
       server.close(() => resolve());
       server.closeAllConnections();
     });

@@ -94,6 +94,14 @@ async function handleControl(emulator, req, res, url, text, { sendJson }) {
     case 'POST /__control/webhooks/clear':
       emulator.webhooks = [];
       return sendJson(res, 200, { cleared: true });
+    case 'GET /__control/network':
+      return sendJson(res, 200, emulator.network);
+    case 'POST /__control/network':
+      try {
+        return sendJson(res, 200, emulator.setReachable(body.reachable, body.mode));
+      } catch (error) {
+        return fail(error.message);
+      }
     case 'POST /__control/sessions/expire':
       return sendJson(res, 200, { ended: emulator.store.endAllSessions() });
     case 'POST /__control/google': {

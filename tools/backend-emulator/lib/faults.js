@@ -6,6 +6,7 @@ const KINDS = {
   http500: 'answer an HTTP error status (500 unless "status" says otherwise) with a JSON errors body',
   delay: 'wait "ms" milliseconds, then answer normally',
   close: 'close the connection without answering',
+  closeAfter: 'carry the operation out, then close the connection without answering',
   nonjson: 'answer 200 with an HTML body',
   dataAndErrors: 'answer normally, with an extra entry in "errors" beside "data"',
   cookieMinus0000: 'answer normally, with a session Set-Cookie whose date ends in " -0000"',

@@ -66,6 +66,16 @@ describe('fault injection', () => {
     assert.equal((await emailCheck()).status, 200);
   });
 
+  it('carries a check-in out, then closes the connection without an answer', async () => {
+    const ana = await server.signedIn();
+    await fault({ kind: 'closeAfter', operation: 'v2_check_in' });
+    const checkIn = () => ana.gql(d.v2CheckIn, { id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent });
+    await assert.rejects(checkIn(), TypeError);
+    assert.notEqual((await server.control('GET', `/participations/${fx.fixtures.absentTicket}`)).arrived_at, null);
+    assert.deepEqual((await server.control('GET', '/requests?operation=v2_check_in')).map((r) => r.fault), ['closeAfter']);
+    assert.equal((await checkIn()).body.data.v2_check_in.checkin_code, 'checked', 'the first one counted');
+  });
+
   it('holds a delayed answer back while other requests are answered', async () => {
     await fault({ kind: 'delay', ms: 1500 });
     let delayedDone = false;
