@@ -107,7 +107,7 @@ int main(int argc, char **argv)
 
     // Each person is checked in at the backend for real; the answer's bytes are what the interface
     // thread then reads, exactly as the gateway hands them over.
-    const QString document = graphqlDocument(u"v2_check_in"_s);
+    const QString document = graphqlDocument(u"checkin/v2_check_in"_s);
     std::vector<double> reading;
     std::vector<double> applying;
     std::vector<double> total;

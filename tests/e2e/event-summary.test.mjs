@@ -83,9 +83,9 @@ async function eventsGrid(w, cards) {
 
 // The column as it must look for these figures: the ring starts at the top with the absent segment
 // and shares the turn between the two by the counts; the legend has present above absent.
-function columnFor(figures, pageTop, options) {
-  return (s) => {
-    const column = summaryColumn(s, pageTop, options);
+function columnFor(figures, options) {
+  return (s, tree) => {
+    const column = summaryColumn(s, tree, options);
     if (column.problem) return column.problem;
     const ring = ringShares(column.degrees);
     const absentDegrees = figures.total ? (360 * figures.absent) / figures.total : 360;
@@ -138,10 +138,10 @@ describe('event summary column', () => {
     // "Noite do Samba na Lapa" is under way, so it comes first.
     assert.equal(home.cards[0].name, 'Noite do Samba na Lapa');
     await w.press({ role: 'push button', name: home.cards[0].name });
-    const shot = await w.see('column', columnFor(figures, home.pageTop));
+    const shot = await w.see('column', columnFor(figures));
     const eventData = await emulator.requests('EventData');
     assert.deepEqual(eventData.map((r) => r.json.variables.eventId), [fixtures.mainEvent], 'the chosen event is loaded once');
-    const column = summaryColumn(shot, home.pageTop);
+    const column = summaryColumn(shot, shot.tree);
     // The button the column draws under the counts is the one the tree calls "Detalhes do evento".
     const detailsButton = await w.waitFor({ role: 'push button', name: 'Detalhes do evento' });
     assert.ok(
@@ -158,12 +158,12 @@ describe('event summary column', () => {
 
     // The dialog's own close button, not the window's.
     await w.press({ role: 'push button', name: 'Fechar', within: { role: 'dialog' } });
-    await w.see('details-closed-by-x', columnFor(figures, home.pageTop));
+    await w.see('details-closed-by-x', columnFor(figures));
 
     await w.press({ role: 'push button', name: 'Detalhes do evento' });
     found = detailsDialog(await w.see('details-again', dialogWith(figures.tickets, 'first')));
     await w.click(SCREEN.width - 60, SCREEN.height - 60);
-    await w.see('details-closed-outside', columnFor(figures, home.pageTop));
+    await w.see('details-closed-outside', columnFor(figures));
 
     // The dialog reads what the page loaded: opening it asks the backend nothing.
     assert.equal((await emulator.requests('EventData')).length, 1);
@@ -189,6 +189,6 @@ describe('event summary column', () => {
     // The only upcoming event without a picture.
     const card = home.cards.find((c) => !c.filled);
     await w.press({ role: 'push button', name: card.name });
-    await w.see('column', columnFor(figures, home.pageTop, { picture: false }));
+    await w.see('column', columnFor(figures, { picture: false }));
   });
 });

@@ -261,13 +261,14 @@ describe('events home screen', () => {
     const card = home.cards[0];
 
     await w.press({ role: 'push button', name: card.name });
-    await w.see('event-page', (s) => {
+    await w.see('event-page', (s, tree) => {
       const titleBar = titleBarProblem(s);
       if (titleBar) return titleBar;
       // The event's summary column at the left, the participants panel beside it.
-      const column = summaryColumn(s, home.pageTop);
+      const column = summaryColumn(s, tree);
       if (column.problem) return `no summary column at the left: ${column.problem}`;
-      const panel = rect(1 + 24 + 314 + 24 + 20, home.pageTop + 62 + 40, s.width - 120, s.height - 40);
+      const right = column.column.x + column.column.width;
+      const panel = rect(right + 40, column.column.y + 40, s.width - 120, s.height - 40);
       return share(s, panel, dark, 1) > 0.001 ? '' : 'the event page shows no participants';
     });
   });

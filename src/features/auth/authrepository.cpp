@@ -30,7 +30,8 @@ QCoro::Task<std::optional<UserRecord>> signInRequest(QString email, QString pass
     QJsonObject input;
     input.insert(u"email"_s, email);
     input.insert(u"password"_s, password);
-    const GraphQLResult result = co_await source.mutate(graphqlDocument(u"signIn"_s), variables(u"input"_s, input));
+    const GraphQLResult result =
+        co_await source.mutate(graphqlDocument(u"auth/signIn"_s), variables(u"input"_s, input));
 
     if (!result.hasException()) {
         const QJsonValue signIn = result.data.value(u"sign_in"_s);
@@ -62,7 +63,7 @@ QCoro::Task<EmailCheckResult> AuthRepository::checkEmail(QString email)
     DataSource source(GraphQLGateway::Kind::SignIn);
     source.init();
     const GraphQLResult result =
-        co_await source.query(graphqlDocument(u"CheckUserProvider"_s), variables(u"email"_s, email));
+        co_await source.query(graphqlDocument(u"auth/CheckUserProvider"_s), variables(u"email"_s, email));
 
     if (!result.hasException()) {
         const QJsonValue check = result.data.value(u"user_email_check"_s);
@@ -114,7 +115,7 @@ QCoro::Task<AuthRepository::SessionCheck> AuthRepository::checkSession(QString u
             co_return SessionCheck::Rejected;
         }
         const GraphQLResult result =
-            co_await source.query(graphqlDocument(u"ValidateUser"_s), variables(u"userID"_s, userId));
+            co_await source.query(graphqlDocument(u"auth/ValidateUser"_s), variables(u"userID"_s, userId));
         if (result.networkFailure) {
             DevLog::write(u"[Session] Sessão não verificada: "_s + *result.networkFailure);
             co_return SessionCheck::Unknown;
@@ -142,7 +143,7 @@ QCoro::Task<bool> AuthRepository::requestSignOut()
     try {
         DataSource source(GraphQLGateway::Kind::SignOut);
         source.init();
-        const GraphQLResult result = co_await source.mutate(graphqlDocument(u"sign_out"_s));
+        const GraphQLResult result = co_await source.mutate(graphqlDocument(u"auth/sign_out"_s));
         confirmed = !result.hasException();
     } catch (...) {
         confirmed = false;

@@ -43,7 +43,7 @@ QCoro::Task<UserRecord> signInRequest(QString code, QString redirectUri)
     variables.insert(u"provider"_s, u"GOOGLE"_s);
     variables.insert(u"auth_code"_s, code);
     variables.insert(u"redirect_uri"_s, redirectUri);
-    const GraphQLResult result = co_await source.mutate(graphqlDocument(u"oauthSignInMutation"_s), variables);
+    const GraphQLResult result = co_await source.mutate(graphqlDocument(u"auth/oauthSignInMutation"_s), variables);
 
     if (!result.hasException()) {
         const QJsonValue user = result.data.value(u"sign_in_oauth"_s);

@@ -47,7 +47,7 @@ QCoro::Task<std::optional<QString>> PasswordRepository::updatePassword(QString c
         DataSource source(GraphQLGateway::Kind::Password);
         source.init();
         const GraphQLResult result =
-            co_await source.mutate(graphqlDocument(u"userPasswordUpdateMutation"_s), std::move(variables));
+            co_await source.mutate(graphqlDocument(u"auth/userPasswordUpdateMutation"_s), std::move(variables));
         co_return failureOf(result);
     } catch (...) {
         co_return AppError(u"Erro desconhecido ao alterar a senha."_s).toString();

@@ -57,7 +57,7 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
         QJsonObject variables;
         variables.insert(u"event_id"_s, eventId);
         variables.insert(u"id"_s, participationId);
-        const QString document = graphqlDocument(u"v2_check_in"_s);
+        const QString document = graphqlDocument(u"checkin/v2_check_in"_s);
         const GraphQLResult result = co_await source.mutate(document, variables);
         if (result.hasException()) {
             for (const GraphQLError &error : result.errors) {
@@ -154,7 +154,7 @@ QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString partic
         source.init();
         QJsonObject variables;
         variables.insert(u"id"_s, participationId);
-        const QString document = graphqlDocument(u"undo_check_in"_s);
+        const QString document = graphqlDocument(u"checkin/undo_check_in"_s);
         result = co_await source.mutate(document, variables);
         classifyFailure(result, UndoLabel);
     } catch (...) {

@@ -54,7 +54,7 @@ QCoro::Task<EventsPage> EventsController::fetchEvents(QJsonObject variables)
     } catch (...) {
         throw AppError(u"Erro ao inicializar o cliente GraphQL"_s);
     }
-    const GraphQLResult result = co_await source.query(graphqlDocument(u"ViewerEvents"_s), std::move(variables));
+    const GraphQLResult result = co_await source.query(graphqlDocument(u"events/ViewerEvents"_s), std::move(variables));
     std::optional<EventsPage> page;
     if (!result.hasException()) {
         const QJsonValue events = result.data.value(u"viewer"_s).toObject().value(u"events"_s);

@@ -70,7 +70,7 @@ QCoro::Task<EventData> fetchEventData(QString eventId)
     source.init();
     QJsonObject variables;
     variables.insert(u"eventId"_s, eventId);
-    const QString document = graphqlDocument(u"EventData"_s);
+    const QString document = graphqlDocument(u"participants/EventData"_s);
     const GraphQLResult result = co_await source.query(document, variables);
     classifyFailure(result, u"Carregar Evento"_s);
     const QJsonValue node = result.data.value(u"node"_s);

@@ -17,7 +17,8 @@ void ParticipantDetailsService::initialise()
 
 QString ParticipantDetailsService::documentFor(bool isInvitation)
 {
-    return graphqlDocument(isInvitation ? u"InvitationDetailsInvitation"_s : u"InvitationDetailsTicket"_s);
+    return graphqlDocument(isInvitation ? u"participants/InvitationDetailsInvitation"_s
+                                        : u"participants/InvitationDetailsTicket"_s);
 }
 
 std::optional<Participant> ParticipantDetailsService::loaded(const QString &participationId) const

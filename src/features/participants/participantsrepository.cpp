@@ -87,7 +87,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     DataSource source(GraphQLGateway::Kind::EventLists);
     QJsonObject variables;
     variables.insert(u"eventId"_s, eventId);
-    const QString document = graphqlDocument(u"EventLists"_s);
+    const QString document = graphqlDocument(u"participants/EventLists"_s);
     GraphQLResult result = co_await source.queryRaw(document, variables);
     classifyFailure(result, SyncLabel);
 

@@ -1,7 +1,7 @@
 // The event summary column at the left of the event page and its details dialog, measured on a
 // screenshot of the maximised window. Readers return what they found plus `problem` ('' when it is
 // there), like those in screens.mjs.
-import { dark, near, percent, rect, share } from './screen.mjs';
+import { dark, near, percent, rect, runs, share } from './screen.mjs';
 
 export const COLUMN_WIDTH = 314;
 export const PRESENT = '#004ED2';
@@ -70,27 +70,53 @@ function readRing(shot, ring) {
   return degrees;
 }
 
-// The event page's body under its 62-high header, with its margin of 24 all round.
-const EVENT_HEADER = 62;
-const BODY_MARGIN = 24;
+// The summary column at the left of the event page, found from where the accessibility tree puts its
+// "Detalhes do evento" button: the white column around it (edges read on the pixels), then above the
+// button the tinted counts box, the event name and the picture (when the event has one), and below it
+// the ring and the legend.
+export function summaryColumn(shot, tree, { picture: wantPicture = true } = {}) {
+  const detailsButton = tree && tree.find({ role: 'push button', name: 'Detalhes do evento' });
+  if (!detailsButton) return { problem: 'no "Detalhes do evento" button in the tree' };
+  const button = rect(detailsButton.x, detailsButton.y, detailsButton.x + detailsButton.width, detailsButton.y + detailsButton.height);
+  const lineY = Math.round(button.y + button.height / 2);
 
-// The summary column at the left of the event page, whose header starts where the home screen's top
-// bar ends (topBarEnd): picture (when the event has one), name, the tinted counts box, the
-// "Detalhes do evento" button, the ring and the legend; then the gap of 24 before the panel.
-export function summaryColumn(shot, topBarEnd, { picture: wantPicture = true } = {}) {
-  const pageTop = topBarEnd + EVENT_HEADER + BODY_MARGIN;
-  const left = 1 + BODY_MARGIN;
-  const right = left + COLUMN_WIDTH;
-  const column = rect(left, pageTop, right - 1, shot.height - BODY_MARGIN - 1);
+  // The column is the white run around the button on its line (its hover wash aside, it is drawn on
+  // the column's white), and from there up to the page header and down to the window's bottom margin.
+  const whiteRuns = runs(shot, Math.max(0, button.y - 4), isWhite, { maxGap: 0 });
+  const run = whiteRuns.find(([a, b]) => a <= button.x && b >= button.x + button.width);
+  if (!run) return { problem: 'the "Detalhes do evento" button is not on a white column' };
+  const [left, whiteEnd] = run;
+  const right = whiteEnd + 1; // the hairline at its right edge belongs to the column
+  if (Math.abs(right - left - COLUMN_WIDTH) > 2) return { problem: `the left column is ${right - left} wide, not ${COLUMN_WIDTH}` };
+  let pageTop = button.y;
+  while (pageTop > 0 && isWhite(...shot.at(left + 2, pageTop - 1))) pageTop--;
+  let pageBottom = button.y;
+  while (pageBottom < shot.height - 1 && isWhite(...shot.at(left + 2, pageBottom + 1))) pageBottom++;
+  const column = rect(left, pageTop, right - 1, pageBottom);
   const white = share(shot, column, isWhite);
   if (white < 0.5) return { problem: `the left column is not white (${percent(white)} white)` };
-  const beside = share(shot, rect(right + 2, pageTop + 2, right + BODY_MARGIN - 2, shot.height - 2), near('#F5F6FA', 3));
+  const beside = share(shot, rect(right + 2, pageTop + 2, right + 22, pageBottom), near('#F5F6FA', 3));
   if (beside < 0.9) return { problem: `the page does not continue right of a column ${COLUMN_WIDTH} wide` };
 
-  let top = pageTop + 16;
+  const inner = { x0: button.x, x1: button.x + button.width };
+  const tinted = bands(shot, inner.x0, inner.x1, pageTop, button.y, near(TINT, 4), 120);
+  const box = tinted.reverse().find((b) => b.y1 - b.y0 > 40);
+  if (!box) return { problem: 'no tinted counts box above "Detalhes do evento"' };
+  const countsBox = rect(inner.x0, box.y0, inner.x1, box.y1);
+  if (Math.abs(countsBox.height - 72) > 6) return { problem: `the counts box is ${countsBox.height} high, not 72` };
+  const third = countsBox.width / 3;
+  for (let i = 0; i < 3; i++) {
+    const cell = rect(countsBox.x + i * third, countsBox.y, countsBox.x + (i + 1) * third, countsBox.y + countsBox.height);
+    if (share(shot, cell, near(PRESENT, 60), 1) < 0.01) return { problem: `counts box column ${i + 1} shows no number` };
+  }
+  if (share(shot, button, near(PRESENT, 60), 1) < 0.01) return { problem: '"Detalhes do evento" shows no text' };
+
   let picture = null;
   if (wantPicture) {
-    picture = extent(shot, rect(left + 4, pageTop + 4, right - 4, pageTop + 240), saturated);
+    // The picture is the first band of rows that are mostly colour (a coloured fringe of the text
+    // under it is not).
+    const band = bands(shot, inner.x0, inner.x1, pageTop, countsBox.y, saturated, 0.3 * (inner.x1 - inner.x0))[0];
+    picture = band && extent(shot, rect(inner.x0, band.y0, inner.x1, band.y1), saturated);
     if (!picture || picture.width < COLUMN_WIDTH - 40 || picture.height < 120) {
       return { problem: `no event picture at the column's top (${JSON.stringify(picture)})` };
     }
@@ -99,27 +125,12 @@ export function summaryColumn(shot, topBarEnd, { picture: wantPicture = true } =
     const inside = shot.at(picture.x + 8, picture.y + 8);
     if (!isWhite(...corner) && saturated(...corner)) return { problem: 'the picture has square corners' };
     if (!saturated(...inside) && isWhite(...inside)) return { problem: 'the picture is empty near its corner' };
-    top = picture.y + picture.height;
   }
+  const nameTop = picture ? picture.y + picture.height : pageTop;
+  const name = rect(inner.x0, nameTop, inner.x1, countsBox.y);
+  if (share(shot, name, dark, 1) < 0.01) return { problem: 'no event name above the counts' };
 
-  const name = rect(left + 16, top + 6, right - 16, top + 40);
-  if (share(shot, name, dark, 1) < 0.01) return { problem: 'no event name under the picture' };
-
-  const tinted = bands(shot, left + 16, right - 16, top, shot.height - 1, near(TINT, 4), 120);
-  const box = tinted.find((b) => b.y1 - b.y0 > 40);
-  if (!box) return { problem: 'no tinted counts box' };
-  const countsBox = rect(left + 16, box.y0, right - 16, box.y1);
-  if (Math.abs(countsBox.height - 72) > 6) return { problem: `the counts box is ${countsBox.height} high, not 72` };
-  const third = countsBox.width / 3;
-  for (let i = 0; i < 3; i++) {
-    const cell = rect(countsBox.x + i * third, countsBox.y, countsBox.x + (i + 1) * third, countsBox.y + countsBox.height);
-    if (share(shot, cell, near(PRESENT, 60), 1) < 0.01) return { problem: `counts box column ${i + 1} shows no number` };
-  }
-
-  const button = rect(left + 16, countsBox.y + countsBox.height + 12, right - 16, countsBox.y + countsBox.height + 48);
-  if (share(shot, button, near(PRESENT, 60), 1) < 0.01) return { problem: 'no "Detalhes do evento" under the counts' };
-
-  const below = rect(left + 16, button.y + button.height + 4, right - 16, shot.height - 1);
+  const below = rect(inner.x0, button.y + button.height + 4, inner.x1, pageBottom);
   const ringColours = (r, g, b) => isPresent(r, g, b) || isAbsent(r, g, b);
   // The ring is the first coloured shape under the button; the legend dots come after a gap.
   const coloured = bands(shot, below.x, below.x + below.width, below.y, below.y + below.height, ringColours, 1);
@@ -155,11 +166,12 @@ export function detailsDialog(shot) {
 }
 
 // The progress bars of the dialog's blocks, top to bottom: each with how much of it is filled (0..1).
+// A bar is a thin band of the track's grey and the filled blue that runs across most of the dialog.
 export function progressBars(shot, dialog) {
-  const x0 = dialog.x + 24;
-  const x1 = dialog.x + dialog.width - 24;
+  const x0 = dialog.x;
+  const x1 = dialog.x + dialog.width;
   const barColours = (r, g, b) => near(TRACK, 4)(r, g, b) || near(PRESENT, 16)(r, g, b);
-  const found = bands(shot, x0, x1, dialog.y + 64, dialog.y + dialog.height - 2, barColours, 0.9 * (x1 - x0 - 32));
+  const found = bands(shot, x0, x1, dialog.y + 2, dialog.y + dialog.height - 2, barColours, 0.75 * (x1 - x0));
   return found
     .filter((b) => b.y1 - b.y0 >= 4 && b.y1 - b.y0 <= 12)
     .map((b) => {
