@@ -10,6 +10,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
+#include "features/checkin/offlinesender.h"
 #include "ui/assets.h"
 
 #include <QDateTime>
@@ -191,6 +192,10 @@ std::unique_ptr<QQmlApplicationEngine> Startup::run()
             DevLog::write(u"Erro ao coletar infos para log de início: "_s
                           + describeException(std::current_exception()));
         }
+
+        // Check-ins taken while the backend was out of reach go out as soon as it answers again,
+        // whichever screen is shown.
+        OfflineSender::instance().start();
 
         auto engine = runRoot();
         const auto roots = engine->rootObjects();

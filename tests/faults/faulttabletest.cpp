@@ -8,6 +8,7 @@
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/apperror.h"
+#include "core/backend/backendreach.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencekeys.h"
@@ -538,6 +539,10 @@ FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::un
     }
     if (signedOut)
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
+    // The table is the door that waits for the backend: with check-in offline on, a check-in under a
+    // network fault is kept and sent later instead (offlinecheckintest).
+    PreferencesStore::instance().setValue(PreferenceKeys::CheckinOffline, u"false"_s);
+    BackendReach::instance().setOfflineForTesting(false);
 
     // Every signed-in case has the event's participants cached, as after a first opening.
     std::unique_ptr<EventDataController> page;

@@ -1,5 +1,6 @@
 #include "graphqlgateway.h"
 
+#include "backendreach.h"
 #include "boundedtransfer.h"
 #include "core/apperror.h"
 #include "core/config/environment.h"
@@ -35,6 +36,23 @@ GraphQLGateway::Limits &limitsSlot()
 {
     static GraphQLGateway::Limits limits;
     return limits;
+}
+
+// Failures that stop a request before any of it could reach the backend.
+bool neverLeft(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString bodySnippet(const QByteArray &body)
@@ -160,7 +178,16 @@ QNetworkRequest GraphQLGateway::newRequest() const
 }
 
 QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject variables, Operation operation,
-                                               Answer answerForm)
+                                               Answer answerForm, std::optional<std::chrono::milliseconds> deadline)
+{
+    GraphQLResult result = co_await send(std::move(document), std::move(variables), operation, answerForm, deadline);
+    BackendReach::instance().note(result);
+    co_return result;
+}
+
+QCoro::Task<GraphQLResult> GraphQLGateway::send(QString document, QJsonObject variables, Operation operation,
+                                                Answer answerForm,
+                                                std::optional<std::chrono::milliseconds> shorterDeadline)
 {
     GraphQLResult result;
     if (!m_network)
@@ -171,6 +198,7 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     QNetworkRequest request = newRequest();
     if (!m_endpoint.isValid() || m_endpoint.isRelative()) {
         result.networkFailure = u"ServerException(Endereço do servidor inválido: \"%1\")"_s.arg(m_endpoint.toString());
+        result.mayHaveReachedBackend = false;
         co_return result;
     }
 
@@ -189,7 +217,9 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
         reply.reset(network->post(request, body));
     }
 
-    const Limits bounds = limits();
+    Limits bounds = limits();
+    if (shorterDeadline)
+        bounds.deadline = std::min(bounds.deadline, *shorterDeadline);
     const auto transfer = std::make_shared<AnswerTransfer>();
     QTimer *deadline = boundTransfer(reply.get(), transfer, bounds.maxAnswerSize, bounds.deadline);
     co_await reply.get();
@@ -212,8 +242,10 @@ QCoro::Task<GraphQLResult> GraphQLGateway::run(QString document, QJsonObject var
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         result.networkFailure = u"ServerException(%1)"_s.arg(reply->errorString());
+        result.mayHaveReachedBackend = !neverLeft(reply->error());
         co_return result;
     }
+    result.httpStatus = status.toInt();
     if (status.toInt() > 299) {
         result.networkFailure =
             u"ServerException(statusCode: %1, body: %2)"_s.arg(status.toInt()).arg(bodySnippet(answerBody));
@@ -289,7 +321,9 @@ QCoro::Task<GraphQLResult> DataSource::query(QString document, QJsonObject varia
 {
     if (!m_initialised)
         init();
-    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables));
+    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables),
+                                                           GraphQLGateway::Operation::Query,
+                                                           GraphQLGateway::Answer::Parsed, m_deadline);
 }
 
 QCoro::Task<GraphQLResult> DataSource::mutate(QString document, QJsonObject variables)
@@ -297,7 +331,8 @@ QCoro::Task<GraphQLResult> DataSource::mutate(QString document, QJsonObject vari
     if (!m_initialised)
         init();
     co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables),
-                                                           GraphQLGateway::Operation::Mutation);
+                                                           GraphQLGateway::Operation::Mutation,
+                                                           GraphQLGateway::Answer::Parsed, m_deadline);
 }
 
 QCoro::Task<GraphQLResult> DataSource::queryRaw(QString document, QJsonObject variables)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class PersistentCookieJar;
@@ -70,8 +71,11 @@ public:
     // Sends one operation; never throws: failures are in the result. A mutation leaves exactly once:
     // when its connection breaks before the answer it fails instead of being sent again, since the
     // backend may already have carried it out (a check-in would come back as "already checked in").
+    // deadline: a shorter limit than limits().deadline for this request. Every result is reported
+    // to BackendReach.
     QCoro::Task<GraphQLResult> run(QString document, QJsonObject variables, Operation operation = Operation::Query,
-                                   Answer answer = Answer::Parsed);
+                                   Answer answer = Answer::Parsed,
+                                   std::optional<std::chrono::milliseconds> deadline = std::nullopt);
     // Reads a 2xx answer body into the result: data, GraphQL errors, or a network failure when the
     // body is not a GraphQL answer.
     static void readAnswer(const QByteArray &body, GraphQLResult &result);
@@ -88,6 +92,8 @@ public:
     static QByteArray requestBody(const QString &document, const QJsonObject &variables);
 
 private:
+    QCoro::Task<GraphQLResult> send(QString document, QJsonObject variables, Operation operation, Answer answer,
+                                    std::optional<std::chrono::milliseconds> deadline);
     void buildTransport();
     // A request to the endpoint with its headers and the stored cookies.
     QNetworkRequest newRequest() const;
@@ -112,9 +118,12 @@ public:
     QCoro::Task<GraphQLResult> mutate(QString document, QJsonObject variables = {});
     // A query whose 2xx answer comes back unread in `body` (see GraphQLGateway::Answer).
     QCoro::Task<GraphQLResult> queryRaw(QString document, QJsonObject variables = {});
+    // A shorter limit than the gateway's for this source's queries and mutations.
+    void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
 
 private:
     GraphQLGateway::Kind m_kind;
+    std::optional<std::chrono::milliseconds> m_deadline;
     bool m_initialised = false;
 };
 

@@ -5,4 +5,5 @@ list(APPEND orvo_sources
     core/backend/persistentcookiejar.h core/backend/persistentcookiejar.cpp
     core/backend/graphqlgateway.h core/backend/graphqlgateway.cpp
     core/backend/boundedtransfer.h core/backend/boundedtransfer.cpp
+    core/backend/backendreach.h core/backend/backendreach.cpp
 )

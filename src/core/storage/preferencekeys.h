@@ -26,6 +26,16 @@ inline const QString LabelField3 = u"etiqueta_campo3"_s;
 // "Sons no check-in": a sound after every check-in; absent means on, "false" off.
 inline const QString CheckinSounds = u"checkin_sounds"_s;
 
+// "Check-in offline": check-ins that cannot reach the backend are decided from the kept lists and
+// sent later; absent means on, "false" off.
+inline const QString CheckinOffline = u"checkin_offline"_s;
+// One check-in waiting for the backend per entry: this prefix followed by the participation's id
+// (lower case), holding the check-in as JSON.
+inline const QString OfflineCheckinPrefix = u"offline_checkin_"_s;
+// The waiting check-ins the backend refused when they were sent, as a JSON array, until the operator
+// clears them.
+inline const QString OfflineRefused = u"offline_refused"_s;
+
 // One participant cache per event: this prefix followed by the event's id.
 inline const QString CachePrefix = u"cache_"_s;
 

@@ -247,6 +247,17 @@ QString PreferencesStore::value(const QString &key, const QString &fallback) con
     return m_values.value(key, fallback);
 }
 
+QStringList PreferencesStore::keysWithPrefix(const QString &prefix) const
+{
+    QStringList keys;
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            keys.append(it.key());
+    }
+    keys.sort();
+    return keys;
+}
+
 void PreferencesStore::setValue(const QString &key, const QString &value)
 {
     exec(u"INSERT INTO preferences (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s,

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -24,6 +25,8 @@ public:
     std::optional<QString> value(const QString &key) const;
     QString value(const QString &key, const QString &fallback) const;
     bool contains(const QString &key) const { return m_values.contains(key); }
+    // The keys that begin with the prefix, sorted.
+    QStringList keysWithPrefix(const QString &prefix) const;
 
     // Throw AppError when the change cannot be written; memory then keeps the old state.
     void setValue(const QString &key, const QString &value);

@@ -175,7 +175,16 @@ FocusScope {
             color: Theme.darkGrey
         }
 
+        OfflineHeaderStatus {
+            anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
+            onRefusedRequested: refusedDialog.open()
+        }
+
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.hairline }
+    }
+
+    RefusedCheckinsDialog {
+        id: refusedDialog
     }
 
     Item {

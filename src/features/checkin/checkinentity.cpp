@@ -106,6 +106,25 @@ CheckinEntity CheckinEntity::failure(const QString &message)
     return entity;
 }
 
+CheckinEntity CheckinEntity::decidedOffline(const std::optional<QString> &code, const QString &message)
+{
+    CheckinEntity entity;
+    entity.isError = true;
+    entity.offlineDecision = true;
+    entity.checkinCode = code;
+    if (!message.isEmpty())
+        entity.message = message;
+    return entity;
+}
+
+bool CheckinEntity::failedHere() const
+{
+    if (!isError || backendUnreachable || offlineDecision || checkinCode || errors)
+        return false;
+    const QString text = message.value_or(QString());
+    return text != NodeNotFoundMessage && text != GraphQLExceptionMessage;
+}
+
 QString CheckinEntity::errorsText() const
 {
     if (!errors)

@@ -22,11 +22,23 @@ public:
     static CheckinEntity fromAnswer(const QJsonObject &answer);
     // A request that failed, with the text that says why.
     static CheckinEntity failure(const QString &message);
+    // A check-in decided at the door without the backend: "stored" (accepted and queued) or
+    // "checked_offline" (already in), or with no code our own refusal with its message.
+    static CheckinEntity decidedOffline(const std::optional<QString> &code, const QString &message = {});
+
+    static inline const QString StoredCode = QStringLiteral("stored");
+    static inline const QString CheckedOfflineCode = QStringLiteral("checked_offline");
 
     bool isError = false;
     // The backend did its part, but this computer's copy of the lists could not be updated; it lags
     // behind until the next download replaces it.
     bool localCopyLagging = false;
+    // The request got no answer from the backend (see GraphQLResult::backendUnreachable), and whether
+    // it may have reached the backend all the same.
+    bool backendUnreachable = false;
+    bool mayHaveReachedBackend = false;
+    // Decided here from the kept lists, without the backend.
+    bool offlineDecision = false;
     std::optional<QString> message;
     std::optional<QString> checkinCode;
     std::optional<QStringList> errors;
@@ -52,6 +64,12 @@ public:
     std::optional<QString> participantWebsite;
 
     bool operator==(const CheckinEntity &) const = default;
+
+    // Accepted at the door without the backend: the person goes in, the check-in waits in the queue.
+    bool storedOffline() const { return offlineDecision && checkinCode == StoredCode; }
+    // Failed on this computer before or without any answer of the backend (neither a refusal nor a
+    // failure of the backend's): the check-in may be tried again as it is.
+    bool failedHere() const;
 
     // Compact JSON, the members in the order above, absent ones as null.
     QByteArray toJson() const;

@@ -57,6 +57,22 @@ const CheckinMessage &CheckinMessages::forCode(const QString &code)
 CheckinMessages::Alert CheckinMessages::alertFor(const CheckinEntity &entity)
 {
     Alert alert;
+    // Decided at the door without the backend: the entry's own description says what happened, and
+    // our own refusal (a code outside the kept lists) has its message.
+    if (entity.offlineDecision) {
+        if (entity.checkinCode) {
+            const CheckinMessage &entry = forCode(*entity.checkinCode);
+            alert.kind = entry.icon;
+            alert.title = entry.title;
+            alert.subtitle = entry.subtitle.value_or(QString());
+            alert.body = entry.description.value_or(QString());
+        } else {
+            alert.kind = Icon::Error;
+            alert.title = forCode(u"checked_offline"_s).title;
+            alert.body = entity.message.value_or(QString());
+        }
+        return alert;
+    }
     // A refusal without a code is still the backend's refusal: its texts are what the operator needs.
     const bool refusal = entity.errors.has_value();
     if (!entity.checkinCode && !refusal) {

@@ -77,6 +77,20 @@ OperatorMessage CheckinOperations::failureMessage(const QString &logText, std::e
     return OperatorMessage::alert(Dialogs::OrvoDialogIcon::Warning, body);
 }
 
+void CheckinOperations::announceFinished(const QPointer<CheckinOperations> &self, const QString &participationId,
+                                         int operation)
+{
+    // Always after the start has returned its number, even when the outcome was known at once (a
+    // check-in decided from the kept lists): a row clears only the busy mark it has set.
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, participationId, operation] {
+            if (self)
+                Q_EMIT self->finished(participationId, operation);
+        },
+        Qt::QueuedConnection);
+}
+
 QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverrides labelOverrides, bool fromLists,
                                              int operation)
 {
@@ -94,6 +108,15 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
         if (asking)
             CheckinFeedback::instance()->report(CheckinFeedback::Refused);
         tell(failureMessage(u"Erro ao fazer checkin"_s, sent.failure()));
+    } else if (sent->storedOffline()) {
+        // Accepted at the door without the backend: in at once, with the warning that it waits.
+        DevLog::write(u"checkin.checkinCode! "_s + *sent->checkinCode + u" (sem conexão)"_s);
+        if (eventData)
+            eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+        if (asking)
+            CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
+        const CheckinMessages::Alert alert = CheckinMessages::alertFor(*sent);
+        tell(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
     } else if (sent->isError) {
         DevLog::write(u"checkin.checkinCode! "_s + sent->checkinCode.value_or(u"null"_s) + u' ' + sent->errorsText());
         if (asking)
@@ -109,8 +132,7 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
     }
     if (sent && sent->localCopyLagging)
         tell(CheckinService::localCopyLaggingMessage());
-    if (self)
-        Q_EMIT self->finished(participationId, operation);
+    announceFinished(self, participationId, operation);
 }
 
 QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId, int operation)
@@ -133,8 +155,7 @@ QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId, int op
     } else {
         tell(failureMessage(u"Erro ao desfazer checkin"_s, undone.failure()));
     }
-    if (self)
-        Q_EMIT self->finished(participationId, operation);
+    announceFinished(self, participationId, operation);
 }
 
 QCoro::Task<> CheckinOperations::submitScannedCodeTask(QString code)

@@ -68,6 +68,8 @@ Q_SIGNALS:
 
 private:
     QString eventId() const;
+    static void announceFinished(const QPointer<CheckinOperations> &self, const QString &participationId,
+                                 int operation);
     // The failure logged, and its alert for the operator.
     static OperatorMessage failureMessage(const QString &logText, std::exception_ptr failure);
 

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/attempt.h"
+#include "core/backend/backendreach.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
@@ -10,6 +11,8 @@
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "features/printing/labelprint.h"
+#include "offlinecheckin.h"
+#include "offlinequeue.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -54,11 +57,21 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
     try {
         DataSource source(GraphQLGateway::Kind::Checkin);
         source.init();
+        // With check-in offline on, a backend that does not answer in time is taken as out of reach:
+        // the door goes on from the kept lists instead of waiting minutes.
+        if (OfflineCheckin::enabled())
+            source.setDeadline(std::chrono::milliseconds(OfflineDeadlineMs));
         QJsonObject variables;
         variables.insert(u"event_id"_s, eventId);
         variables.insert(u"id"_s, participationId);
         const QString document = graphqlDocument(u"checkin/v2_check_in"_s);
         const GraphQLResult result = co_await source.mutate(document, variables);
+        if (result.backendUnreachable()) {
+            CheckinEntity entity = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+            entity.backendUnreachable = true;
+            entity.mayHaveReachedBackend = result.mayHaveReachedBackend;
+            co_return entity;
+        }
         if (result.hasException()) {
             for (const GraphQLError &error : result.errors) {
                 if (error.message.contains(NodesNotFound))
@@ -109,9 +122,25 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
     if (participationId.trimmed().isEmpty())
         co_return CheckinEntity::failure(u"Código sem identificador de participação"_s);
 
-    CheckinEntity entity = co_await sendCheckIn(participationId, eventId);
+    CheckinEntity entity;
+    const bool offlineOn = OfflineCheckin::enabled();
+    std::optional<CheckinEntity> decided;
+    // Known to be out of reach: the door does not wait for the network to say so again (the queue's
+    // sender finds out when it is back).
+    if (offlineOn && BackendReach::instance().offline())
+        decided = OfflineCheckin::decide(participationId, eventId, fromLists, labelOverrides, false);
+    if (!decided) {
+        entity = co_await sendCheckIn(participationId, eventId);
+        if (offlineOn && entity.backendUnreachable)
+            decided = OfflineCheckin::decide(participationId, eventId, fromLists, labelOverrides,
+                                             entity.mayHaveReachedBackend);
+    }
+    if (decided)
+        entity = *decided;
+    else
+        settleQueued(participationId, entity);
 
-    if (!entity.isError) {
+    if (!entity.isError || entity.storedOffline()) {
         bool printing = false;
         try {
             printing = PreferencesStore::instance().value(PreferenceKeys::PrintCheckin) == u"true"_s;
@@ -133,7 +162,9 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
     // Only the backend's word that the person is in marks the cache: a refused or failed check-in
     // marked there would show the person as present whenever the reload below cannot reach the
     // backend.
-    if (!entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode))) {
+    // A person found already in at the door without the backend keeps the arrival they have.
+    const bool alreadyInHere = entity.offlineDecision && entity.checkinCode == CheckinEntity::CheckedOfflineCode;
+    if (!entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode) && !alreadyInHere)) {
         QJsonObject fields;
         fields.insert(ArrivedAtField, cacheArrivalText(QDateTime::currentDateTimeUtc()));
         const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
@@ -142,12 +173,43 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
             entity.localCopyLagging = true;
         }
     }
-    ParticipantsRepository::instance().reload(eventId);
+    // Without the backend there is nothing new to download.
+    if (!entity.offlineDecision)
+        ParticipantsRepository::instance().reload(eventId);
     co_return entity;
+}
+
+void CheckinService::settleQueued(const QString &participationId, const CheckinEntity &entity)
+{
+    // A waiting check-in of the same person that the backend has now taken (or finds done) needs no
+    // sending any more.
+    const bool in = !entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode));
+    if (!in || entity.backendUnreachable)
+        return;
+    try {
+        OfflineQueue::instance().remove(participationId);
+    } catch (...) {
+        DevLog::write(u"[Offline] Falha ao retirar da fila um check-in já feito: "_s,
+                      describeException(std::current_exception()));
+    }
 }
 
 QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString participationId, QString eventId)
 {
+    // A check-in still waiting for the backend is undone here: it is simply never sent.
+    if (OfflineQueue::instance().contains(participationId)) {
+        OfflineQueue::instance().remove(participationId);
+        DevLog::write(u"[Offline] Check-in guardado desfeito antes do envio: "_s + participationId);
+        QJsonObject fields;
+        fields.insert(ArrivedAtField, NoArrival);
+        const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
+        if (!updated)
+            logLocalCopyNotSaved(updated.failure());
+        UndoDone done;
+        done.localCopyLagging = !updated;
+        co_return done;
+    }
+
     GraphQLResult result;
     try {
         DataSource source(GraphQLGateway::Kind::Checkin);

@@ -37,6 +37,9 @@ public:
     // participation the answer names (fromLists when it names none). The cache marks the
     // participation arrived only when the backend says it is in (a success, "checked", "stored" or
     // "checked_offline"), and the event's participants are reloaded after every answer.
+    // With check-in offline on, a check-in the backend cannot be reached for (or that is asked while it
+    // is known to be out of reach) is decided from the event's kept lists (OfflineCheckin::decide):
+    // "stored" is printed and marked arrived like a success, and nothing is reloaded.
     QCoro::Task<CheckinEntity> requestCheckIn(QString participationId, QString eventId, bool fromLists = false,
                                               LabelOverrides labelOverrides = {});
     struct UndoDone
@@ -44,7 +47,8 @@ public:
         // As CheckinEntity::localCopyLagging.
         bool localCopyLagging = false;
     };
-    // Undoes the participation's check-in. Throws AppError with the operator's message when the
+    // Undoes the participation's check-in; one still waiting in the offline queue leaves the queue
+    // and is never sent. Throws AppError with the operator's message when the
     // backend cannot be reached, refuses or fails. The event's participants are reloaded after every
     // outcome, a failed request included.
     QCoro::Task<UndoDone> requestUndo(QString participationId, QString eventId);
@@ -62,8 +66,16 @@ public:
     // The arrival written to the cache: UTC to the whole second, then ".000Z".
     static QString cacheArrivalText(const QDateTime &nowUtc);
 
-private:
+    // How long a check-in waits for the backend, with check-in offline on, before the door goes on
+    // without it.
+    static constexpr int OfflineDeadlineMs = 10'000;
+
+    // The mutation alone: the backend's answer as an entity (a failed request folded into an error
+    // entity, marked backendUnreachable when no answer came). Nothing else happens.
     static QCoro::Task<CheckinEntity> sendCheckIn(QString participationId, QString eventId);
+
+private:
+    static void settleQueued(const QString &participationId, const CheckinEntity &entity);
     static void logLocalCopyNotSaved(std::exception_ptr failure);
     static void startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
                                 const LabelOverrides &overrides);

@@ -190,6 +190,25 @@ void EventLists::writeJson(JsonTextWriter &writer, JsonForm form) const
     writer.endObject();
 }
 
+std::optional<ListedParticipation> EventLists::find(QStringView participationId) const
+{
+    if (participationId.isEmpty())
+        return std::nullopt;
+    for (const TicketType &ticket : tickets) {
+        for (const ParticipationEntry &entry : ticket.participations) {
+            if (entry.id().compare(participationId, Qt::CaseInsensitive) == 0)
+                return ListedParticipation{&entry, ticket.name, false};
+        }
+    }
+    for (const GuestList &list : lists) {
+        for (const ParticipationEntry &entry : list.invitations) {
+            if (entry.id().compare(participationId, Qt::CaseInsensitive) == 0)
+                return ListedParticipation{&entry, list.name, true};
+        }
+    }
+    return std::nullopt;
+}
+
 qsizetype EventLists::peopleCount() const
 {
     qsizetype count = 0;

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The people of one event as the lists query delivers them and the participant cache keeps them: the
 // guest lists, the ticket types, and the ticket purchases. The small holder records live here with
 // their container, since none of them is used apart from it.
@@ -75,6 +77,15 @@ struct TicketPurchase
     friend bool operator==(const TicketPurchase &, const TicketPurchase &) = default;
 };
 
+// Where a participation sits in an event's lists.
+struct ListedParticipation
+{
+    const ParticipationEntry *entry = nullptr;
+    // The guest list's or the ticket type's name.
+    QString channelName;
+    bool inGuestList = false;
+};
+
 class EventLists
 {
 public:
@@ -93,6 +104,9 @@ public:
 
     // How many people the lists hold (guest-list members and ticket holders).
     qsizetype peopleCount() const;
+    // The participation with this identifier (in any case), ticket holders first; valid while the
+    // lists are not changed.
+    std::optional<ListedParticipation> find(QStringView participationId) const;
 
     friend bool operator==(const EventLists &, const EventLists &) = default;
 };

@@ -60,6 +60,40 @@ Participant Participant::fromJson(const QJsonObject &node)
     return p;
 }
 
+Participant Participant::fromListEntry(const ParticipationEntry &entry, const QString &channelName, bool invitation)
+{
+    const auto present = [](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty())
+            return std::nullopt;
+        return text;
+    };
+    Participant p;
+    p.id = entry.id();
+    p.name = entry.participantName();
+    p.email = present(entry.participantEmail());
+    p.cpf = present(entry.participantCpf());
+    p.phoneNumber = present(entry.participantPhoneNumber());
+    p.documentNumber = present(entry.participantIdentityDocumentNumber());
+    p.ticketNumber = present(entry.shortId());
+    p.invited = invitation;
+    p.inviterId = present(entry.inviterId());
+    p.inviterName = present(entry.inviterName());
+    p.ticketPurchaseItemId = present(entry.ticketPurchaseItemId());
+    p.checked = entry.isPresent();
+    if (entry.arrivedAt())
+        p.arrivedAt = entry.arrivedAt()->toString(Qt::ISODateWithMs);
+    p.checkedByName = present(entry.checkinDoneByName());
+    p.checkedByEmail = present(entry.checkinDoneByEmail());
+    p.buyerName = present(entry.buyerName());
+    p.buyerEmail = present(entry.buyerEmail());
+    p.guestsIds = entry.plusOnesIds();
+    p.guestCount = entry.plusOnesCount();
+    p.participantUserId = present(entry.participantUserId());
+    p.participanChannelName = present(channelName);
+    p.formAnswers = entry.details().formAnswers;
+    return p;
+}
+
 QByteArray Participant::toJsonText() const
 {
     JsonTextWriter w;

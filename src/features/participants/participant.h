@@ -2,6 +2,7 @@
 
 #include "formanswer.h"
 #include "formsubmission.h"
+#include "participationentry.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -56,6 +57,9 @@ public:
 
     // Throws AppError when `id` is missing or a member has the wrong type.
     static Participant fromJson(const QJsonObject &node);
+    // What the event's lists know of a participation (less than its details: no address, no
+    // WhatsApp), for when the details cannot be loaded.
+    static Participant fromListEntry(const ParticipationEntry &entry, const QString &channelName, bool invitation);
     QJsonObject toJson() const;
     // The JSON form as text, members in their fixed order.
     QByteArray toJsonText() const;

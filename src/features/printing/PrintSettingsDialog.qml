@@ -171,6 +171,14 @@ Popup {
                 onToggled: controller.checkinSounds = checked
             }
 
+            // Check-ins that cannot reach the server are decided from the kept lists and sent later.
+            OptionCheckBox {
+                objectName: "checkinOfflineBox"
+                text: "Check-in offline"
+                checked: controller.checkinOffline
+                onToggled: controller.checkinOffline = checked
+            }
+
             Item { Layout.fillHeight: true }
 
             RowLayout {

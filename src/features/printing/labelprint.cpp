@@ -1,6 +1,8 @@
 #include "labelprint.h"
 
 #include "core/apperror.h"
+#include "core/attempt.h"
+#include "core/backend/backendreach.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
@@ -8,6 +10,7 @@
 #include "core/zone.h"
 #include "debugconsole.h"
 #include "features/participants/participantdetailsservice.h"
+#include "features/participants/participantsrepository.h"
 #include "labelprinting.h"
 #include "printingservice.h"
 
@@ -66,6 +69,25 @@ QCoro::Task<PrintOutcome> printLabel(LabelContent content, PrintRequest request)
     co_return PrintOutcome::NotPrinted;
 }
 
+namespace {
+// The participation as the open event's kept lists have it, while the backend is out of reach.
+std::optional<Participant> keptParticipant(const QString &participationId)
+{
+    if (!BackendReach::instance().offline())
+        return std::nullopt;
+    ParticipantsRepository &repository = ParticipantsRepository::instance();
+    if (repository.currentEventId().isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<EventLists> lists = repository.observe(repository.currentEventId())->value();
+    if (!lists)
+        return std::nullopt;
+    const std::optional<ListedParticipation> listed = lists->find(participationId);
+    if (!listed)
+        return std::nullopt;
+    return Participant::fromListEntry(*listed->entry, listed->channelName, listed->inGuestList);
+}
+} // namespace
+
 QCoro::Task<PrintOutcome> printParticipantLabel(QString participationId, bool fromLists, LabelOverrides overrides,
                                                 PrintRequest request)
 {
@@ -74,8 +96,17 @@ QCoro::Task<PrintOutcome> printParticipantLabel(QString participationId, bool fr
         // A service of its own, so the label shows the participant as the backend has it now.
         ParticipantDetailsService details;
         details.initialise();
-        QCoro::Task<Participant> loading = details.load(participationId, fromLists);
-        const Participant participant = co_await std::move(loading);
+        const Attempt<Participant> loaded = co_await attempt(details.load(participationId, fromLists));
+        Participant participant;
+        if (loaded) {
+            participant = *loaded;
+        } else if (const std::optional<Participant> kept = keptParticipant(participationId)) {
+            // Without the backend the label still comes out, from what the event's lists know.
+            DevLog::write(u"[Offline] Etiqueta feita a partir da lista guardada: "_s + participationId);
+            participant = *kept;
+        } else {
+            std::rethrow_exception(loaded.failure());
+        }
         const LabelContent content =
             LabelText::assemble(participant, participationId, LabelFieldKeys::fromPreferences(), overrides,
                                 Environment::instance().whatsappChatUrl());

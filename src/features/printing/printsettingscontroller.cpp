@@ -49,6 +49,14 @@ void PrintSettingsController::setCheckinSounds(bool on)
     Q_EMIT valuesChanged();
 }
 
+void PrintSettingsController::setCheckinOffline(bool on)
+{
+    if (m_checkinOffline == on)
+        return;
+    m_checkinOffline = on;
+    Q_EMIT valuesChanged();
+}
+
 QStringList PrintSettingsController::fieldLabels() const
 {
     QStringList labels;
@@ -74,6 +82,7 @@ void PrintSettingsController::load()
         m_argoxLayout = store.value(PreferenceKeys::PrinterModel) == TrueText;
         // The sounds came later: a store without the setting keeps them on.
         m_checkinSounds = store.value(PreferenceKeys::CheckinSounds) != FalseText;
+        m_checkinOffline = store.value(PreferenceKeys::CheckinOffline) != FalseText;
         for (int field = 0; field < FieldCount; ++field)
             m_fieldKeys[field] =
                 LabelFields::readBack(store.value(fieldPreferenceKeys().at(field), LabelFields::EmptyKey));
@@ -99,6 +108,7 @@ bool PrintSettingsController::save()
         store.setValue(PreferenceKeys::PrintCheckin, m_printCheckin ? TrueText : FalseText);
         store.setValue(PreferenceKeys::PrinterModel, m_argoxLayout ? TrueText : FalseText);
         store.setValue(PreferenceKeys::CheckinSounds, m_checkinSounds ? TrueText : FalseText);
+        store.setValue(PreferenceKeys::CheckinOffline, m_checkinOffline ? TrueText : FalseText);
         for (int field = 0; field < FieldCount; ++field)
             store.setValue(fieldPreferenceKeys().at(field), m_fieldKeys.at(field));
         return true;

@@ -15,6 +15,8 @@ class PrintSettingsController : public QObject
     Q_PROPERTY(bool argoxLayout READ argoxLayout WRITE setArgoxLayout NOTIFY valuesChanged)
     // "Sons no check-in": on unless stored as "false".
     Q_PROPERTY(bool checkinSounds READ checkinSounds WRITE setCheckinSounds NOTIFY valuesChanged)
+    // "Check-in offline": on unless stored as "false".
+    Q_PROPERTY(bool checkinOffline READ checkinOffline WRITE setCheckinOffline NOTIFY valuesChanged)
     Q_PROPERTY(QStringList fieldKeys READ fieldKeys NOTIFY valuesChanged)
     // What each of the three choosers shows.
     Q_PROPERTY(QStringList fieldLabels READ fieldLabels NOTIFY valuesChanged)
@@ -32,15 +34,17 @@ public:
     void setArgoxLayout(bool on);
     bool checkinSounds() const { return m_checkinSounds; }
     void setCheckinSounds(bool on);
+    bool checkinOffline() const { return m_checkinOffline; }
+    void setCheckinOffline(bool on);
     QStringList fieldKeys() const { return m_fieldKeys; }
     QStringList fieldLabels() const;
     static QStringList choiceLabels();
 
-    // Reads the six settings as stored.
+    // Reads the seven settings as stored.
     Q_INVOKABLE void load();
     // `field` 0..2, `choice` an index into choiceLabels.
     Q_INVOKABLE void choose(int field, int choice);
-    // Stores the six settings one after the other. A write that fails stops the rest, goes to the
+    // Stores the seven settings one after the other. A write that fails stops the rest, goes to the
     // program's failure handling and gives false (the dialog stays open).
     Q_INVOKABLE bool save();
 
@@ -51,5 +55,6 @@ private:
     bool m_printCheckin = false;
     bool m_argoxLayout = false;
     bool m_checkinSounds = true;
+    bool m_checkinOffline = true;
     QStringList m_fieldKeys;
 };

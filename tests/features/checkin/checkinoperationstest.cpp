@@ -3,6 +3,7 @@
 #include "backendemulator.h"
 #include "backendsetup.h"
 #include "core/apperror.h"
+#include "core/backend/backendreach.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
@@ -177,6 +178,10 @@ private Q_SLOTS:
         startSignedIn();
         // Signing in switches label printing on; the tests about printing switch it on themselves.
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
+        // These tests are about the door that waits for the backend; offlinecheckintest covers the
+        // door that goes on without it.
+        PreferencesStore::instance().setValue(PreferenceKeys::CheckinOffline, u"false"_s);
+        BackendReach::instance().setOfflineForTesting(false);
         Dialogs::instance()->resultAlertClosed(); // no screen here closes the alerts
         openEvent(fixture(u"mainEvent"_s));
         QVERIFY(m_emulator.clearRequests());

@@ -1,0 +1,68 @@
+#include "offlinecheckin.h"
+
+#include "offlinequeue.h"
+
+#include "core/apperror.h"
+#include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "features/participants/participantsrepository.h"
+
+using namespace Qt::StringLiterals;
+
+bool OfflineCheckin::enabled()
+{
+    try {
+        return PreferencesStore::instance().value(PreferenceKeys::CheckinOffline) != u"false"_s;
+    } catch (...) {
+        return true;
+    }
+}
+
+void OfflineCheckin::setEnabled(bool on)
+{
+    PreferencesStore::instance().setValue(PreferenceKeys::CheckinOffline, on ? u"true"_s : u"false"_s);
+}
+
+std::optional<CheckinEntity> OfflineCheckin::decide(const QString &participationId, const QString &eventId,
+                                                    bool fromLists, const LabelOverrides &overrides,
+                                                    bool mayHaveReachedBackend)
+{
+    const std::shared_ptr<EventLists> lists = ParticipantsRepository::instance().observe(eventId)->value();
+    if (!lists)
+        return std::nullopt;
+
+    const std::optional<ListedParticipation> listed = lists->find(participationId);
+    if (!listed) {
+        DevLog::write(u"[Offline] Código fora das listas do evento: "_s + participationId);
+        return CheckinEntity::decidedOffline({}, NotListedMessage);
+    }
+
+    CheckinEntity entity;
+    if (listed->entry->isPresent() || OfflineQueue::instance().contains(participationId)) {
+        entity = CheckinEntity::decidedOffline(CheckinEntity::CheckedOfflineCode);
+    } else {
+        QueuedCheckin checkin;
+        checkin.participationId = listed->entry->id();
+        checkin.eventId = eventId;
+        checkin.fromLists = listed->inGuestList || fromLists;
+        checkin.takenAt = QDateTime::currentDateTimeUtc();
+        checkin.labelOverrides = overrides;
+        checkin.attempts = mayHaveReachedBackend ? 1 : 0;
+        checkin.participantName = listed->entry->participantName();
+        try {
+            OfflineQueue::instance().enqueue(checkin);
+        } catch (...) {
+            DevLog::write(u"[Offline] Falha ao guardar o check-in na fila: "_s,
+                          describeException(std::current_exception()));
+            return CheckinEntity::decidedOffline({}, NotStoredMessage);
+        }
+        DevLog::write(u"[Offline] Check-in guardado para envio: "_s + checkin.participationId);
+        entity = CheckinEntity::decidedOffline(CheckinEntity::StoredCode);
+    }
+    entity.id = listed->entry->id();
+    entity.participantName = listed->entry->participantName();
+    entity.participationChannelName = listed->channelName;
+    entity.typeName = listed->inGuestList ? u"InvitationCheckin"_s : u"ParticipationThroughTicketCheckin"_s;
+    return entity;
+}

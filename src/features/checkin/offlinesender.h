@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+
+// Sends the check-ins taken without the backend once it can be reached again: tried every
+// RetryIntervalMs while check-ins wait (or while the backend is out of reach) and after any request
+// that gets an answer. One check-in at a time, in the order they were taken; each leaves the queue
+// only once the backend has answered it, so a lost answer means the same check-in is sent again, and
+// the backend's "already checked in" for a check-in we had sent before counts as done. Refusals go to
+// the queue's refused list with the backend's reason. When the queue empties, the lists of the events
+// whose check-ins went out are loaded again.
+class OfflineSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    static OfflineSender &instance();
+    static constexpr int RetryIntervalMs = 15'000;
+
+    // Begins watching the queue and the backend's reach; called once at start-up.
+    void start();
+    bool sending() const { return m_sending; }
+    // For tests: a shorter retry interval.
+    void setRetryInterval(int milliseconds);
+
+    // One pass over the queue: until it is empty, or the backend is out of reach, or a check-in cannot
+    // be counted as attempted. A pass asked for while one runs follows it.
+    QCoro::Task<> sendWaiting();
+
+Q_SIGNALS:
+    // A pass ended (whatever it achieved).
+    void passFinished();
+
+private:
+    using QObject::QObject;
+    void trigger();
+    void updateTimer();
+    QCoro::Task<> probe();
+
+    QTimer m_retry;
+    bool m_started = false;
+    bool m_sending = false;
+    bool m_again = false;
+};

@@ -1,0 +1,387 @@
+#include "features/checkin/offlinecheckin.h"
+#include "awaittask.h"
+#include "core/apperror.h"
+#include "core/backend/backendreach.h"
+#include "core/backend/graphqlgateway.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "emulatortest.h"
+#include "features/checkin/checkinmessages.h"
+#include "features/checkin/checkinoperations.h"
+#include "features/checkin/checkinservice.h"
+#include "features/checkin/offlinequeue.h"
+#include "features/checkin/offlinesender.h"
+#include "features/checkin/offlinestatus.h"
+#include "features/participants/cacheworker.h"
+#include "features/participants/participantcache.h"
+#include "features/participants/participantjson.h"
+#include "features/participants/participantsrepository.h"
+#include "ui/dialogs.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString UnknownId = u"00000000-dead-4bee-8000-000000000000"_s;
+const QString StoredSubtitle = u"Check-in armazenado localmente"_s;
+const QString StoredBody =
+    u"Você está offline, o check-in irá sincronizar automaticamente quando reestabelecer a conexão"_s;
+const QString CheckedOfflineSubtitle = u"Check-in já realizado"_s;
+
+bool presentInLists(const EventDataController &eventData, const QString &id)
+{
+    const std::optional<ListedParticipation> listed = eventData.lists()->find(id);
+    return listed && listed->entry->isPresent();
+}
+
+// The arrival the event's stored cache holds for the participation ("" when none or not there).
+QString cachedArrival(const QString &eventId, const QString &id)
+{
+    const QJsonObject root = ParticipantCache::read(eventId).value_or(QJsonObject());
+    for (const QString &holders : {u"tickets"_s, u"lists"_s}) {
+        const QString members = holders == u"tickets"_s ? u"participations"_s : u"invitations"_s;
+        for (const QJsonValue holder : root[holders][u"nodes"_s].toArray())
+            for (const QJsonValue entry : holder[members][u"nodes"_s].toArray())
+                if (entry[u"id"_s].toString() == id)
+                    return entry[u"arrived_at"_s].toString();
+    }
+    return {};
+}
+
+QStringList idsOf(const QJsonArray &requests)
+{
+    QStringList ids;
+    for (const QJsonValue request : requests)
+        ids.append(request[u"json"_s][u"variables"_s][u"id"_s].toString());
+    return ids;
+}
+
+} // namespace
+
+// Check-ins at the door while the backend cannot be reached: which failures count as "out of reach",
+// the decision from the kept lists, the queue that keeps them, and their sending once it is back.
+class OfflineCheckinTest : public EmulatorTest
+{
+    Q_OBJECT
+
+    std::unique_ptr<EventDataController> m_eventData;
+    std::unique_ptr<CheckinOperations> m_operations;
+    QList<OperatorMessage> m_messages;
+
+    QString eventId() const { return m_eventData->eventId(); }
+
+    // Checks the participation in as a scan or a row does, and waits for the outcome.
+    void checkIn(const QString &id, bool fromLists = false)
+    {
+        QSignalSpy finished(m_operations.get(), &CheckinOperations::finished);
+        m_operations->checkIn(id, {}, fromLists);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    }
+
+    OperatorMessage lastMessage() const { return m_messages.isEmpty() ? OperatorMessage() : m_messages.last(); }
+
+    void settleBackgroundWork()
+    {
+        try {
+            awaitTask(ParticipantsRepository::instance().load(UnknownId));
+        } catch (const AppError &) {
+        }
+        CacheWorker::instance().run([] {}).waitForFinished();
+        QCoreApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<Dialogs::OrvoDialogIcon>();
+        startEmulator();
+    }
+
+    void init()
+    {
+        startSignedIn();
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
+        OfflineQueue::resetForTesting();
+        BackendReach::instance().setOfflineForTesting(false);
+        Dialogs::instance()->resultAlertClosed();
+
+        m_eventData = std::make_unique<EventDataController>();
+        m_eventData->open(fixture(u"mainEvent"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_eventData->participantsState() == EventDataController::ParticipantsLoaded, 20000);
+        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(eventId())));
+
+        m_messages.clear();
+        m_operations = std::make_unique<CheckinOperations>();
+        m_operations->setEventData(m_eventData.get());
+        connect(m_operations.get(), &CheckinOperations::message, this,
+                [this](const OperatorMessage &message) { m_messages.append(message); });
+        QVERIFY(m_emulator.clearRequests());
+    }
+
+    void cleanup()
+    {
+        m_emulator.setReachable(true);
+        GraphQLGateway::setLimitsForTesting({});
+        settleBackgroundWork();
+        m_operations.reset();
+        if (m_eventData)
+            m_eventData->dispose();
+        m_eventData.reset();
+        OfflineQueue::instance().discardAll();
+        OfflineQueue::instance().clearRefused();
+        QVERIFY(m_emulator.clearFaults());
+    }
+
+    // A failure that leaves the backend's answer unknown goes to the door's own decision; an answer of
+    // the backend, a refusal included, never does.
+    void onlyNetworkFailuresGoOffline_data()
+    {
+        QTest::addColumn<QString>("participation");
+        QTest::addColumn<QString>("cut");       // a network cut's mode, or "" for none
+        QTest::addColumn<QJsonObject>("fault"); // a fault on the check-in, or empty
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<QString>("title");
+
+        const auto fault = [](const QString &kind, const QJsonObject &extra = {}) {
+            QJsonObject json = extra;
+            json.insert(u"kind"_s, kind);
+            return json;
+        };
+        const QString stored = u"Atenção!"_s;
+        QTest::newRow("connection closed at once") << u"absentTicket"_s << u"drop"_s << QJsonObject() << true << stored;
+        QTest::newRow("a proxy's 503 page") << u"absentTicket"_s << u"http503"_s << QJsonObject() << true << stored;
+        QTest::newRow("no answer in time") << u"absentTicket"_s << u"hang"_s << QJsonObject() << true << stored;
+        QTest::newRow("HTTP 500") << u"absentTicket"_s << QString() << fault(u"http500"_s) << true << stored;
+        QTest::newRow("closed without answer") << u"absentTicket"_s << QString() << fault(u"close"_s) << true << stored;
+        QTest::newRow("an HTML page") << u"absentTicket"_s << QString() << fault(u"nonjson"_s) << true << stored;
+        QTest::newRow("refused: another event") << u"otherEventTicket"_s << QString() << QJsonObject() << false
+                                                << u"Este ingresso pertence a outro evento!"_s;
+        QTest::newRow("refused: already in") << u"presentTicket"_s << QString() << QJsonObject() << false
+                                             << u"O check-in deste ingresso já foi realizado!"_s;
+        QTest::newRow("a GraphQL error") << u"absentTicket"_s << QString()
+                                         << fault(u"graphqlError"_s, {{u"message"_s, u"Falhou"_s}}) << false
+                                         << u"Atenção"_s;
+        QTest::newRow("HTTP 403") << u"absentTicket"_s << QString() << fault(u"http500"_s, {{u"status"_s, 403}})
+                                  << false << QString();
+    }
+    void onlyNetworkFailuresGoOffline()
+    {
+        QFETCH(QString, participation);
+        QFETCH(QString, cut);
+        QFETCH(QJsonObject, fault);
+        QFETCH(bool, offline);
+        QFETCH(QString, title);
+        const QString id = fixture(participation);
+
+        if (cut == u"hang"_s)
+            GraphQLGateway::setLimitsForTesting({1500ms, GraphQLGateway::MaxAnswerSize});
+        if (!cut.isEmpty())
+            m_emulator.setReachable(false, cut);
+        if (!fault.isEmpty()) {
+            QJsonObject extra = fault;
+            extra.remove(u"kind"_s);
+            extra.insert(u"operation"_s, u"v2_check_in"_s);
+            QVERIFY(m_emulator.injectFault(fault[u"kind"_s].toString(), 1, extra));
+        }
+
+        checkIn(id);
+
+        QCOMPARE(OfflineQueue::instance().contains(id), offline);
+        QCOMPARE(BackendReach::instance().offline(), offline);
+        QCOMPARE(lastMessage().kind, OperatorMessage::Kind::ResultAlert);
+        if (!title.isEmpty())
+            QCOMPARE(lastMessage().title, title);
+        if (offline) {
+            QCOMPARE(lastMessage().subtitle, StoredSubtitle);
+            QCOMPARE(lastMessage().text, StoredBody);
+            QVERIFY(presentInLists(*m_eventData, id));
+            QVERIFY(!cachedArrival(eventId(), id).isEmpty());
+        } else {
+            QVERIFY(OfflineQueue::instance().isEmpty());
+        }
+    }
+
+    // Out of reach, the kept lists decide: listed and out goes in and waits; in already (by the lists
+    // or by an earlier check-in here) is told so; not listed is refused. Once the door knows the
+    // backend is out of reach it does not wait for the network again.
+    void decidesFromTheKeptLists()
+    {
+        const QString absent = fixture(u"absentTicket"_s);
+        const QString present = fixture(u"presentTicket"_s);
+        m_emulator.setReachable(false);
+        const int totalBefore = m_eventData->present();
+
+        checkIn(absent);
+        QCOMPARE(lastMessage().subtitle, StoredSubtitle);
+        QCOMPARE(m_eventData->present(), totalBefore + 1);
+        QCOMPARE(m_emulator.refusedWhileCut(), 1);
+
+        checkIn(present);
+        QCOMPARE(lastMessage().subtitle, CheckedOfflineSubtitle);
+        QCOMPARE(lastMessage().icon, Dialogs::OrvoDialogIcon::Error);
+
+        checkIn(absent.toUpper());
+        QCOMPARE(lastMessage().subtitle, CheckedOfflineSubtitle);
+
+        checkIn(UnknownId);
+        QCOMPARE(lastMessage().text, OfflineCheckin::NotListedMessage);
+        QCOMPARE(lastMessage().icon, Dialogs::OrvoDialogIcon::Error);
+
+        QCOMPARE(m_emulator.refusedWhileCut(), 1);
+        QCOMPARE(OfflineQueue::instance().count(), 1);
+        QCOMPARE(OfflineQueue::instance().entries().first().participationId, absent);
+        QCOMPARE(m_eventData->present(), totalBefore + 1);
+        QCOMPARE(OfflineStatus().waitingText(), u"1 check-in aguardando conexão"_s);
+        // The backend never heard of it.
+        m_emulator.setReachable(true);
+        QVERIFY(m_emulator.participation(absent)[u"arrived_at"_s].isNull());
+    }
+
+    // Back online, the waiting check-ins go out one at a time in the order they were taken, each once,
+    // and the lists are loaded again after the last.
+    void sendsEachOnceInOrderWhenBack()
+    {
+        const QString ticket = fixture(u"absentTicket"_s);
+        const QString invitation = fixture(u"absentInvitation"_s);
+        m_emulator.setReachable(false);
+        checkIn(invitation, true);
+        checkIn(ticket);
+        QCOMPARE(OfflineQueue::instance().count(), 2);
+
+        m_emulator.setReachable(true);
+        QVERIFY(m_emulator.clearRequests());
+        awaitTask(OfflineSender::instance().sendWaiting());
+
+        QCOMPARE(idsOf(m_emulator.requests(u"v2_check_in"_s)), (QStringList{invitation, ticket}));
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(OfflineQueue::instance().refused().isEmpty());
+        QVERIFY(!m_emulator.participation(ticket)[u"arrived_at"_s].isNull());
+        QVERIFY(!m_emulator.participation(invitation)[u"arrived_at"_s].isNull());
+        QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty());
+        QVERIFY(!BackendReach::instance().offline());
+
+        // Nothing is left to send a second time.
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 2);
+    }
+
+    // An answer lost on the way leaves the check-in queued; sent again, the backend's "already
+    // checked in" is our own check-in and it leaves the queue as done, not refused.
+    void lostAnswerIsSentAgainAndCountsAsDone()
+    {
+        const QString id = fixture(u"absentTicket"_s);
+        BackendReach::instance().setOfflineForTesting(true);
+        checkIn(id);
+        QCOMPARE(OfflineQueue::instance().count(), 1);
+
+        BackendReach::instance().setOfflineForTesting(false);
+        QVERIFY(m_emulator.injectFault(u"closeAfter"_s, 1, {{u"operation"_s, u"v2_check_in"_s}}));
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(OfflineQueue::instance().count(), 1);
+        QCOMPARE(OfflineQueue::instance().entries().first().attempts, 1);
+        QVERIFY(!m_emulator.participation(id)[u"arrived_at"_s].isNull());
+
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(OfflineQueue::instance().refused().isEmpty());
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 2);
+    }
+
+    // Checked in at another door meanwhile: the backend refuses ours, and the operator finds the
+    // person with the backend's reason in the refused list until it is cleared.
+    void refusedAtSendingIsListedWithTheReason()
+    {
+        const QString id = fixture(u"absentTicket"_s);
+        BackendReach::instance().setOfflineForTesting(true);
+        checkIn(id);
+        const QString name = OfflineQueue::instance().entries().first().participantName;
+        QVERIFY(!name.isEmpty());
+
+        BackendReach::instance().setOfflineForTesting(false);
+        const CheckinEntity otherDoor = awaitTask(CheckinService::sendCheckIn(id, eventId()));
+        QVERIFY(!otherDoor.isError);
+        awaitTask(OfflineSender::instance().sendWaiting());
+
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        OfflineStatus status;
+        QCOMPARE(status.refused().size(), 1);
+        const RefusedRow row = status.refused().first().value<RefusedRow>();
+        QCOMPARE(row.name, name);
+        QVERIFY2(row.reason.startsWith(u"O check-in deste ingresso já foi realizado!"_s), qPrintable(row.reason));
+
+        // Kept across a restart, until the operator clears it.
+        PreferencesStore::resetForTesting();
+        OfflineQueue::resetForTesting();
+        QCOMPARE(OfflineQueue::instance().refused().size(), 1);
+        status.clearRefused();
+        OfflineQueue::resetForTesting();
+        QVERIFY(OfflineQueue::instance().refused().isEmpty());
+    }
+
+    // An undo of a check-in that still waits never reaches the backend: it simply leaves the queue.
+    void undoOfAWaitingCheckinStaysHere()
+    {
+        const QString id = fixture(u"absentTicket"_s);
+        m_emulator.setReachable(false);
+        checkIn(id);
+        QVERIFY(presentInLists(*m_eventData, id));
+        QVERIFY(ParticipantJson::lenientDate(cachedArrival(eventId(), id)));
+        const int refusedBefore = m_emulator.refusedWhileCut();
+
+        QSignalSpy finished(m_operations.get(), &CheckinOperations::finished);
+        m_operations->undoCheckIn(id);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+
+        QCOMPARE(lastMessage().text, CheckinOperations::UndoneNotice);
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(!presentInLists(*m_eventData, id));
+        QVERIFY(!ParticipantJson::lenientDate(cachedArrival(eventId(), id)));
+        QCOMPARE(m_emulator.refusedWhileCut(), refusedBefore);
+    }
+
+    // The queue is read back whole and in order from the store after a restart; an entry that is not
+    // a check-in is left alone and never sent.
+    void queueSurvivesARestart()
+    {
+        m_emulator.setReachable(false);
+        checkIn(fixture(u"absentTicket"_s));
+        checkIn(fixture(u"absentInvitation"_s), true);
+        const QList<QueuedCheckin> before = OfflineQueue::instance().entries();
+        QCOMPARE(before.size(), 2);
+        PreferencesStore::instance().setValue(OfflineQueue::keyOf(u"broken"_s), u"{not json"_s);
+        PreferencesStore::instance().setValue(OfflineQueue::keyOf(u"elsewhere"_s),
+                                              u"{\"participationId\":\"other\",\"eventId\":\"e\","
+                                              "\"takenAt\":\"2026-01-01T00:00:00.000Z\",\"sequence\":9}"_s);
+
+        PreferencesStore::resetForTesting();
+        OfflineQueue::resetForTesting();
+
+        QCOMPARE(OfflineQueue::instance().entries(), before);
+        QVERIFY(before.first().sequence < before.last().sequence);
+        QVERIFY(before.last().fromLists);
+        PreferencesStore::instance().remove(OfflineQueue::keyOf(u"broken"_s));
+        PreferencesStore::instance().remove(OfflineQueue::keyOf(u"elsewhere"_s));
+    }
+
+    // Switched off, a check-in without the backend fails as it always did: nothing is kept.
+    void switchedOffTheDoorWaitsForTheBackend()
+    {
+        OfflineCheckin::setEnabled(false);
+        const QString id = fixture(u"absentTicket"_s);
+        m_emulator.setReachable(false);
+        checkIn(id);
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QCOMPARE(lastMessage().text, CheckinMessages::NotConfirmedBody);
+        QVERIFY(!presentInLists(*m_eventData, id));
+        OfflineCheckin::setEnabled(true);
+    }
+};
+
+QTEST_GUILESS_MAIN(OfflineCheckinTest)
+#include "offlinecheckintest.moc"
