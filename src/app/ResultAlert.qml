@@ -36,6 +36,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+        // Read out whole by a screen reader: title, subtitle and body.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: [alert.title, alert.subtitle, alert.body].filter(text => text.length > 0).join(". ")
 
         ColumnLayout {
             Layout.fillWidth: true

@@ -36,6 +36,12 @@ inline const QString OfflineCheckinPrefix = u"offline_checkin_"_s;
 // clears them.
 inline const QString OfflineRefused = u"offline_refused"_s;
 
+// The last events answer of each time filter, for the home screen while the backend is out of reach:
+// this prefix, the user's id, "_" and the filter ("PROXIMOS", "PASSADOS"), holding the events as JSON.
+inline const QString EventsKeptPrefix = u"events_kept_"_s;
+// The last event data answer (the `node`) of each opened event, as JSON: this prefix and the event's id.
+inline const QString EventDataKeptPrefix = u"event_data_kept_"_s;
+
 // One participant cache per event: this prefix followed by the event's id.
 inline const QString CachePrefix = u"cache_"_s;
 

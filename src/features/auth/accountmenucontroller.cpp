@@ -4,13 +4,17 @@
 #include "core/apperror.h"
 #include "core/attempt.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/unsentwork.h"
 #include "core/zone.h"
 #include "ui/navigator.h"
 #include "ui/urlopener.h"
 
 using namespace Qt::StringLiterals;
 
-AccountMenuController::AccountMenuController(QObject *parent) : QObject(parent) {}
+AccountMenuController::AccountMenuController(QObject *parent) : QObject(parent)
+{
+    connect(&UnsentWork::instance(), &UnsentWork::countChanged, this, &AccountMenuController::unsentCheckinsChanged);
+}
 
 void AccountMenuController::setScreen(QObject *screen)
 {
@@ -43,6 +47,11 @@ void AccountMenuController::setSignOutState(SignOutState state, const QString &m
     m_signOutState = state;
     m_signOutMessage = message;
     Q_EMIT signOutChanged();
+}
+
+int AccountMenuController::unsentCheckins() const
+{
+    return UnsentWork::instance().count();
 }
 
 void AccountMenuController::signOut()

@@ -16,6 +16,8 @@ class AccountMenuController : public QObject
     Q_PROPERTY(QObject *screen READ screen WRITE setScreen NOTIFY screenChanged)
     Q_PROPERTY(SignOutState signOutState READ signOutState NOTIFY signOutChanged)
     Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY signOutChanged)
+    // Check-ins taken without the backend that have not reached it yet: signing out would lose them.
+    Q_PROPERTY(int unsentCheckins READ unsentCheckins NOTIFY unsentCheckinsChanged)
     Q_PROPERTY(QString privacyPage READ privacyPage CONSTANT)
     Q_PROPERTY(QString termsPage READ termsPage CONSTANT)
     Q_PROPERTY(QString closeAccountPage READ closeAccountPage CONSTANT)
@@ -37,6 +39,8 @@ public:
     static QString closeAccountPage();
     static QString supportChat();
 
+    int unsentCheckins() const;
+
     // Tells the backend, then forgets the user, the print settings, the participant caches and the
     // cookies and starts over at the start screen. A refused or failed request clears nothing.
     Q_INVOKABLE void signOut();
@@ -45,6 +49,7 @@ public:
 Q_SIGNALS:
     void screenChanged();
     void signOutChanged();
+    void unsentCheckinsChanged();
     // The menu is to close (after a sign-out).
     void closeRequested();
 

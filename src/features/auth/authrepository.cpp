@@ -6,6 +6,7 @@
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/storage/preferencesstore.h"
+#include "core/storage/unsentwork.h"
 #include "ui/navigator.h"
 
 #include <QJsonArray>
@@ -156,6 +157,9 @@ QCoro::Task<bool> AuthRepository::requestSignOut()
 QCoro::Task<> AuthRepository::signOutAndForget()
 {
     co_await requestSignOut();
+    // The store goes whole, and with it any check-in still waiting for the backend: its keeper lets go
+    // of it too, so that it is not sent later under another sign-in.
+    UnsentWork::instance().discard();
     PreferencesStore::instance().clear();
     // This platform has no secure key store of ours to erase.
     // The other gateways re-read the (now missing) folder at their next initialisation.

@@ -4,6 +4,7 @@
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "core/storage/unsentwork.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -104,6 +105,14 @@ std::optional<RefusedCheckin> RefusedCheckin::fromJson(const QJsonObject &json)
 
 OfflineQueue::OfflineQueue(QObject *parent) : QObject(parent)
 {
+    // Signing out lets the waiting check-ins go (after asking, for "Sair").
+    UnsentWork::instance().setDiscarder([this] {
+        if (!m_entries.isEmpty())
+            DevLog::write(u"[Offline] Check-ins não enviados descartados na saída: "_s
+                          + QString::number(m_entries.size()));
+        discardAll();
+    });
+    connect(this, &OfflineQueue::changed, this, [this] { UnsentWork::instance().setCount(count()); });
     reload();
 }
 

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "checkinfeedback.h"
+#include "checkinmessages.h"
 #include "core/apperror.h"
 #include "core/attempt.h"
+#include "core/backend/backendreach.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
+#include "features/participants/participantsrepository.h"
 
 #include <QDateTime>
 
@@ -120,10 +123,18 @@ QCoro::Task<> ParticipantDetailsController::loadTask()
     const Attempt<Participant> loaded = co_await attempt(service.load(id, fromLists));
     if (!self)
         co_return;
-    if (loaded && loaded->id && !loaded->id->isEmpty())
+    if (loaded && loaded->id && !loaded->id->isEmpty()) {
         setState(Loaded, *loaded);
-    else
-        setState(Error, std::nullopt, loaded ? NoDataText : loaded.failureText().remove(u"Exception: "_s));
+        co_return;
+    }
+    // Out of reach: the card shows what the event's kept lists know of the person.
+    if (!loaded && BackendReach::instance().offline()) {
+        if (std::optional<Participant> kept = ParticipantsRepository::instance().keptParticipant(eventId(), id)) {
+            setState(Loaded, *kept);
+            co_return;
+        }
+    }
+    setState(Error, std::nullopt, loaded ? NoDataText : loaded.failureText().remove(u"Exception: "_s));
 }
 
 QCoro::Task<> ParticipantDetailsController::checkInTask()
@@ -138,14 +149,23 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
     // would show one more person inside than there is.
     CheckinService service(m_startLabelPrint);
     const Attempt<CheckinEntity> sent = co_await attempt(service.requestCheckIn(id, eventId(), m_fromLists, overrides));
-    const bool checkedIn = sent && !sent->isError;
+    const bool checkedIn = sent && (!sent->isError || sent->storedOffline());
+    // Decided without the backend, the outcome is told: the card can only show the kept lists.
+    if (sent && sent->offlineDecision && self) {
+        const CheckinMessages::Alert alert = CheckinMessages::alertFor(*sent);
+        Q_EMIT self->message(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
+    }
     if (sent && sent->localCopyLagging && self)
         Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
+    // Without the backend the reloaded card reads the kept lists, so the arrival goes there first.
+    const bool countFirst = checkedIn && sent->offlineDecision;
+    if (eventData && countFirst)
+        countOnPage(eventData, id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     if (self) {
         QCoro::Task<> reloading = self->loadTask();
         co_await std::move(reloading);
     }
-    if (eventData && checkedIn)
+    if (eventData && checkedIn && !countFirst)
         countOnPage(eventData, id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     if (self) {
         CheckinFeedback::instance()->report(checkedIn ? CheckinFeedback::CheckedIn : CheckinFeedback::Refused);

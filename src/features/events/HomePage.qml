@@ -98,6 +98,29 @@ WindowFrame {
                             }
                         }
 
+                        Rectangle {
+                            objectName: "eventsOfflineBadge"
+                            visible: controller.showingKept
+                            Layout.leftMargin: 16
+                            Layout.preferredWidth: keptText.implicitWidth + 24
+                            Layout.preferredHeight: 28
+                            radius: 14
+                            color: Theme.warningNoticeBackground
+                            border.color: Theme.warningAmber
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: keptText.text
+                            Text {
+                                id: keptText
+                                anchors.centerIn: parent
+                                textFormat: Text.PlainText
+                                text: "Offline: eventos da última conexão"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: Theme.warningNoticeText
+                            }
+                        }
+
                         Item { Layout.fillWidth: true }
 
                         component FilterToggle: AbstractButton {

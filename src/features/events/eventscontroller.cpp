@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/attempt.h"
+#include "core/backend/backendreach.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
@@ -14,6 +15,7 @@
 #include "ui/navigator.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -107,13 +109,79 @@ QCoro::Task<> EventsController::load(QString filter)
     if (!self)
         co_return;
     if (!page) {
+        // Out of reach: the last answer of this filter, marked as such, so the door can still open
+        // an event from its kept lists.
+        if (BackendReach::instance().offline()) {
+            if (std::optional<EventsPage> kept = keptEvents(userId, filter)) {
+                DevLog::write(u"[Offline] Eventos da última resposta guardada: "_s + filter);
+                m_loadedEvents = *kept;
+                setShowingKept(true);
+                queueState(EventsLoaded, *kept);
+                co_return;
+            }
+        }
+        setShowingKept(false);
         queueState(EventsError, {}, u"Falha ao carregar eventos: "_s + page.failureText());
     } else if (page->isEmpty()) {
+        setShowingKept(false);
         queueState(EventsError, {}, u"Nenhum evento encontrado"_s);
     } else {
+        keepEvents(userId, filter, *page);
         m_loadedEvents = *page;
+        setShowingKept(false);
         queueState(EventsLoaded, *page);
     }
+}
+
+QString EventsController::keptKey(const QString &userId, const QString &filter)
+{
+    return PreferenceKeys::EventsKeptPrefix + userId + u'_' + filter;
+}
+
+void EventsController::keepEvents(const QString &userId, const QString &filter, const EventsPage &page)
+{
+    // An event's access token is a credential: it stays in memory and is not written down.
+    QJsonObject json = page.toJson();
+    QJsonArray nodes = json.value(u"nodes"_s).toArray();
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        QJsonObject node = nodes.at(i).toObject();
+        node.insert(u"access_token"_s, QJsonValue::Null);
+        nodes.replace(i, node);
+    }
+    json.insert(u"nodes"_s, nodes);
+    try {
+        PreferencesStore::instance().setValue(keptKey(userId, filter),
+                                              QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    } catch (...) {
+        DevLog::write(u"[Offline] Falha ao guardar os eventos: "_s, describeException(std::current_exception()));
+    }
+}
+
+std::optional<EventsPage> EventsController::keptEvents(const QString &userId, const QString &filter)
+{
+    try {
+        const std::optional<QString> text = PreferencesStore::instance().value(keptKey(userId, filter));
+        if (!text)
+            return std::nullopt;
+        const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8());
+        if (!json.isObject())
+            return std::nullopt;
+        EventsPage page = EventsPage::fromJson(json.object());
+        if (page.isEmpty())
+            return std::nullopt;
+        return page;
+    } catch (...) {
+        DevLog::write(u"[Offline] Eventos guardados ilegíveis: "_s, describeException(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+void EventsController::setShowingKept(bool kept)
+{
+    if (m_showingKept == kept)
+        return;
+    m_showingKept = kept;
+    Q_EMIT showingKeptChanged();
 }
 
 QCoro::Task<> EventsController::endSession()

@@ -27,6 +27,8 @@ class EventsController : public QObject, public QQmlParserStatus
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(QString filter READ filter NOTIFY filterChanged)
+    // The events shown are the last answer kept for this filter: the backend is out of reach.
+    Q_PROPERTY(bool showingKept READ showingKept NOTIFY showingKeptChanged)
     // The cards of the EventsLoaded state (manageable events only).
     Q_PROPERTY(EventListModel *events READ events CONSTANT)
     // The two values of `filter`, for the screen's toggles.
@@ -72,11 +74,13 @@ public:
     static QJsonObject variablesFor(const QString &filter);
     // Throws AppError("Erro ao buscar eventos") on any failure of the query or of its answer.
     static QCoro::Task<EventsPage> fetchEvents(QJsonObject variables);
+    bool showingKept() const { return m_showingKept; }
 
 Q_SIGNALS:
     void screenChanged();
     void stateChanged();
     void filterChanged();
+    void showingKeptChanged();
 
 private:
     // Signs out for a missing or rejected session. When the backend does not confirm the sign-out, the
@@ -84,6 +88,11 @@ private:
     QCoro::Task<> endSession();
     // State changes are applied after the current frame, in the order they were made.
     void queueState(State state, std::optional<EventsPage> page = {}, const QString &message = {});
+    // The last answer of each filter, per user, for a start while the backend is out of reach.
+    static QString keptKey(const QString &userId, const QString &filter);
+    static void keepEvents(const QString &userId, const QString &filter, const EventsPage &page);
+    static std::optional<EventsPage> keptEvents(const QString &userId, const QString &filter);
+    void setShowingKept(bool kept);
     void applyState(State state, const std::optional<EventsPage> &page, const QString &message);
 
     ScreenGuard m_screen;
@@ -92,5 +101,6 @@ private:
     QString m_filter = UpcomingFilter;
     EventsPage m_shownPage;
     std::optional<EventsPage> m_loadedEvents;
+    bool m_showingKept = false;
     EventListModel m_model;
 };

@@ -134,6 +134,20 @@ QCoro::Task<std::optional<EventLists>> ParticipantsRepository::readCached(QStrin
     co_return std::nullopt;
 }
 
+std::optional<Participant> ParticipantsRepository::keptParticipant(const QString &eventId,
+                                                                   const QString &participationId)
+{
+    if (eventId.isEmpty())
+        return std::nullopt;
+    const std::shared_ptr<EventLists> lists = observe(eventId)->value();
+    if (!lists)
+        return std::nullopt;
+    const std::optional<ListedParticipation> listed = lists->find(participationId);
+    if (!listed)
+        return std::nullopt;
+    return Participant::fromListEntry(*listed->entry, listed->channelName, listed->inGuestList);
+}
+
 QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString eventId)
 {
     m_currentEventId = eventId;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eventlists.h"
+#include "participant.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -39,6 +40,9 @@ public:
     static ParticipantsRepository &instance();
 
     EventListsObservable *observe(const QString &eventId);
+    // The participation as the event's latest lists have it (less than its details), for when the
+    // details cannot be loaded; nothing when the lists are not in memory or do not hold it.
+    std::optional<Participant> keptParticipant(const QString &eventId, const QString &participationId);
     QString currentEventId() const { return m_currentEventId; }
 
     // The cached lists at once (the backend is asked in the background), or the backend's answer when

@@ -76,15 +76,7 @@ std::optional<Participant> keptParticipant(const QString &participationId)
     if (!BackendReach::instance().offline())
         return std::nullopt;
     ParticipantsRepository &repository = ParticipantsRepository::instance();
-    if (repository.currentEventId().isEmpty())
-        return std::nullopt;
-    const std::shared_ptr<EventLists> lists = repository.observe(repository.currentEventId())->value();
-    if (!lists)
-        return std::nullopt;
-    const std::optional<ListedParticipation> listed = lists->find(participationId);
-    if (!listed)
-        return std::nullopt;
-    return Participant::fromListEntry(*listed->entry, listed->channelName, listed->inGuestList);
+    return repository.keptParticipant(repository.currentEventId(), participationId);
 }
 } // namespace
 

@@ -98,6 +98,38 @@ private Q_SLOTS:
         QCOMPARE(controller.events()->rowCount(), manageable);
     }
 
+    // Out of reach, the home screen shows the last events answer of the filter, marked as such, and
+    // never the events' access tokens from disk; the next answer replaces it.
+    void outOfReachShowsTheKeptEvents()
+    {
+        signIn();
+        EventsController controller;
+        load(controller, u"PROXIMOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsLoaded);
+        QVERIFY(!controller.showingKept());
+        const qsizetype shown = controller.events()->rowCount();
+        QVERIFY(shown > 0);
+        QString keptText;
+        for (const QString &key : PreferencesStore::instance().keysWithPrefix(u"events_kept_"_s))
+            keptText += PreferencesStore::instance().value(key, QString());
+        QVERIFY(keptText.contains(u"access_token\":null"_s));
+        QVERIFY(!keptText.contains(u"access_token\":\""_s));
+
+        m_emulator.setReachable(false);
+        load(controller, u"PROXIMOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsLoaded);
+        QVERIFY(controller.showingKept());
+        QCOMPARE(controller.events()->rowCount(), shown);
+
+        // A filter with nothing kept fails as before.
+        load(controller, u"PASSADOS"_s);
+        QCOMPARE(controller.state(), EventsController::EventsError);
+
+        m_emulator.setReachable(true);
+        load(controller, u"PROXIMOS"_s);
+        QVERIFY(!controller.showingKept());
+    }
+
     void missingUserIdSignsOutWithoutTheEventsQuery_data()
     {
         QTest::addColumn<QString>("storedId"); // null: absent
@@ -188,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(controller.state(), EventsController::EventsLoaded);
         const qsizetype upcoming = controller.loadedEvents()->nodes().size();
 
-        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
+        // The backend's refusal (a network failure shows the kept answer instead).
+        QVERIFY(m_emulator.injectFault(u"graphqlError"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
         load(controller, u"PROXIMOS"_s);
         QCOMPARE(controller.state(), EventsController::EventsError);
         QCOMPARE(controller.errorMessage(), u"Falha ao carregar eventos: Exception: Erro ao buscar eventos"_s);

@@ -1,0 +1,132 @@
+// The door when the venue's network drops in the middle of the queue: the scans go on from the kept
+// lists, the check-ins wait through a killed and restarted program, and each reaches the backend once
+// when the network is back.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { after, afterEach, before, describe, it } from 'node:test';
+import { startEmulator } from './lib/emulator.mjs';
+import { EMAIL, eventScreen, openEvent, PASSWORD, scan, signIn } from './lib/eventpage.mjs';
+import { repoRoot } from './lib/paths.mjs';
+import { homeScreen } from './lib/screens.mjs';
+import { Walk } from './lib/walk.mjs';
+import { SCREEN, startDisplay } from './lib/x11.mjs';
+
+const require = createRequire(import.meta.url);
+const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
+const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participants/EventLists.graphql'), 'utf8');
+
+const STORED = 'Check-in armazenado localmente';
+const ALREADY_IN = 'Check-in já realizado';
+
+let x11;
+let walk;
+let emulator;
+
+before(async () => {
+  x11 = await startDisplay();
+  emulator = await startEmulator('demo');
+});
+
+afterEach(async () => {
+  await walk?.stop();
+});
+
+after(async () => {
+  await walk?.stop();
+  await emulator?.stop();
+  await x11?.stop();
+});
+
+async function ticketHolders(eventId) {
+  const client = new Client(emulator.base);
+  await client.signIn(EMAIL, PASSWORD);
+  const answer = await client.gql(EVENT_LISTS, { eventId });
+  return answer.body.data.node.tickets.nodes.flatMap((t) => t.participations.nodes);
+}
+
+const network = (body) => emulator.control('POST', '/network', body);
+
+// A scan, then the alert it brings (by its subtitle), then the alert gone again so that the next
+// scan's alert can show.
+async function scanAndSee(w, step, code, subtitle) {
+  await scan(w, code);
+  const alert = { name: new RegExp(subtitle) };
+  await w.waitFor(alert, { timeout: 20000 });
+  // The alert as the operator sees it (it closes by itself after 5 s).
+  await w.see(step, (s, tree) => (tree?.find(alert) ? '' : 'the alert is gone'), { settle: false });
+  const deadline = Date.now() + 15000;
+  while ((await w.find(alert)) && Date.now() < deadline) await sleep(250);
+  assert.equal(await w.find(alert), null, `the "${subtitle}" alert closed by itself`);
+}
+
+const waiting = (count) => `${count} check-in${count === 1 ? '' : 's'} aguardando conexão`;
+
+describe('the door without a network', () => {
+  it('admits listed people from the kept lists and sends each check-in once when the network is back', async () => {
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const holders = await ticketHolders(fixtures.mainEvent);
+    const [first, second] = holders.filter((p) => !p.arrived_at);
+    const alreadyIn = holders.find((p) => p.arrived_at);
+    assert.ok(first && second && alreadyIn, 'two people out and one in');
+
+    walk = new Walk('offline-door', x11, emulator);
+    let w = walk;
+    const home = await signIn(w);
+    await openEvent(w, home);
+    await w.see('opened', (s) => eventScreen(s).problem);
+    // The page's own background: the keyboard is the page's, not a field's.
+    await w.click(150, SCREEN.height - 12);
+    await emulator.forgetRequests();
+
+    await network({ reachable: false, mode: 'drop' });
+    await scanAndSee(w, 'first-stored', `v1_${first.id}`, STORED);
+    await scanAndSee(w, 'second-stored', `v1_${second.id}`, STORED);
+    await scanAndSee(w, 'already-in', `v1_${alreadyIn.id}`, ALREADY_IN);
+    await w.waitFor({ name: 'Offline' });
+    await w.waitFor({ name: waiting(2) });
+    await w.see('waiting-two', (s) => eventScreen(s).problem);
+    assert.equal((await emulator.requests('v2_check_in')).length, 0, 'nothing reached the backend');
+
+    // Killed at the door and started again while the network is still down: the home screen shows
+    // the events it last had, the event opens from its kept lists, and both still wait.
+    process.kill(w.program.child.pid, 'SIGKILL');
+    await w.program.exit;
+    w.start();
+    await w.waitFor({ name: 'Offline: eventos da última conexão' }, { timeout: 30000 });
+    const keptHome = homeScreen(
+      await w.see('kept-events', (s) => {
+        const h = homeScreen(s);
+        return h.problem || (h.cards.length && h.cards.every((c) => c.node) ? '' : 'no event cards');
+      }),
+    );
+    await w.focusWindow();
+    await openEvent(w, keptHome);
+    await w.waitFor({ name: waiting(2) }, { timeout: 20000 });
+    await w.see('restarted-waiting-two', (s) => eventScreen(s).problem);
+
+    // The network comes back: within the retry period both go out, in the order they were taken,
+    // once each, the count goes away and the lists are asked for again.
+    await emulator.forgetRequests();
+    await network({ reachable: true });
+    const deadline = Date.now() + 40000;
+    let operations = [];
+    while (Date.now() < deadline) {
+      operations = await emulator.operations();
+      const sentAt = operations.lastIndexOf('v2_check_in');
+      if (sentAt >= 0 && operations.indexOf('EventLists', sentAt) > sentAt && !(await w.find({ name: /aguardando conexão/ }))) break;
+      await sleep(500);
+    }
+    const sent = await emulator.requests('v2_check_in');
+    assert.deepEqual(sent.map((r) => r.json.variables.id), [first.id, second.id], 'each once, in order');
+    assert.equal(await w.find({ name: /aguardando conexão/ }), null, 'the waiting count went away');
+    assert.ok(operations.indexOf('EventLists', operations.lastIndexOf('v2_check_in')) > 0, `the lists were asked for again: ${operations}`);
+    await w.see('sent', (s) => eventScreen(s).problem);
+    for (const person of [first, second]) {
+      const state = await emulator.control('GET', `/participations/${person.id}`);
+      assert.ok(state.arrived_at, `${person.participant_name} is in at the backend`);
+    }
+  });
+});
