@@ -28,6 +28,15 @@ Popup {
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
 
+    function spokenText() {
+        let parts = []
+        for (const text of [alert.title, alert.subtitle, alert.body]) {
+            if (text.length > 0)
+                parts.push(text)
+        }
+        return parts.join(". ")
+    }
+
     Timer {
         interval: 5000
         running: alert.opened
@@ -38,7 +47,7 @@ Popup {
         spacing: 0
         // Read out whole by a screen reader: title, subtitle and body.
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: [alert.title, alert.subtitle, alert.body].filter(text => text.length > 0).join(". ")
+        Accessible.name: alert.spokenText()
 
         ColumnLayout {
             Layout.fillWidth: true

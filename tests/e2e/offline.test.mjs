@@ -129,4 +129,70 @@ describe('the door without a network', () => {
       assert.ok(state.arrived_at, `${person.participant_name} is in at the backend`);
     }
   });
+
+  it('lists a check-in refused when it was sent, and asks before Sair leaves check-ins unsent', async () => {
+    await emulator.control('POST', '/reset', { scenario: 'demo' });
+    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const holders = (await ticketHolders(fixtures.mainEvent)).filter((p) => !p.arrived_at);
+    const [refused, warmUp, kept] = holders;
+
+    walk = new Walk('offline-refused', x11, emulator);
+    const w = walk;
+    const home = await signIn(w);
+    await openEvent(w, home);
+    await w.see('opened', (s) => eventScreen(s).problem);
+    await w.click(150, SCREEN.height - 12);
+
+    // Another door checks a person in after this one has loaded its lists; then the network drops
+    // here. The first scan finds that out (and may have reached the backend); the next is decided at
+    // once from the kept lists, which still show the person out.
+    const otherDoor = new Client(emulator.base);
+    await otherDoor.signIn(EMAIL, PASSWORD);
+    await otherDoor.gql(fs.readFileSync(path.join(repoRoot, 'src/features/checkin/v2_check_in.graphql'), 'utf8'), {
+      id: refused.id,
+      event_id: fixtures.mainEvent,
+    });
+    await network({ reachable: false, mode: 'drop' });
+    await scanAndSee(w, 'stored-warm-up', `v1_${warmUp.id}`, STORED);
+    await scanAndSee(w, 'stored', `v1_${refused.id}`, STORED);
+    await network({ reachable: true });
+
+    // When ours is sent the backend refuses it: the header offers the list, with the person and why.
+    const button = { role: 'push button', name: '1 check-in recusado pelo servidor' };
+    await w.waitFor(button, { timeout: 40000 });
+    await w.press(button);
+    const escaped = refused.participant_name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    await w.waitFor({ name: new RegExp(`^${escaped}: O check-in deste ingresso já foi realizado em `) });
+    await w.see('refused-list', (s, tree) => (tree?.find({ role: 'push button', name: 'Limpar lista' }) ? '' : 'no list'));
+    await w.press({ role: 'push button', name: 'Limpar lista' });
+    await w.see('refused-cleared', (s, tree) => (tree?.find({ role: 'push button', name: /recusado/ }) ? 'the header still offers the list' : ''));
+
+    // A check-in waits; "Sair" asks first, and staying keeps it.
+    await network({ reachable: false, mode: 'drop' });
+    await scanAndSee(w, 'stored-again', `v1_${kept.id}`, STORED);
+    await w.press({ role: 'push button', name: 'Conta e configurações' });
+    await w.press({ role: 'list item', name: 'Sair' });
+    await w.waitFor({ role: 'push button', name: 'Continuar conectado' });
+    await w.see('sign-out-question', (s, tree) => (tree?.find({ role: 'push button', name: 'Sair e descartar' }) ? '' : 'no question'));
+    await w.press({ role: 'push button', name: 'Continuar conectado' });
+    await w.waitFor({ name: waiting(1) });
+
+    // Leaving while the backend cannot confirm the sign-out loses nothing either: still signed in,
+    // the check-in still waits, and it goes out when the network is back. (The menu stays open
+    // under the question.)
+    if (!(await w.find({ role: 'list item', name: 'Sair' }))) await w.press({ role: 'push button', name: 'Conta e configurações' });
+    await w.press({ role: 'list item', name: 'Sair' });
+    await w.press({ role: 'push button', name: 'Sair e descartar' });
+    await sleep(3000);
+    await w.waitFor({ name: waiting(1) });
+    // A click beside the menu closes it.
+    await w.click(150, SCREEN.height - 12);
+    await emulator.forgetRequests();
+    await network({ reachable: true });
+    const deadline = Date.now() + 40000;
+    while ((await w.find({ name: /aguardando conexão/ })) && Date.now() < deadline) await sleep(500);
+    const sent = await emulator.requests('v2_check_in');
+    assert.deepEqual(sent.map((r) => r.json.variables.id), [kept.id], 'the kept check-in went out once');
+    await w.see('kept-sent', (s) => eventScreen(s).problem);
+  });
 });

@@ -59,9 +59,10 @@ async function controls(w) {
   const tree = await w.tree();
   const printCheckin = tree.find({ role: 'check box', name: 'Imprimir check-in' });
   const argox = tree.find({ role: 'check box', name: 'Impressora argox' });
+  const offline = tree.find({ role: 'check box', name: 'Check-in offline' });
   const choosers = tree.findAll({ role: 'combo box' });
-  assert.ok(printCheckin && argox && choosers.length === 3, `the dialog's controls in the tree: ${tree.summary()}`);
-  return { printCheckin, argox, chooser3: choosers[2], boxes: [printCheckin, argox] };
+  assert.ok(printCheckin && argox && offline && choosers.length === 3, `the dialog's controls in the tree: ${tree.summary()}`);
+  return { printCheckin, argox, offline, chooser3: choosers[2], boxes: [printCheckin, argox, offline] };
 }
 
 // What the operator sees of the choices: the two boxes (as drawn) and the third chooser's face.
@@ -71,7 +72,12 @@ function around(node, halfWidth, halfHeight, dx = 0) {
 
 // The state the tree reports: which boxes are ticked and what the third chooser shows.
 function choices(c) {
-  return { printCheckin: c.printCheckin.states.includes('checked'), argox: c.argox.states.includes('checked'), third: c.chooser3.name };
+  return {
+    printCheckin: c.printCheckin.states.includes('checked'),
+    argox: c.argox.states.includes('checked'),
+    offline: c.offline.states.includes('checked'),
+    third: c.chooser3.name,
+  };
 }
 
 async function signIn(w) {
@@ -123,9 +129,9 @@ describe('print settings', () => {
     });
     const picked = choices(await controls(w));
     assert.deepEqual(
-      [picked.printCheckin, picked.argox],
-      [!first.printCheckin, !first.argox],
-      `both boxes flipped: ${JSON.stringify(first)} → ${JSON.stringify(picked)}`,
+      [picked.printCheckin, picked.argox, picked.offline],
+      [!first.printCheckin, !first.argox, !first.offline],
+      `every box flipped: ${JSON.stringify(first)} → ${JSON.stringify(picked)}`,
     );
     assert.notEqual(picked.third, first.third, 'the third chooser shows another entry');
 

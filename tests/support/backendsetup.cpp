@@ -2,10 +2,12 @@
 
 #include "awaittask.h"
 #include "backendemulator.h"
+#include "core/backend/backendreach.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
 #include "features/auth/logincontroller.h"
+#include "features/checkin/offlinequeue.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,9 @@ bool BackendSetup::startClean(BackendEmulator &emulator, const QString &scenario
     GraphQLGateway::resetAllForTesting();
     PreferencesStore::instance().clear();
     QDir(GraphQLGateway::cookieFolder()).removeRecursively();
+    // Nothing of the last test's outage or queue is left: the backend answers, nothing waits.
+    BackendReach::instance().setOfflineForTesting(false);
+    OfflineQueue::resetForTesting();
     return true;
 }
 

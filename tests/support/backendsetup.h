@@ -13,7 +13,8 @@ namespace BackendSetup {
 bool pointAt(const QString &dir, const QString &apiUrl, const QString &webhookAviso = {},
              const QString &webhookErro = {});
 
-// Resets the emulator to the scenario, forgets the gateways, empties the preferences and removes the
+// Resets the emulator to the scenario, forgets the gateways, empties the preferences (and with them
+// the queue of check-ins waiting for the backend), takes the backend as reachable and removes the
 // cookie folder.
 bool startClean(BackendEmulator &emulator, const QString &scenario = QStringLiteral("demo"));
 

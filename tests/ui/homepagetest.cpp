@@ -227,7 +227,8 @@ private Q_SLOTS:
 
     void pullingDownReloadsFromTheErrorState()
     {
-        QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
+        // The backend's refusal: a network failure would show the last events kept instead.
+        QVERIFY(m_emulator.injectFault(u"graphqlError"_s, 1, {{u"operation"_s, u"ViewerEvents"_s}}));
         QMetaObject::invokeMethod(controller(), "reload");
         QTRY_COMPARE_WITH_TIMEOUT(state(), EventsController::EventsError, 10000);
         QVERIFY(!item(u"eventsMessage"_s)->property("text").toString().isEmpty());

@@ -2,4 +2,5 @@ list(APPEND orvo_sources
     core/storage/preferencekeys.h
     core/storage/preferencesstore.h core/storage/preferencesstore.cpp
     core/storage/unsentwork.h core/storage/unsentwork.cpp
+    core/storage/offlineswitch.h core/storage/offlineswitch.cpp
 )

@@ -6,6 +6,7 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "features/participants/participantcache.h"
@@ -59,7 +60,7 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
         source.init();
         // With check-in offline on, a backend that does not answer in time is taken as out of reach:
         // the door goes on from the kept lists instead of waiting minutes.
-        if (OfflineCheckin::enabled())
+        if (OfflineSwitch::on())
             source.setDeadline(std::chrono::milliseconds(OfflineDeadlineMs));
         QJsonObject variables;
         variables.insert(u"event_id"_s, eventId);
@@ -123,7 +124,7 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
         co_return CheckinEntity::failure(u"Código sem identificador de participação"_s);
 
     CheckinEntity entity;
-    const bool offlineOn = OfflineCheckin::enabled();
+    const bool offlineOn = OfflineSwitch::on();
     std::optional<CheckinEntity> decided;
     // Known to be out of reach: the door does not wait for the network to say so again (the queue's
     // sender finds out when it is back).

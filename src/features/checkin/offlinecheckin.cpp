@@ -4,25 +4,9 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
-#include "core/storage/preferencekeys.h"
-#include "core/storage/preferencesstore.h"
 #include "features/participants/participantsrepository.h"
 
 using namespace Qt::StringLiterals;
-
-bool OfflineCheckin::enabled()
-{
-    try {
-        return PreferencesStore::instance().value(PreferenceKeys::CheckinOffline) != u"false"_s;
-    } catch (...) {
-        return true;
-    }
-}
-
-void OfflineCheckin::setEnabled(bool on)
-{
-    PreferencesStore::instance().setValue(PreferenceKeys::CheckinOffline, on ? u"true"_s : u"false"_s);
-}
 
 std::optional<CheckinEntity> OfflineCheckin::decide(const QString &participationId, const QString &eventId,
                                                     bool fromLists, const LabelOverrides &overrides,

@@ -12,10 +12,6 @@
 // memory, and queued for the backend (see OfflineQueue, OfflineSender).
 namespace OfflineCheckin {
 
-// The switch in the print settings: on unless the store says "false".
-bool enabled();
-void setEnabled(bool on);
-
 // Our own refusal for a code that is not in the kept lists of the event.
 inline const QString NotListedMessage = QStringLiteral("Ingresso não encontrado na lista deste evento.");
 inline const QString NotStoredMessage = QStringLiteral("Sem conexão com o servidor, e o check-in não pôde ser "

@@ -21,16 +21,15 @@ namespace {
 
 const QString CheckedCode = u"checked"_s;
 
-// What the operator reads of a refusal: the alert's title, with the backend's own texts after it.
+// What the operator reads of a refusal: the backend's own texts, or the alert's words for its code
+// when it sent none.
 QString reasonOf(const CheckinEntity &entity)
 {
-    const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
     const QStringList errors = entity.errors.value_or(QStringList());
     if (!errors.isEmpty())
-        return alert.title + u" ("_s + errors.join(u", "_s) + u')';
-    if (!entity.checkinCode)
-        return alert.body;
-    return alert.title;
+        return errors.join(u' ');
+    const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
+    return entity.checkinCode ? alert.title : alert.body;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/apperror.h"
 #include "core/attempt.h"
 #include "core/backend/backendreach.h"
+#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -128,7 +129,7 @@ QCoro::Task<> ParticipantDetailsController::loadTask()
         co_return;
     }
     // Out of reach: the card shows what the event's kept lists know of the person.
-    if (!loaded && BackendReach::instance().offline()) {
+    if (!loaded && BackendReach::instance().offline() && OfflineSwitch::on()) {
         if (std::optional<Participant> kept = ParticipantsRepository::instance().keptParticipant(eventId(), id)) {
             setState(Loaded, *kept);
             co_return;

@@ -6,6 +6,7 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -111,7 +112,7 @@ QCoro::Task<> EventsController::load(QString filter)
     if (!page) {
         // Out of reach: the last answer of this filter, marked as such, so the door can still open
         // an event from its kept lists.
-        if (BackendReach::instance().offline()) {
+        if (BackendReach::instance().offline() && OfflineSwitch::on()) {
             if (std::optional<EventsPage> kept = keptEvents(userId, filter)) {
                 DevLog::write(u"[Offline] Eventos da última resposta guardada: "_s + filter);
                 m_loadedEvents = *kept;

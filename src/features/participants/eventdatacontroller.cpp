@@ -7,6 +7,7 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -105,7 +106,7 @@ QCoro::Task<EventData> fetchEventData(QString eventId)
     variables.insert(u"eventId"_s, eventId);
     const QString document = graphqlDocument(u"participants/EventData"_s);
     const GraphQLResult result = co_await source.query(document, variables);
-    if (result.backendUnreachable()) {
+    if (result.backendUnreachable() && OfflineSwitch::on()) {
         // Out of reach: the page opens from the event's last answer, with its kept lists.
         if (std::optional<EventData> kept = keptEventData(eventId)) {
             DevLog::write(u"[Offline] Evento aberto a partir da última resposta guardada: "_s + eventId);

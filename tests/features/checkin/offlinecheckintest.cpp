@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqlgateway.h"
+#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(status.refused().size(), 1);
         const RefusedRow row = status.refused().first().value<RefusedRow>();
         QCOMPARE(row.name, name);
-        QVERIFY2(row.reason.startsWith(u"O check-in deste ingresso já foi realizado!"_s), qPrintable(row.reason));
+        QVERIFY2(row.reason.startsWith(u"O check-in deste ingresso já foi realizado em "_s), qPrintable(row.reason));
 
         // Kept across a restart, until the operator clears it.
         PreferencesStore::resetForTesting();
@@ -372,14 +373,14 @@ private Q_SLOTS:
     // Switched off, a check-in without the backend fails as it always did: nothing is kept.
     void switchedOffTheDoorWaitsForTheBackend()
     {
-        OfflineCheckin::setEnabled(false);
+        OfflineSwitch::set(false);
         const QString id = fixture(u"absentTicket"_s);
         m_emulator.setReachable(false);
         checkIn(id);
         QVERIFY(OfflineQueue::instance().isEmpty());
         QCOMPARE(lastMessage().text, CheckinMessages::NotConfirmedBody);
         QVERIFY(!presentInLists(*m_eventData, id));
-        OfflineCheckin::setEnabled(true);
+        OfflineSwitch::set(true);
     }
 };
 

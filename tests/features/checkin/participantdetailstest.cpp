@@ -1,6 +1,7 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
+#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
@@ -258,25 +259,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("participation");
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<QString>("errorStart");
+        QTest::addColumn<bool>("offlineOn");
+        QTest::addColumn<QString>("errorStart"); // empty: the card of the kept lists
         // The operator's message, never the technical account of the failure.
-        QTest::newRow("backend fails") << u"absentTicket"_s << u"http500"_s
-                                       << u"Falha de conexão. Verifique sua internet."_s;
+        QTest::newRow("backend fails, check-in offline off")
+            << u"absentTicket"_s << u"http500"_s << false << u"Falha de conexão. Verifique sua internet."_s;
+        QTest::newRow("backend fails: the kept lists' card") << u"absentTicket"_s << u"http500"_s << true << QString();
         QTest::newRow("unknown participation")
-            << u"00000000-dead-4bee-8000-000000000000"_s << QString() << u"One or more nodes were not found"_s;
+            << u"00000000-dead-4bee-8000-000000000000"_s << QString() << true << u"One or more nodes were not found"_s;
     }
 
     void loadFailuresAreShown()
     {
         QFETCH(QString, participation);
         QFETCH(QString, fault);
+        QFETCH(bool, offlineOn);
         QFETCH(QString, errorStart);
+        OfflineSwitch::set(offlineOn);
         const QString id = fixture(participation).isEmpty() ? participation : fixture(participation);
         if (!fault.isEmpty())
             QVERIFY(m_emulator.injectFault(fault, 1, {{u"operation"_s, u"InvitationDetails"_s}}));
         QList<Print> prints;
         auto panel = panelFor(id, false, &prints);
         awaitTask(panel->loadTask());
+        if (errorStart.isEmpty()) {
+            const std::optional<ListedParticipation> listed = m_eventData->lists()->find(id);
+            QVERIFY(listed);
+            QCOMPARE(panel->state(), ParticipantDetailsController::Loaded);
+            QCOMPARE(panel->details().name, listed->entry->participantName());
+            return;
+        }
         QCOMPARE(panel->state(), ParticipantDetailsController::Error);
         QVERIFY2(panel->errorText().startsWith(errorStart), qPrintable(panel->errorText()));
         QVERIFY(panel->details() == ParticipantDetailsView());
