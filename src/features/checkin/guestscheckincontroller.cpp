@@ -1,12 +1,15 @@
 #include "guestscheckincontroller.h"
 
 #include "checkinfeedback.h"
+#include "checkinmessages.h"
 #include "core/apperror.h"
 #include "core/attempt.h"
 #include "core/datedisplay.h"
 #include "core/zone.h"
 #include "features/participants/participantdetailsservice.h"
+#include "features/participants/participantsrepository.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <optional>
@@ -88,11 +91,17 @@ QCoro::Task<> GuestsCheckinController::loadTask()
         const Attempt<Participant> guest = co_await attempt(ParticipantDetailsService::loadInvitation(id));
         if (!self)
             co_return;
-        if (!guest) {
-            failure = guest.failureText();
-            break;
+        if (guest) {
+            guests.append(*guest);
+            continue;
         }
-        guests.append(*guest);
+        // Out of reach: the guest as the event's kept lists have it.
+        if (std::optional<Participant> kept = ParticipantsRepository::instance().keptParticipant(m_eventId, id)) {
+            guests.append(*kept);
+            continue;
+        }
+        failure = guest.failureText();
+        break;
     }
     if (!self)
         co_return;
@@ -120,25 +129,39 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     CheckinService service(m_startLabelPrint);
     bool changed = false;
     bool lagging = false;
+    std::optional<CheckinMessages::Alert> offlineOutcome;
     if (arrived) {
         const Attempt<CheckinService::UndoDone> undone = co_await attempt(service.requestUndo(guestId, m_eventId));
         changed = bool(undone);
         lagging = undone && undone->localCopyLagging;
     } else {
         const Attempt<CheckinEntity> sent = co_await attempt(service.requestCheckIn(guestId, m_eventId, true));
-        changed = sent && !sent->isError;
+        changed = sent && (!sent->isError || sent->storedOffline());
         lagging = sent && sent->localCopyLagging;
+        if (sent && sent->offlineDecision)
+            offlineOutcome = CheckinMessages::alertFor(*sent);
     }
     // The row shows the guest as the backend has it now; a guest that cannot be reloaded counts as
-    // not changed.
+    // not changed. Out of reach, the kept lists' guest with the change made here.
     std::optional<Participant> reloaded;
     if (changed) {
         const Attempt<Participant> guest = co_await attempt(ParticipantDetailsService::loadInvitation(guestId));
-        if (guest)
+        if (guest) {
             reloaded = *guest;
+        } else if (std::optional<Participant> kept =
+                       ParticipantsRepository::instance().keptParticipant(m_eventId, guestId)) {
+            kept->checked = !arrived;
+            kept->arrivedAt =
+                arrived ? std::nullopt : std::optional(QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+            reloaded = *kept;
+        }
     }
     if (!self)
         co_return;
+    // Decided without the backend: the outcome is told, the row alone cannot say it waits.
+    if (offlineOutcome)
+        Q_EMIT message(OperatorMessage::alert(offlineOutcome->kind, offlineOutcome->body, offlineOutcome->title,
+                                              offlineOutcome->subtitle));
     if (lagging)
         Q_EMIT message(CheckinService::localCopyLaggingMessage());
     if (!arrived)

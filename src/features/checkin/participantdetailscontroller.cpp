@@ -6,8 +6,6 @@
 #include "checkinmessages.h"
 #include "core/apperror.h"
 #include "core/attempt.h"
-#include "core/backend/backendreach.h"
-#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -129,7 +127,7 @@ QCoro::Task<> ParticipantDetailsController::loadTask()
         co_return;
     }
     // Out of reach: the card shows what the event's kept lists know of the person.
-    if (!loaded && BackendReach::instance().offline() && OfflineSwitch::on()) {
+    if (!loaded) {
         if (std::optional<Participant> kept = ParticipantsRepository::instance().keptParticipant(eventId(), id)) {
             setState(Loaded, *kept);
             co_return;

@@ -2,10 +2,12 @@
 
 #include "cacheworker.h"
 #include "core/apperror.h"
+#include "core/backend/backendreach.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "core/storage/offlineswitch.h"
 #include "core/zone.h"
 #include "eventlistsreader.h"
 #include "participantcache.h"
@@ -137,7 +139,7 @@ QCoro::Task<std::optional<EventLists>> ParticipantsRepository::readCached(QStrin
 std::optional<Participant> ParticipantsRepository::keptParticipant(const QString &eventId,
                                                                    const QString &participationId)
 {
-    if (eventId.isEmpty())
+    if (eventId.isEmpty() || !BackendReach::instance().offline() || !OfflineSwitch::on())
         return std::nullopt;
     const std::shared_ptr<EventLists> lists = observe(eventId)->value();
     if (!lists)

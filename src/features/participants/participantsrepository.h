@@ -41,7 +41,8 @@ public:
 
     EventListsObservable *observe(const QString &eventId);
     // The participation as the event's latest lists have it (less than its details), for when the
-    // details cannot be loaded; nothing when the lists are not in memory or do not hold it.
+    // details cannot be loaded: only while the backend is out of reach and check-in offline is on,
+    // and nothing when the lists are not in memory or do not hold it.
     std::optional<Participant> keptParticipant(const QString &eventId, const QString &participationId);
     QString currentEventId() const { return m_currentEventId; }
 

@@ -2,10 +2,8 @@
 
 #include "core/apperror.h"
 #include "core/attempt.h"
-#include "core/backend/backendreach.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/devlog.h"
-#include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -74,8 +72,6 @@ namespace {
 // The participation as the open event's kept lists have it, while the backend is out of reach.
 std::optional<Participant> keptParticipant(const QString &participationId)
 {
-    if (!BackendReach::instance().offline() || !OfflineSwitch::on())
-        return std::nullopt;
     ParticipantsRepository &repository = ParticipantsRepository::instance();
     return repository.keptParticipant(repository.currentEventId(), participationId);
 }

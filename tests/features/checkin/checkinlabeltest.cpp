@@ -88,6 +88,39 @@ private Q_SLOTS:
         QVERIFY2(codes.first().endsWith(u"?id="_s + id), qPrintable(codes.first()));
     }
 
+    // With the network gone the check-in is kept for later and the label still comes out, made from
+    // what the event's kept lists know: the name and the person's code.
+    void labelComesOutWithoutTheBackend()
+    {
+        const QString id = m_emulator.fixture(u"absentTicket"_s);
+        const QStringList words =
+            m_emulator.participation(id).value(u"participant_name"_s).toString().split(u' ', Qt::SkipEmptyParts);
+        QVERIFY(words.size() >= 2);
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"true"_s);
+        EventDataController eventData;
+        eventData.open(m_emulator.fixture(u"mainEvent"_s));
+        QTRY_COMPARE(eventData.participantsState(), EventDataController::ParticipantsLoaded);
+        const qsizetype jobsBefore = m_spooler.jobs(Label).size();
+        m_emulator.setReachable(false);
+
+        CheckinOperations operations;
+        operations.setEventData(&eventData);
+        QSignalSpy finished(&operations, &CheckinOperations::finished);
+        operations.submitScannedCode(u"v1_"_s + id);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_spooler.jobs(Label).size(), jobsBefore + 1, JobWaitMs);
+        m_emulator.setReachable(true);
+        const QString job = m_spooler.jobs(Label).last();
+        QCOMPARE(PdfProbe::textLines(job).value(0), words.first() + u' ' + words.last());
+        const QString png = m_dir.filePath(u"offline-label.png"_s);
+        QVERIFY(PdfProbe::renderPng(job, png));
+        const QStringList codes = PdfProbe::qrTexts(png);
+        QCOMPARE(codes.size(), 1);
+        QVERIFY2(codes.first().endsWith(id), qPrintable(codes.first()));
+        QVERIFY(m_emulator.participation(id).value(u"arrived_at"_s).isNull());
+    }
+
     // A guest-list invitation gets its label too: scanned (the answer names the kind) or checked in
     // from a row of the lists tab. Its details are loaded as an invitation, not as a ticket.
     void listGuestGetsALabel_data()
