@@ -34,6 +34,11 @@ QString reasonOf(const CheckinEntity &entity)
 
 } // namespace
 
+OfflineSender::OfflineSender()
+{
+    m_retry.setInterval(RetryIntervalMs);
+}
+
 OfflineSender &OfflineSender::instance()
 {
     static auto *sender = new OfflineSender;
@@ -45,7 +50,6 @@ void OfflineSender::start()
     if (m_started)
         return;
     m_started = true;
-    m_retry.setInterval(RetryIntervalMs);
     connect(&m_retry, &QTimer::timeout, this, &OfflineSender::trigger);
     connect(&BackendReach::instance(), &BackendReach::answered, this, [this] {
         if (!OfflineQueue::instance().isEmpty())

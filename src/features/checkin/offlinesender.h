@@ -34,7 +34,7 @@ Q_SIGNALS:
     void passFinished();
 
 private:
-    using QObject::QObject;
+    OfflineSender();
     void trigger();
     void updateTimer();
     QCoro::Task<> probe();

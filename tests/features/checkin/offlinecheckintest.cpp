@@ -382,6 +382,24 @@ private Q_SLOTS:
         QVERIFY(!presentInLists(*m_eventData, id));
         OfflineSwitch::set(true);
     }
+
+    // Out of reach with nothing waiting, the sender still asks the backend now and then, so the door
+    // notices by itself that it is back. (Last: once started, the sender keeps watching.)
+    void aProbeFindsTheBackendBack()
+    {
+        m_emulator.setReachable(false);
+        BackendReach::instance().setOfflineForTesting(true);
+        OfflineSender::instance().setRetryInterval(300);
+        OfflineSender::instance().start();
+        QTest::qWait(1000);
+        QVERIFY(BackendReach::instance().offline());
+        QVERIFY(m_emulator.refusedWhileCut() > 0);
+
+        m_emulator.setReachable(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!BackendReach::instance().offline(), 5000);
+        QVERIFY(!m_emulator.requests(u"probe"_s).isEmpty());
+        OfflineSender::instance().setRetryInterval(OfflineSender::RetryIntervalMs);
+    }
 };
 
 QTEST_GUILESS_MAIN(OfflineCheckinTest)
