@@ -212,9 +212,11 @@ describe('event page', () => {
     await w.see('searched', (s) => {
       const p = eventScreen(s);
       if (p.problem) return p.problem;
-      if (!p.searchHasText || p.rows < 1) return `no rows for the search: ${describe_(p)}`;
+      // The field holds the text (as the tree reads it), whichever phase its cursor blinks in.
+      if ((!p.searchHasText && p.searchText !== 'falc') || p.rows < 1) return `no rows for the search: ${describe_(p)}`;
       return difference(scrolled, opened.list, s, p.list) > 2 ? '' : 'the rows did not change';
-    }, { timeout: 30000 });
+      // The focused field's cursor blinks: two shots in a row need not match here, the rows say enough.
+    }, { timeout: 30000, settle: false });
     await w.type('zzzz');
     await w.see('no-match', (s) => {
       const p = eventScreen(s);

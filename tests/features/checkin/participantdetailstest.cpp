@@ -6,6 +6,7 @@
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
 #include "features/checkin/guestscheckincontroller.h"
+#include "features/checkin/offlinequeue.h"
 #include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/cacheworker.h"
 #include "features/participants/eventdatacontroller.h"
@@ -427,6 +428,40 @@ private Q_SLOTS:
             // The host's own "Presentes" follows without reopening the panel.
             QCOMPARE(host->details().guestPresentCount, guestsInBefore + (arrive ? 1 : 0));
         }
+    }
+
+    // Without the backend the guests come from the event's kept lists, and a guest checked in there
+    // waits in the queue with the door told so.
+    void guestsWithoutTheBackend()
+    {
+        QList<Print> prints;
+        auto host = panelFor(fixture(u"hostWithGuests"_s), true, &prints);
+        awaitTask(host->loadTask());
+        const QString guest = fixture(u"absentGuest"_s);
+        m_emulator.setReachable(false);
+
+        GuestsCheckinController guests;
+        guests.setGuestsIds({guest});
+        guests.setEventId(fixture(u"mainEvent"_s));
+        guests.setLabelPrintStarter([&prints](const QString &id, bool lists, const LabelOverrides &o) {
+            prints.append({id, lists, o});
+        });
+        QList<OperatorMessage> messages;
+        connect(&guests, &GuestsCheckinController::message, &guests,
+                [&messages](const OperatorMessage &message) { messages.append(message); });
+        awaitTask(guests.loadTask());
+        QVERIFY2(guests.errorText().isEmpty(), qPrintable(guests.errorText()));
+        QCOMPARE(guests.rowsOf(GuestsCheckinController::Absent).size(), 1);
+
+        QSignalSpy counted(&guests, &GuestsCheckinController::countChanged);
+        awaitTask(guests.toggleTask(guest));
+        m_emulator.setReachable(true);
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(guests.rowsOf(GuestsCheckinController::Present).size(), 1);
+        QVERIFY(OfflineQueue::instance().contains(guest));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().subtitle, u"Check-in armazenado localmente"_s);
+        QVERIFY(m_emulator.participation(guest)[u"arrived_at"_s].isNull());
     }
 
     void guestsOneByOne()
