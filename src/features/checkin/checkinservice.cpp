@@ -201,14 +201,7 @@ QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString partic
     if (OfflineQueue::instance().contains(participationId)) {
         OfflineQueue::instance().remove(participationId);
         DevLog::write(u"[Offline] Check-in guardado desfeito antes do envio: "_s + participationId);
-        QJsonObject fields;
-        fields.insert(ArrivedAtField, NoArrival);
-        const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
-        if (!updated)
-            logLocalCopyNotSaved(updated.failure());
-        UndoDone done;
-        done.localCopyLagging = !updated;
-        co_return done;
+        co_return co_await markNotArrived(participationId, eventId);
     }
 
     GraphQLResult result;
@@ -250,12 +243,18 @@ QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString partic
         throw AppError(reason.isEmpty() ? UndoFailedMessage : reason);
     }
 
+    const UndoDone done = co_await markNotArrived(participationId, eventId);
+    ParticipantsRepository::instance().reload(eventId);
+    co_return done;
+}
+
+QCoro::Task<CheckinService::UndoDone> CheckinService::markNotArrived(QString participationId, QString eventId)
+{
     QJsonObject fields;
     fields.insert(ArrivedAtField, NoArrival);
     const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
     if (!updated)
         logLocalCopyNotSaved(updated.failure());
-    ParticipantsRepository::instance().reload(eventId);
     UndoDone done;
     done.localCopyLagging = !updated;
     co_return done;

@@ -75,6 +75,8 @@ public:
     static QCoro::Task<CheckinEntity> sendCheckIn(QString participationId, QString eventId);
 
 private:
+    // The undo's mark in the event's cache: no arrival.
+    static QCoro::Task<UndoDone> markNotArrived(QString participationId, QString eventId);
     static void settleQueued(const QString &participationId, const CheckinEntity &entity);
     static void logLocalCopyNotSaved(std::exception_ptr failure);
     static void startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,

@@ -6,6 +6,7 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/keptanswer.h"
 #include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
@@ -16,7 +17,6 @@
 #include "ui/navigator.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -150,31 +150,16 @@ void EventsController::keepEvents(const QString &userId, const QString &filter, 
         nodes.replace(i, node);
     }
     json.insert(u"nodes"_s, nodes);
-    try {
-        PreferencesStore::instance().setValue(keptKey(userId, filter),
-                                              QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
-    } catch (...) {
-        DevLog::write(u"[Offline] Falha ao guardar os eventos: "_s, describeException(std::current_exception()));
-    }
+    KeptAnswer::keep(keptKey(userId, filter), json, u"os eventos"_s);
 }
 
 std::optional<EventsPage> EventsController::keptEvents(const QString &userId, const QString &filter)
 {
-    try {
-        const std::optional<QString> text = PreferencesStore::instance().value(keptKey(userId, filter));
-        if (!text)
-            return std::nullopt;
-        const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8());
-        if (!json.isObject())
-            return std::nullopt;
-        EventsPage page = EventsPage::fromJson(json.object());
-        if (page.isEmpty())
-            return std::nullopt;
-        return page;
-    } catch (...) {
-        DevLog::write(u"[Offline] Eventos guardados ilegíveis: "_s, describeException(std::current_exception()));
+    std::optional<EventsPage> page =
+        KeptAnswer::readAs<EventsPage>(keptKey(userId, filter), u"eventos"_s, &EventsPage::fromJson);
+    if (page && page->isEmpty())
         return std::nullopt;
-    }
+    return page;
 }
 
 void EventsController::setShowingKept(bool kept)

@@ -7,14 +7,12 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/keptanswer.h"
 #include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
-#include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "participantjson.h"
 #include "participantsrepository.h"
-
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -67,35 +65,6 @@ QCoro::Task<> EventDataController::reloadAllTask()
 
 namespace {
 
-void keepEventData(const QString &eventId, const QJsonObject &node)
-{
-    try {
-        PreferencesStore::instance().setValue(PreferenceKeys::EventDataKeptPrefix + eventId,
-                                              QString::fromUtf8(QJsonDocument(node).toJson(QJsonDocument::Compact)));
-    } catch (...) {
-        DevLog::write(u"[Offline] Falha ao guardar os dados do evento: "_s,
-                      describeException(std::current_exception()));
-    }
-}
-
-std::optional<EventData> keptEventData(const QString &eventId)
-{
-    try {
-        const std::optional<QString> text =
-            PreferencesStore::instance().value(PreferenceKeys::EventDataKeptPrefix + eventId);
-        if (!text)
-            return std::nullopt;
-        const QJsonDocument json = QJsonDocument::fromJson(text->toUtf8());
-        if (!json.isObject())
-            return std::nullopt;
-        return EventData::fromJson(json.object());
-    } catch (...) {
-        DevLog::write(u"[Offline] Dados guardados do evento ilegíveis: "_s,
-                      describeException(std::current_exception()));
-        return std::nullopt;
-    }
-}
-
 // The event's own data (name, picture, ticket and list summaries). Throws AppError when the request
 // fails or the answer holds no event.
 QCoro::Task<EventData> fetchEventData(QString eventId)
@@ -108,7 +77,9 @@ QCoro::Task<EventData> fetchEventData(QString eventId)
     const GraphQLResult result = co_await source.query(document, variables);
     if (result.backendUnreachable() && OfflineSwitch::on()) {
         // Out of reach: the page opens from the event's last answer, with its kept lists.
-        if (std::optional<EventData> kept = keptEventData(eventId)) {
+        const std::optional<EventData> kept = KeptAnswer::readAs<EventData>(
+            PreferenceKeys::EventDataKeptPrefix + eventId, u"dados do evento"_s, &EventData::fromJson);
+        if (kept) {
             DevLog::write(u"[Offline] Evento aberto a partir da última resposta guardada: "_s + eventId);
             co_return *kept;
         }
@@ -118,7 +89,7 @@ QCoro::Task<EventData> fetchEventData(QString eventId)
     if (!node.isObject())
         throw AppError(u"Evento inválido: a resposta não trouxe o evento"_s);
     EventData data = EventData::fromJson(node.toObject());
-    keepEventData(eventId, node.toObject());
+    KeptAnswer::keep(PreferenceKeys::EventDataKeptPrefix + eventId, node.toObject(), u"os dados do evento"_s);
     co_return data;
 }
 
