@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     controller->open(eventId);
     waitUntil([&] {
         return controller->participantsState() == EventDataController::ParticipantsLoaded
-            && PreferencesStore::instance().contains(ParticipantCache::key(eventId));
+            && ParticipantCache::contains(eventId);
     });
     const qsizetype people = controller->lists()->peopleCount();
 

@@ -102,6 +102,8 @@ int main(int argc, char **argv)
     const qsizetype people = lists->peopleCount();
 
     QQmlEngine engine;
+    // The program's modules sit under qrc:/ (Orvo/Ui, Orvo/Participants, ...), as the program finds them.
+    engine.addImportPath(u"qrc:/"_s);
     QQmlComponent component(&engine);
     // Beside the module's own files, so that the row delegate is found as it is by the panel.
     component.setData(Stand, QUrl(u"qrc:/Orvo/Participants/ParticipantListBenchStand.qml"_s));

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     const double answerMs = median(times);
     const double nodeAnswerMs = nodeParseMs(answerFile.fileName());
     rows.push_back({u"EventLists answer -> records"_s, answerMs, u"ms"_s, nodeAnswerMs, u"V8 JSON.parse"_s,
-                    answerMs / nodeAnswerMs, u"<= 0.5x"_s});
+                    answerMs / nodeAnswerMs, u"<= 0.35x"_s});
 
     // 2. Memory of the records alone.
     {
@@ -140,18 +140,18 @@ int main(int argc, char **argv)
     controller->open(eventId);
     waitUntil([&] {
         return controller->participantsState() == EventDataController::ParticipantsLoaded
-            && PreferencesStore::instance().contains(ParticipantCache::key(eventId));
+            && ParticipantCache::contains(eventId);
     });
     const qint64 afterOpen = residentBytes();
-    rows.push_back({u"RSS growth, event opened (records + cache text in the store)"_s,
-                    double(afterOpen - beforeOpen) / double(people), u"B/person"_s, 600, u"goal"_s,
-                    double(afterOpen - beforeOpen) / double(people) / 600.0, u"<= 600 B/person"_s});
+    rows.push_back({u"RSS growth, event opened (records; the cache stays in the file)"_s,
+                    double(afterOpen - beforeOpen) / double(people), u"B/person"_s, 400, u"goal"_s,
+                    double(afterOpen - beforeOpen) / double(people) / 400.0, u"<= 400 B/person"_s});
 
     // 4. Cache read at open -> records, against V8 on the cache entry's bytes.
-    const QString cacheText = PreferencesStore::instance().value(ParticipantCache::key(eventId), QString());
+    const QByteArray cacheText = ParticipantCache::readText(eventId).value_or(QByteArray());
     QFile cacheFile(home.filePath(u"cache.json"_s));
     cacheFile.open(QIODevice::WriteOnly);
-    cacheFile.write(cacheText.toUtf8());
+    cacheFile.write(cacheText);
     cacheFile.close();
     times.clear();
     for (int i = 0; i < Runs + 1; ++i) {
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     const double cacheMs = median(times);
     const double nodeCacheMs = nodeParseMs(cacheFile.fileName());
     rows.push_back({u"cache entry -> records (worker, awaited)"_s, cacheMs, u"ms"_s, nodeCacheMs, u"V8 JSON.parse"_s,
-                    cacheMs / nodeCacheMs, u"<= 0.5x"_s});
+                    cacheMs / nodeCacheMs, u"<= 0.35x"_s});
 
     // 5. One check-in on the interface thread: the local effect plus starting the cache update.
     QStringList absent;
@@ -194,13 +194,13 @@ int main(int argc, char **argv)
         {u"check-in, interface thread (median)"_s, checkinMs, u"ms"_s, 2, u"goal"_s, checkinMs / 2, u"<= 2 ms"_s});
     rows.push_back(
         {u"check-in, interface thread (max of 40)"_s, checkinMax, u"ms"_s, 2, u"goal"_s, checkinMax / 2, u"<= 2 ms"_s});
-    rows.push_back({u"check-in, cache rewrite on the worker (median)"_s, median(writes), u"ms"_s, 0, u""_s, -1,
-                    u"off the interface thread"_s});
+    rows.push_back({u"check-in, cache write on the worker (median)"_s, median(writes), u"ms"_s, 20, u"goal"_s,
+                    median(writes) / 20, u"<= 20 ms"_s});
     controller->dispose();
 
     Bench::report(u"Participants benchmark: %1 people, answer %2 bytes, cache entry %3 bytes"_s.arg(people)
                       .arg(answer.size())
-                      .arg(cacheText.toUtf8().size()),
+                      .arg(cacheText.size()),
                   rows, parser.value(u"csv"_s));
     std::fflush(stdout);
     std::_Exit(0); // the worker thread and the network stack are left to the process's end

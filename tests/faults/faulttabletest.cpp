@@ -349,7 +349,8 @@ class FaultTableTest : public QObject
             if (const std::optional<QString> value = PreferencesStore::instance().value(key))
                 now.user.insert(key, *value);
         }
-        now.cacheText = PreferencesStore::instance().value(ParticipantCache::key(mainEvent()));
+        if (const std::optional<QByteArray> text = ParticipantCache::readText(mainEvent()))
+            now.cacheText = QString::fromUtf8(*text);
         if (now.cacheText) {
             try {
                 now.cachePeople = peopleIn(EventLists::fromJsonText(now.cacheText->toUtf8()));
@@ -368,7 +369,7 @@ class FaultTableTest : public QObject
         const bool loaded = waitUntil([&] {
             return eventData->participantsState() == EventDataController::ParticipantsLoaded
                 && eventData->eventState() == EventDataController::EventDataLoaded
-                && PreferencesStore::instance().contains(ParticipantCache::key(mainEvent()));
+                && ParticipantCache::contains(mainEvent());
         });
         if (!loaded)
             qWarning("the event page did not load");

@@ -71,7 +71,7 @@ std::optional<QByteArray> edit(const QString &text, const QString &prefix, const
 {
     QList<bool> matched;
     const std::optional<QByteArray> edited =
-        ParticipantCache::editText(text, {ParticipantCache::Update{prefix, fields}}, &matched);
+        ParticipantCache::editText(text.toUtf8(), {ParticipantCache::Update{prefix, fields}}, &matched);
     FUZZ_CHECK(matched.size() == 1);
     FUZZ_CHECK(edited.has_value() == matched.at(0));
     if (edited)
@@ -95,6 +95,8 @@ void checkArrivalEdits(const QString &text, const EventLists &lists, const QStri
         } catch (const AppError &error) {
             FUZZ_CHECK_SAYING(false, error.message());
         }
+        // Reading the entry folds the arrival straight into the records: the same lists.
+        FUZZ_CHECK(ParticipantCache::foldLists(text.toUtf8(), {{prefix, {{u"arrived_at"_s, arrival}}}}) == after);
         const ParticipationEntry *entry = findEntry(after, prefix);
         FUZZ_CHECK(entry && entry->id() == before->id());
         FUZZ_CHECK(entry->arrivedAt() == ParticipantJson::lenientDate(arrival));

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <optional>
 
-// The process-wide key/value store of the signed-in user, the print settings and the participant
-// caches. All entries are held in memory and every change is written through to a per-user SQLite
-// file (WAL journal, readable by its owner only).
+// The process-wide key/value store of the signed-in user, the print settings and the other small
+// entries. All entries are held in memory and every change is written through to a per-user SQLite
+// file (WAL journal, readable by its owner only). The same file holds the participant caches in tables
+// of their own, which the store creates and clears but never loads (ParticipantCache reads them).
 class PreferencesStore
 {
 public:
@@ -32,10 +33,8 @@ public:
     // Throw AppError when the change cannot be written; memory then keeps the old state.
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
+    // Every entry, the participant caches included, in one transaction.
     void clear();
-    // Memory only: `value` was already written to the file under `key` through another connection
-    // (the participant cache writes its big entries from a worker thread).
-    void adoptWrittenValue(const QString &key, const QString &value) { m_values.insert(key, value); }
 
     QString filePath() const { return m_path; }
 

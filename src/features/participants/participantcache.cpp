@@ -3,137 +3,223 @@
 #include "cacheworker.h"
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
-#include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
-#include "participantjson.h"
 
+#include <QAtomicInteger>
 #include <QCoroFuture>
-#include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
-#include <memory>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Updates asked for while no job of their event has started yet share one job and one write.
-struct Batch
-{
-    QList<ParticipantCache::Update> updates;
-    bool taken = false;
-};
+const QString WriteFailed = u"Falha ao gravar o cache de participantes: "_s;
+const QString ReadFailed = u"Falha ao ler o cache de participantes: "_s;
 
-struct BatchResult
-{
-    QList<bool> matched;
-    std::optional<QString> written;
-};
-
-QMutex batchesMutex;
-QHash<QString, std::shared_ptr<Batch>> &openBatches()
-{
-    static QHash<QString, std::shared_ptr<Batch>> batches;
-    return batches;
-}
-
-// Interface thread: the jobs of each event that have been posted and not yet finished. While there are
-// any, the stored text in the store's memory may be behind the worker's last write.
-QHash<QString, int> &jobsInFlight()
-{
-    static QHash<QString, int> jobs;
-    return jobs;
-}
-
-// Worker thread: the last text it wrote for each event, kept only while jobs of that event are in
-// flight (it is the same string the store holds once adopted).
-QHash<QString, QString> &latestWritten()
-{
-    static QHash<QString, QString> latest;
-    return latest;
-}
-
-// Counts a job of an event as in flight for as long as it lives; the last one to end tells the worker
-// to forget its copy of the text.
-class InFlight
+// A connection to the store's file for one piece of work on the calling thread, closed after it. A
+// fresh one each time: the file may have been replaced since (a damaged one set aside, a test's).
+class Connection
 {
 public:
-    explicit InFlight(QString eventId) : m_eventId(std::move(eventId)) { ++jobsInFlight()[m_eventId]; }
-    ~InFlight()
+    explicit Connection(const QString &databasePath)
+        : m_name(u"orvo-participant-cache-%1-%2"_s.arg(quintptr(QThread::currentThreadId()))
+                     .arg(counter().fetchAndAddRelaxed(1)))
     {
-        if (--jobsInFlight()[m_eventId] == 0) {
-            jobsInFlight().remove(m_eventId);
-            CacheWorker::instance().run([eventId = m_eventId] { latestWritten().remove(eventId); });
-        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(databasePath);
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT="_s + QString::number(PreferencesStore::BusyTimeout.count()));
+        m_open = db.open();
+        if (!m_open)
+            m_error = db.lastError().text();
     }
-    InFlight(const InFlight &) = delete;
-    InFlight &operator=(const InFlight &) = delete;
+    ~Connection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // The open connection; throws AppError with `failure` in front when the file could not be opened.
+    QSqlDatabase database(const QString &failure) const
+    {
+        if (!m_open)
+            throw AppError(failure + m_error);
+        return QSqlDatabase::database(m_name, false);
+    }
 
 private:
-    QString m_eventId;
+    static QAtomicInteger<quint64> &counter()
+    {
+        static QAtomicInteger<quint64> next;
+        return next;
+    }
+
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
 };
+
+void run(QSqlQuery &query, const QString &failure)
+{
+    if (!query.exec())
+        throw AppError(failure + query.lastError().text());
+}
+
+// Runs `work` in one transaction on `db`; rolls back and throws AppError when any of it fails.
+template<typename Work> auto inTransaction(QSqlDatabase db, const QString &failure, Work work)
+{
+    if (!db.transaction())
+        throw AppError(failure + db.lastError().text());
+    try {
+        auto result = work();
+        if (!db.commit())
+            throw AppError(failure + db.lastError().text());
+        return result;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+QJsonObject fieldsOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
 
 } // namespace
 
-QString ParticipantCache::key(const QString &eventId)
+std::optional<ParticipantCache::Stored> ParticipantCache::load(const QString &databasePath, const QString &eventId)
 {
-    return PreferenceKeys::CachePrefix + eventId;
+    const Connection connection(databasePath);
+    QSqlDatabase db = connection.database(ReadFailed);
+    return inTransaction(db, ReadFailed, [&]() -> std::optional<Stored> {
+        QSqlQuery query(db);
+        query.prepare(u"SELECT form, lists FROM participant_lists WHERE event_id = ?"_s);
+        query.addBindValue(eventId);
+        run(query, ReadFailed);
+        if (!query.next())
+            return std::nullopt;
+        if (query.value(0).toInt() != ListsForm) {
+            DevLog::write(u"[Participants] Cache de participantes de outra versão descartado: evento "_s + eventId);
+            QSqlQuery drop(db);
+            drop.prepare(u"DELETE FROM participant_lists WHERE event_id = ?"_s);
+            drop.addBindValue(eventId);
+            run(drop, ReadFailed);
+            drop.prepare(u"DELETE FROM participant_arrivals WHERE event_id = ?"_s);
+            drop.addBindValue(eventId);
+            run(drop, ReadFailed);
+            return std::nullopt;
+        }
+        Stored stored;
+        stored.text = query.value(1).toByteArray();
+        query.finish();
+        query.prepare(u"SELECT participation_id, fields FROM participant_arrivals WHERE event_id = ? ORDER BY seq"_s);
+        query.addBindValue(eventId);
+        run(query, ReadFailed);
+        while (query.next())
+            stored.updates.append(Update{query.value(0).toString(), fieldsOf(query.value(1).toString())});
+        if (query.lastError().isValid())
+            throw AppError(ReadFailed + query.lastError().text());
+        return stored;
+    });
+}
+
+void ParticipantCache::storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text)
+{
+    const Connection connection(databasePath);
+    QSqlDatabase db = connection.database(WriteFailed);
+    inTransaction(db, WriteFailed, [&] {
+        QSqlQuery query(db);
+        query.prepare(u"INSERT INTO participant_lists (event_id, form, lists) VALUES (?, ?, ?) "
+                      "ON CONFLICT(event_id) DO UPDATE SET form = excluded.form, lists = excluded.lists"_s);
+        query.addBindValue(eventId);
+        query.addBindValue(ListsForm);
+        // Bound without a copy: the text outlives the statement.
+        query.addBindValue(QByteArray::fromRawData(text.data(), text.size()));
+        run(query, WriteFailed);
+        query.prepare(u"DELETE FROM participant_arrivals WHERE event_id = ?"_s);
+        query.addBindValue(eventId);
+        run(query, WriteFailed);
+        return true;
+    });
+}
+
+bool ParticipantCache::storeUpdate(const QString &databasePath, const QString &eventId, const Update &update,
+                                   int *pending)
+{
+    const Connection connection(databasePath);
+    QSqlDatabase db = connection.database(WriteFailed);
+    return inTransaction(db, WriteFailed, [&] {
+        QSqlQuery query(db);
+        query.prepare(u"SELECT 1 FROM participant_lists WHERE event_id = ?"_s);
+        query.addBindValue(eventId);
+        run(query, WriteFailed);
+        if (!query.next())
+            return false;
+        query.finish();
+        query.prepare(u"INSERT INTO participant_arrivals (event_id, participation_id, fields) VALUES (?, ?, ?)"_s);
+        query.addBindValue(eventId);
+        query.addBindValue(update.participationId);
+        query.addBindValue(QString::fromUtf8(QJsonDocument(update.fields).toJson(QJsonDocument::Compact)));
+        run(query, WriteFailed);
+        if (pending) {
+            query.prepare(u"SELECT COUNT(*) FROM participant_arrivals WHERE event_id = ?"_s);
+            query.addBindValue(eventId);
+            run(query, WriteFailed);
+            *pending = query.next() ? query.value(0).toInt() : 0;
+        }
+        return true;
+    });
+}
+
+bool ParticipantCache::contains(const QString &eventId)
+{
+    const Connection connection(PreferencesStore::instance().filePath());
+    QSqlQuery query(connection.database(ReadFailed));
+    query.prepare(u"SELECT 1 FROM participant_lists WHERE event_id = ? AND form = ?"_s);
+    query.addBindValue(eventId);
+    query.addBindValue(ListsForm);
+    run(query, ReadFailed);
+    return query.next();
+}
+
+std::optional<QByteArray> ParticipantCache::readText(const QString &eventId)
+{
+    std::optional<Stored> stored = load(PreferencesStore::instance().filePath(), eventId);
+    if (!stored)
+        return std::nullopt;
+    if (stored->updates.isEmpty())
+        return std::move(stored->text);
+    QList<bool> matched;
+    std::optional<QByteArray> edited = editText(stored->text, stored->updates, &matched);
+    return edited ? std::move(*edited) : std::move(stored->text);
 }
 
 std::optional<QJsonObject> ParticipantCache::read(const QString &eventId)
 {
-    const std::optional<QString> text = PreferencesStore::instance().value(key(eventId));
+    const std::optional<QByteArray> text = readText(eventId);
     if (!text)
         return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(*text);
     if (!document.isObject())
         return std::nullopt;
     return document.object();
 }
 
-void ParticipantCache::storeEntry(const QString &databasePath, const QString &entryKey, const QString &value)
-{
-    const QString connection = u"orvo-participant-cache-"_s + QString::number(quintptr(QThread::currentThreadId()));
-    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                         : QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-    if (db.databaseName() != databasePath) {
-        db.close();
-        db.setDatabaseName(databasePath);
-    }
-    if (!db.isOpen() && !db.open())
-        throw AppError(u"Falha ao gravar o cache de participantes: "_s + db.lastError().text());
-    if (!db.transaction())
-        throw AppError(u"Falha ao gravar o cache de participantes: "_s + db.lastError().text());
-    QSqlQuery query(db);
-    query.prepare(
-        u"INSERT INTO preferences (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value"_s);
-    query.addBindValue(entryKey);
-    query.addBindValue(value);
-    if (!query.exec() || !db.commit()) {
-        const QString error = query.lastError().isValid() ? query.lastError().text() : db.lastError().text();
-        db.rollback();
-        throw AppError(u"Falha ao gravar o cache de participantes: "_s + error);
-    }
-}
-
 QCoro::Task<std::optional<EventLists>> ParticipantCache::readLists(QString eventId)
 {
-    std::optional<QString> text = PreferencesStore::instance().value(key(eventId));
-    if (!text)
-        co_return std::nullopt;
-    InFlight job(eventId);
-    const bool useLatest = jobsInFlight().value(eventId) > 1;
     // Named before awaiting: GCC 12 destroys some temporaries of a co_await expression twice.
     QFuture<std::optional<EventLists>> parsed =
-        CacheWorker::instance().run([eventId, stored = std::move(*text), useLatest] {
-            const QString source = useLatest ? latestWritten().value(eventId, stored) : stored;
-            return std::optional<EventLists>(EventLists::fromJsonText(source.toUtf8()));
+        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath()] {
+            const std::optional<Stored> stored = load(path, eventId);
+            if (!stored)
+                return std::optional<EventLists>();
+            return std::optional<EventLists>(foldLists(stored->text, stored->updates));
         });
     co_return co_await parsed;
 }
@@ -141,99 +227,44 @@ QCoro::Task<std::optional<EventLists>> ParticipantCache::readLists(QString event
 QCoro::Task<> ParticipantCache::write(QString eventId, EventLists lists)
 {
     // The lists are serialised on the worker, from a copy that shares their data.
-    std::function<QByteArray()> produce = [lists = std::move(lists)] { return lists.toJsonText(JsonForm::Sparse); };
-    co_await writeProduced(std::move(eventId), std::move(produce));
+    QFuture<void> writing = CacheWorker::instance().run(
+        [eventId, path = PreferencesStore::instance().filePath(), lists = std::move(lists)] {
+            storeLists(path, eventId, lists.toJsonText(JsonForm::Sparse));
+        });
+    co_await writing;
 }
 
 QCoro::Task<> ParticipantCache::writeText(QString eventId, QByteArray jsonText)
 {
-    std::function<QByteArray()> produce = [jsonText = std::move(jsonText)] { return jsonText; };
-    co_await writeProduced(std::move(eventId), std::move(produce));
-}
-
-QCoro::Task<> ParticipantCache::writeProduced(QString eventId, std::function<QByteArray()> produce)
-{
-    PreferencesStore &store = PreferencesStore::instance();
-    const QString entryKey = key(eventId);
-    InFlight job(eventId);
-    QFuture<QString> writing = CacheWorker::instance().run(
-        [eventId, entryKey, path = store.filePath(), produce = std::move(produce)]() mutable {
-            QString text = QString::fromUtf8(produce());
-            produce = nullptr;
-            storeEntry(path, entryKey, text);
-            latestWritten().insert(eventId, text);
-            return text;
-        });
-    const QString written = co_await writing;
-    PreferencesStore::instance().adoptWrittenValue(entryKey, written);
+    QFuture<void> writing =
+        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath(),
+                                     jsonText = std::move(jsonText)] { storeLists(path, eventId, jsonText); });
+    co_await writing;
 }
 
 QCoro::Task<bool> ParticipantCache::updateEntry(QString eventId, QString participationId, QJsonObject fields)
 {
-    PreferencesStore &store = PreferencesStore::instance();
-    const QString entryKey = key(eventId);
-    const bool useLatest = jobsInFlight().value(eventId) > 0;
-    std::optional<QString> snapshot = store.value(entryKey);
-    if (!useLatest && !snapshot)
-        co_return false;
-
-    std::shared_ptr<Batch> batch;
-    qsizetype index = 0;
-    bool opened = false;
-    {
-        QMutexLocker lock(&batchesMutex);
-        std::shared_ptr<Batch> &slot = openBatches()[eventId];
-        if (!slot || slot->taken) {
-            slot = std::make_shared<Batch>();
-            opened = true;
-        }
-        batch = slot;
-        index = batch->updates.size();
-        batch->updates.append(Update{std::move(participationId), std::move(fields)});
-    }
-
-    static QHash<Batch *, QFuture<BatchResult>> running;
-    if (opened) {
-        InFlight job(eventId);
-        QFuture<BatchResult> future = CacheWorker::instance().run(
-            [batch, eventId, entryKey, path = store.filePath(), snapshot = snapshot.value_or(QString()), useLatest] {
-                QList<Update> updates;
-                {
-                    QMutexLocker lock(&batchesMutex);
-                    batch->taken = true;
-                    if (openBatches().value(eventId) == batch)
-                        openBatches().remove(eventId);
-                    updates = batch->updates;
+    QFuture<bool> storing =
+        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath(),
+                                     update = Update{std::move(participationId), std::move(fields)}] {
+            int pending = 0;
+            if (!storeUpdate(path, eventId, update, &pending))
+                return false;
+            if (pending > FoldAfter) {
+                // The update is in already; folding is only to keep reading quick, so its failure
+                // leaves the entry as it is.
+                try {
+                    const std::optional<Stored> stored = load(path, eventId);
+                    if (stored) {
+                        QList<bool> matched;
+                        const std::optional<QByteArray> folded = editText(stored->text, stored->updates, &matched);
+                        storeLists(path, eventId, folded ? *folded : stored->text);
+                    }
+                } catch (const AppError &error) {
+                    DevLog::write(u"[Participants] Falha ao consolidar o cache de participantes: "_s, error.message());
                 }
-                BatchResult result;
-                const QString text = useLatest ? latestWritten().value(eventId, snapshot) : snapshot;
-                if (text.isEmpty()) {
-                    result.matched = QList<bool>(updates.size(), false);
-                    return result;
-                }
-                const std::optional<QByteArray> edited = editText(text, updates, &result.matched);
-                if (edited) {
-                    QString newText = QString::fromUtf8(*edited);
-                    storeEntry(path, entryKey, newText);
-                    latestWritten().insert(eventId, newText);
-                    result.written = std::move(newText);
-                }
-                return result;
-            });
-        running.insert(batch.get(), future);
-        BatchResult result;
-        try {
-            result = co_await future;
-        } catch (...) {
-            running.remove(batch.get());
-            throw;
-        }
-        running.remove(batch.get());
-        if (result.written)
-            PreferencesStore::instance().adoptWrittenValue(entryKey, *result.written);
-        co_return result.matched.value(index, false);
-    }
-    QFuture<BatchResult> future = running.value(batch.get());
-    const BatchResult result = co_await future;
-    co_return result.matched.value(index, false);
+            }
+            return true;
+        });
+    co_return co_await storing;
 }

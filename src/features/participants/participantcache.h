@@ -3,22 +3,27 @@
 #include "eventlists.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
-// The participant lists of each opened event, kept in the preferences store under "cache_<event id>"
-// as the JSON text of the lists, so an event opened before shows its people at once, even offline.
+// The participant lists of each opened event, kept in the preferences file so an event opened before
+// shows its people at once, even offline.
 //
-// An entry can be 12 MB (100 000 people), so reading, writing and editing it run on the cache worker
-// thread; the interface thread only takes a snapshot of the stored text and, after a write, puts the
-// new text into the store's memory. Each write is one SQLite transaction on the worker's own
-// connection to the store's file: a crash mid-way leaves the old entry or the new one, never a mix.
-// Several entry updates asked for before the worker gets to them are written together, once.
+// An event's entry is the JSON text of its lists as the backend last sent them (one row of the
+// `participant_lists` table, about 12 MB at 100 000 people) plus the check-ins and undos made here
+// since (small rows of `participant_arrivals`, in the order they were made). A check-in thus writes a
+// few bytes, not the whole text again; reading folds the arrivals into the lists, and a new text from
+// the backend replaces the lists and drops the arrivals in one transaction. When many arrivals pile
+// up (a door without a network for hours) the worker folds them into a new text.
+//
+// Reading, writing and folding run on the cache worker thread, each job through a connection of its
+// own to the file; nothing of an entry stays in memory between jobs. Each write is one SQLite
+// transaction: a crash mid-way leaves the old state or the new one, never a mix.
 class ParticipantCache
 {
 public:
@@ -30,9 +35,19 @@ public:
         QJsonObject fields;
     };
 
-    static QString key(const QString &eventId);
+    // What the lists table holds: the JSON text of the lists' own form (the form 1). A row of any
+    // other form was written by another version of the program; it is dropped unread and the
+    // backend's answer replaces it.
+    static constexpr int ListsForm = 1;
+    // Arrivals kept beside one event's lists before the worker folds them into a new text.
+    static constexpr int FoldAfter = 200;
 
-    // The stored entry decoded, or nothing when there is none (or it is not a JSON object).
+    // Whether the event has stored lists. Reads the file on the calling thread (a small query).
+    static bool contains(const QString &eventId);
+    // The stored entry with the arrivals folded in, as JSON text or decoded; nothing when there is
+    // none (or, for read(), it is not a JSON object). Reads the whole entry on the calling thread: for
+    // tests and tools, not for the interface.
+    static std::optional<QByteArray> readText(const QString &eventId);
     static std::optional<QJsonObject> read(const QString &eventId);
     // The stored entry as lists, read on the worker. Nothing when there is no entry; throws AppError
     // when the entry is not a valid list.
@@ -45,9 +60,10 @@ public:
     // letter case), or, when no id does, the first whose id starts with its first eight characters;
     // each search looks in the ticket types' participations first and then in the guest lists'
     // invitations. At 100 000 people two identifiers share their first eight characters more often
-    // than not, so the prefix is only the fallback for stored lists that lack the whole id. True when
-    // an entry matched (and the entry was written back); nothing is written when none does. Throws
-    // AppError when the store cannot be written.
+    // than not, so the prefix is only the fallback for stored lists that lack the whole id.
+    // The update is stored beside the lists and applied whenever they are read; an update that names
+    // nobody changes nothing. True when the event has stored lists (and the update was stored);
+    // nothing is written when it has none. Throws AppError when the store cannot be written.
     static QCoro::Task<bool> updateEntry(QString eventId, QString participationId, QJsonObject fields);
 
     // The pieces the worker runs, callable from any thread.
@@ -58,10 +74,25 @@ public:
     static bool matchesId(QStringView id, QStringView participationId);
     // Applies the updates to a stored text; `matched` tells which found their entry. The new text, or
     // nothing when none matched.
-    static std::optional<QByteArray> editText(const QString &text, const QList<Update> &updates, QList<bool> *matched);
-    // Writes one entry of the store's file in one transaction through this thread's own connection.
-    static void storeEntry(const QString &databasePath, const QString &key, const QString &value);
+    static std::optional<QByteArray> editText(QByteArrayView text, const QList<Update> &updates, QList<bool> *matched);
+    // The stored text read as lists with the updates applied: straight on the records when every
+    // update is an arrival (the holder's present count following it), through editText() otherwise.
+    // Throws AppError when the text is not valid lists.
+    static EventLists foldLists(QByteArrayView text, const QList<Update> &updates);
 
-private:
-    static QCoro::Task<> writeProduced(QString eventId, std::function<QByteArray()> produce);
+    // One event's entry as the file holds it.
+    struct Stored
+    {
+        QByteArray text;
+        QList<Update> updates;
+    };
+    // Reads the event's entry through this thread's own connection; nothing when there is none. A row
+    // of another form is dropped. Throws AppError when the file cannot be read.
+    static std::optional<Stored> load(const QString &databasePath, const QString &eventId);
+    // Replaces the event's lists and drops its updates, in one transaction.
+    static void storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text);
+    // Adds one update beside the event's lists, in one transaction; false (and nothing written) when
+    // the event has no stored lists. `pending` receives how many updates the event then has.
+    static bool storeUpdate(const QString &databasePath, const QString &eventId, const Update &update,
+                            int *pending = nullptr);
 };

@@ -3,8 +3,11 @@
 #include "core/apperror.h"
 #include "participantjson.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 // The pure edits of a stored entry's JSON text: no store, no thread, only text in and text out.
 
@@ -32,53 +35,126 @@ struct FoundEntry
     int *holderPresentCount = nullptr;
 };
 
-template<typename Matches> FoundEntry findEntryWhere(EventLists &lists, const Matches &matches)
+template<typename Visit> void forEachEntry(EventLists &lists, const Visit &visit)
 {
     for (TicketType &ticket : lists.tickets) {
         for (ParticipationEntry &entry : ticket.participations) {
-            if (matches(entry.id()))
-                return {&entry, &ticket.presentCount};
+            if (!visit(FoundEntry{&entry, &ticket.presentCount}))
+                return;
         }
     }
     for (GuestList &list : lists.lists) {
         for (ParticipationEntry &entry : list.invitations) {
-            if (matches(entry.id()))
-                return {&entry, &list.presentCount};
+            if (!visit(FoundEntry{&entry, &list.presentCount}))
+                return;
         }
     }
-    return {};
 }
 
-// The participation's own entry; the first sharing its eight-character prefix only when none is.
-FoundEntry findEntry(EventLists &lists, const QString &participationId)
+template<typename Matches> FoundEntry findEntryWhere(EventLists &lists, const Matches &matches)
 {
-    const FoundEntry exact =
-        findEntryWhere(lists, [&](QStringView id) { return ParticipantCache::matchesId(id, participationId); });
-    if (exact.entry)
-        return exact;
-    const QStringView prefix = QStringView(participationId).left(8);
-    return findEntryWhere(lists, [&](QStringView id) { return ParticipantCache::matchesPrefix(id, prefix); });
+    FoundEntry found;
+    forEachEntry(lists, [&](const FoundEntry &candidate) {
+        if (!matches(candidate.entry->id()))
+            return true;
+        found = candidate;
+        return false;
+    });
+    return found;
 }
 
-// The fast way, for the stored lists as this program writes them and an arrival to set: read them as
-// records, set the arrival, write them again. The holder's present count moves with the arrival, so
+// Finds the entries that updates name: by walking the lists for a few updates, through an index of
+// every id (and of every eight-character prefix, first holder wins) for many, so folding the arrivals
+// of a long offline evening stays one pass over 100 000 people.
+class EntryFinder
+{
+public:
+    EntryFinder(EventLists &lists, qsizetype updates) : m_lists(lists)
+    {
+        if (updates <= IndexFrom)
+            return;
+        m_indexed = true;
+        m_byId.reserve(lists.peopleCount());
+        forEachEntry(lists, [this](const FoundEntry &found) {
+            const QString &id = found.entry->id();
+            if (id.isEmpty())
+                return true;
+            keepFirst(m_byId, id.toLower(), found);
+            if (id.size() >= 8)
+                keepFirst(m_byPrefix, id.left(8).toLower(), found);
+            return true;
+        });
+    }
+
+    // The participation's own entry; the first sharing its eight-character prefix only when none is.
+    FoundEntry find(const QString &participationId) const
+    {
+        if (m_indexed) {
+            if (participationId.isEmpty())
+                return {};
+            if (const auto exact = m_byId.constFind(participationId.toLower()); exact != m_byId.constEnd())
+                return *exact;
+            if (participationId.size() < 8)
+                return {};
+            const auto prefixed = m_byPrefix.constFind(participationId.left(8).toLower());
+            return prefixed == m_byPrefix.constEnd() ? FoundEntry{} : *prefixed;
+        }
+        const FoundEntry exact =
+            findEntryWhere(m_lists, [&](QStringView id) { return ParticipantCache::matchesId(id, participationId); });
+        if (exact.entry)
+            return exact;
+        const QStringView prefix = QStringView(participationId).left(8);
+        return findEntryWhere(m_lists, [&](QStringView id) { return ParticipantCache::matchesPrefix(id, prefix); });
+    }
+
+private:
+    static constexpr qsizetype IndexFrom = 4;
+
+    static void keepFirst(QHash<QString, FoundEntry> &index, const QString &key, const FoundEntry &found)
+    {
+        if (!index.contains(key))
+            index.insert(key, found);
+    }
+
+    EventLists &m_lists;
+    bool m_indexed = false;
+    QHash<QString, FoundEntry> m_byId;
+    QHash<QString, FoundEntry> m_byPrefix;
+};
+
+// Sets each update's arrival on the records; the holder's present count moves with the arrival, so
 // lists shown from the cache (offline, or before the backend's answer) count what they show.
-std::optional<QByteArray> editTyped(const QString &text, const QList<ParticipantCache::Update> &updates,
-                                    QList<bool> *matched)
+bool applyArrivals(EventLists &lists, const QList<ParticipantCache::Update> &updates, QList<bool> *matched)
 {
-    EventLists lists = EventLists::fromJsonText(text.toUtf8());
+    const EntryFinder finder(lists, updates.size());
     bool any = false;
     for (const ParticipantCache::Update &update : updates) {
-        const FoundEntry found = findEntry(lists, update.participationId);
+        const FoundEntry found = finder.find(update.participationId);
         if (found.entry) {
             const bool wasPresent = found.entry->isPresent();
             found.entry->setArrivedAt(*arrivalOnly(update.fields));
             *found.holderPresentCount += int(found.entry->isPresent()) - int(wasPresent);
         }
-        matched->append(found.entry != nullptr);
+        if (matched)
+            matched->append(found.entry != nullptr);
         any = any || found.entry;
     }
-    if (!any)
+    return any;
+}
+
+bool arrivalsOnly(const QList<ParticipantCache::Update> &updates)
+{
+    return std::all_of(updates.cbegin(), updates.cend(),
+                       [](const ParticipantCache::Update &update) { return arrivalOnly(update.fields).has_value(); });
+}
+
+// The fast way, for the stored lists as this program writes them and arrivals to set: read them as
+// records, set the arrivals, write them again.
+std::optional<QByteArray> editTyped(QByteArrayView text, const QList<ParticipantCache::Update> &updates,
+                                    QList<bool> *matched)
+{
+    EventLists lists = EventLists::fromJsonText(text);
+    if (!applyArrivals(lists, updates, matched))
         return std::nullopt;
     return lists.toJsonText(JsonForm::Sparse);
 }
@@ -127,10 +203,10 @@ bool editIn(QJsonObject &root, const QString &holdersKey, const QString &members
 }
 
 // The general way, for any fields and any stored shape.
-std::optional<QByteArray> editGeneric(const QString &text, const QList<ParticipantCache::Update> &updates,
+std::optional<QByteArray> editGeneric(QByteArrayView text, const QList<ParticipantCache::Update> &updates,
                                       QList<bool> *matched)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), text.size()));
     QJsonObject root = document.object();
     bool any = false;
     for (const ParticipantCache::Update &update : updates) {
@@ -164,13 +240,11 @@ bool ParticipantCache::matchesId(QStringView id, QStringView participationId)
     return !participationId.isEmpty() && id.compare(participationId, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QByteArray> ParticipantCache::editText(const QString &text, const QList<Update> &updates,
+std::optional<QByteArray> ParticipantCache::editText(QByteArrayView text, const QList<Update> &updates,
                                                      QList<bool> *matched)
 {
     matched->clear();
-    const bool arrivalsOnly = std::all_of(updates.cbegin(), updates.cend(),
-                                          [](const Update &update) { return arrivalOnly(update.fields).has_value(); });
-    if (arrivalsOnly) {
+    if (arrivalsOnly(updates)) {
         try {
             return editTyped(text, updates, matched);
         } catch (const AppError &) {
@@ -179,4 +253,16 @@ std::optional<QByteArray> ParticipantCache::editText(const QString &text, const 
         }
     }
     return editGeneric(text, updates, matched);
+}
+
+EventLists ParticipantCache::foldLists(QByteArrayView text, const QList<Update> &updates)
+{
+    if (updates.isEmpty() || !arrivalsOnly(updates)) {
+        QList<bool> matched;
+        const std::optional<QByteArray> edited = updates.isEmpty() ? std::nullopt : editText(text, updates, &matched);
+        return EventLists::fromJsonText(edited ? QByteArrayView(*edited) : text);
+    }
+    EventLists lists = EventLists::fromJsonText(text);
+    applyArrivals(lists, updates, nullptr);
+    return lists;
 }

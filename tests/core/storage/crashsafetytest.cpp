@@ -493,7 +493,6 @@ private Q_SLOTS:
         qInfo("one write of the %d-person entry takes about %lld µs", People, write);
         removeStoreFiles();
 
-        const QString key = ParticipantCache::key(CacheEventId);
         int stored = -1; // the version the store holds, -1 for none
         for (int run = 0; run < Kills; ++run) {
             Child child;
@@ -512,7 +511,9 @@ private Q_SLOTS:
                 if (written.what != Starting)
                     done = written.which;
             }
-            const std::optional<QString> value = PreferencesStore::instance().value(key);
+            const std::optional<QByteArray> text = ParticipantCache::readText(CacheEventId);
+            const std::optional<QString> value =
+                text ? std::optional<QString>(QString::fromUtf8(*text)) : std::optional<QString>();
             stored = value ? int(m_cacheVersions.indexOf(*value)) : -1;
             const bool oldOrNew = (value && stored == (done + 1) % CacheVersions) || stored == done;
             QVERIFY2(
@@ -540,9 +541,8 @@ private Q_SLOTS:
     void damagedStoreIsSetAside()
     {
         QFETCH(QString, damage);
-        // Written through the store's own connection: the cache worker's would stay open on the file
-        // that is set aside below.
-        PreferencesStore::instance().setValue(ParticipantCache::key(CacheEventId), m_cacheVersions[1]);
+        ParticipantCache::storeLists(PreferencesStore::instance().filePath(), CacheEventId,
+                                     m_cacheVersions[1].toUtf8());
         PreferencesStore::instance().setValue(preferenceKey(0), preferenceValue(1, 0));
         // Closing the last connection folds the journal into the file.
         PreferencesStore::resetForTesting();
@@ -570,7 +570,7 @@ private Q_SLOTS:
         MessageCapture capture;
         PreferencesStore::resetForTesting();
         PreferencesStore &store = PreferencesStore::instance();
-        QVERIFY(!store.contains(ParticipantCache::key(CacheEventId)));
+        QVERIFY(!ParticipantCache::contains(CacheEventId));
         QVERIFY(!store.contains(preferenceKey(0)));
         const QStringList reported = capture.lines().filter(u"[Preferences] Arquivo de preferências danificado ("_s);
         QCOMPARE(reported.size(), 1);
@@ -585,9 +585,9 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(ParticipantCache::readLists(CacheEventId)), std::nullopt);
 
         // The fresh store takes the next entry.
-        store.setValue(ParticipantCache::key(CacheEventId), m_cacheVersions[2]);
+        ParticipantCache::storeLists(store.filePath(), CacheEventId, m_cacheVersions[2].toUtf8());
         PreferencesStore::resetForTesting();
-        QCOMPARE(PreferencesStore::instance().value(ParticipantCache::key(CacheEventId)), m_cacheVersions[2]);
+        QCOMPARE(ParticipantCache::readText(CacheEventId), m_cacheVersions[2].toUtf8());
     }
 };
 

@@ -121,7 +121,7 @@ class CheckinOperationsTest : public EmulatorTest
                     || m_eventData->participantsState() == EventDataController::ParticipantsError);
         QTRY_COMPARE(m_eventData->eventState() == EventDataController::EventDataLoading, false);
         if (m_eventData->participantsState() == EventDataController::ParticipantsLoaded)
-            QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(eventId)));
+            QTRY_VERIFY(ParticipantCache::contains(eventId));
     }
 
     // Keeps the backend's lists away, so what the check-in wrote to the cache stays to be read (and

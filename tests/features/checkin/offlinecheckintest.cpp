@@ -115,7 +115,7 @@ private Q_SLOTS:
         m_eventData = std::make_unique<EventDataController>();
         m_eventData->open(fixture(u"mainEvent"_s));
         QTRY_VERIFY_WITH_TIMEOUT(m_eventData->participantsState() == EventDataController::ParticipantsLoaded, 20000);
-        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(eventId())));
+        QTRY_VERIFY(ParticipantCache::contains(eventId()));
 
         m_messages.clear();
         m_operations = std::make_unique<CheckinOperations>();

@@ -11,6 +11,8 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +41,23 @@ Seen seek(const EventLists &lists, const QString &id)
             if (entry.id() == id)
                 return {true, entry.isPresent(), list.presentCount};
     return {};
+}
+
+// Takes the event's stored lists out of the file, as if it had never been opened here.
+void forgetCache(const QString &eventId)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"forget"_s);
+        db.setDatabaseName(PreferencesStore::instance().filePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        query.prepare(u"DELETE FROM participant_lists WHERE event_id = ?"_s);
+        query.addBindValue(eventId);
+        QVERIFY(query.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"forget"_s);
+    QVERIFY(!ParticipantCache::contains(eventId));
 }
 
 } // namespace
@@ -77,7 +96,7 @@ private Q_SLOTS:
             QVERIFY(controller.total() > 10);
             QCOMPARE(controller.absent(), controller.total() - controller.present());
             // The answer is in the cache, in memory and on disk.
-            QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+            QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
             QCOMPARE(EventLists::fromJson(*ParticipantCache::read(mainEvent())), *controller.lists());
             QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 1);
             QCOMPARE(m_emulator.requests(u"EventLists"_s).first()[u"json"_s][u"variables"_s].toObject(),
@@ -119,9 +138,9 @@ private Q_SLOTS:
         QCOMPARE(repository.currentEventId(), upcoming);
         const std::shared_ptr<EventLists> late = awaitTask(std::move(slow));
         QVERIFY(late && late->peopleCount() > 0); // returned to its caller all the same
-        QVERIFY(!PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+        QVERIFY(!ParticipantCache::contains(mainEvent()));
         QCOMPARE(repository.observe(mainEvent())->value(), published);
-        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(upcoming)));
+        QTRY_VERIFY(ParticipantCache::contains(upcoming));
         QCOMPARE(repository.observe(upcoming)->value(), other);
     }
 
@@ -205,12 +224,12 @@ private Q_SLOTS:
         EventDataController controller;
         controller.open(mainEvent());
         QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
-        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
         const std::shared_ptr<EventLists> shown = controller.lists();
         const int total = controller.total();
         const int present = controller.present();
         if (!cached)
-            PreferencesStore::instance().remove(ParticipantCache::key(mainEvent()));
+            forgetCache(mainEvent());
 
         m_emulator.clearRequests();
         QVERIFY(m_emulator.injectFault(u"http500"_s, 100, {{u"operation"_s, u"EventLists"_s}}));
@@ -237,7 +256,7 @@ private Q_SLOTS:
         QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
         QTRY_COMPARE(controller.eventState(), EventDataController::EventDataLoaded);
         // Let the background answer land first, so nothing replaces the lists under the test.
-        QTRY_VERIFY(PreferencesStore::instance().contains(ParticipantCache::key(mainEvent())));
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
         const QString person = m_emulator.fixture(u"absentTicket"_s);
         const Seen before = seek(*controller.lists(), person);
         QVERIFY(before.found && !before.present);

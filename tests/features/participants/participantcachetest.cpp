@@ -32,25 +32,26 @@ QJsonObject entryAt(const QJsonObject &root, const QString &holders, int h, cons
     return root[holders][u"nodes"_s][h][members][u"nodes"_s][m].toObject();
 }
 
-// The stored entry as the file holds it, read through a connection of its own.
-QString storedInFile(const QString &path, const QString &key)
+// The event's lists and the arrivals beside them, as the file holds them.
+ParticipantCache::Stored storedInFile(const QString &eventId)
 {
-    const QString name = u"check-"_s + key;
-    QString value;
+    return ParticipantCache::load(PreferencesStore::instance().filePath(), eventId)
+        .value_or(ParticipantCache::Stored());
+}
+
+// Runs one statement on the store's file through a connection of its own.
+bool execInFile(const QString &sql)
+{
+    bool done = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(u"SELECT value FROM preferences WHERE key = ?"_s);
-            query.addBindValue(key);
-            if (query.exec() && query.next())
-                value = query.value(0).toString();
-        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(PreferencesStore::instance().filePath());
+        QSqlQuery query(db);
+        done = db.open() && query.exec(sql);
         db.close();
     }
-    QSqlDatabase::removeDatabase(name);
-    return value;
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    return done;
 }
 
 const QByteArray Lists = R"({
@@ -80,9 +81,9 @@ const QByteArray BrokenTickets = R"({
 int runWriterChild(const QString &path)
 {
     // Two big versions of one entry, written one after the other until the parent kills this process.
-    const QString versions[] = {QString(4'000'000, u'a'), QString(4'000'000, u'b')};
+    const QByteArray versions[] = {QByteArray(4'000'000, 'a'), QByteArray(4'000'000, 'b')};
     for (int i = 0;; ++i) {
-        ParticipantCache::storeEntry(path, u"cache_torn"_s, versions[i % 2]);
+        ParticipantCache::storeLists(path, u"torn"_s, versions[i % 2]);
         std::printf("wrote %d\n", i);
         std::fflush(stdout);
     }
@@ -94,8 +95,10 @@ class ParticipantCacheTest : public QObject
 {
     Q_OBJECT
 
-    void store(const QString &text) { PreferencesStore::instance().setValue(ParticipantCache::key(EventId), text); }
-    QString stored() const { return PreferencesStore::instance().value(ParticipantCache::key(EventId), QString()); }
+    void store(const QString &text)
+    {
+        ParticipantCache::storeLists(PreferencesStore::instance().filePath(), EventId, text.toUtf8());
+    }
 
 private Q_SLOTS:
     void init() { PreferencesStore::instance().clear(); }
@@ -143,27 +146,13 @@ private Q_SLOTS:
 
         const QString before = pretty(lists);
         store(before);
-        const bool matched = awaitTask(ParticipantCache::updateEntry(EventId, prefix, fields));
-        QCOMPARE(matched, !holders.isEmpty());
-        const QString path = PreferencesStore::instance().filePath();
-        if (holders.isEmpty()) {
-            QCOMPARE(stored(), before); // not even rewritten
-            QCOMPARE(storedInFile(path, ParticipantCache::key(EventId)), before);
-            return;
-        }
-        // The store's memory and its file agree.
-        QCOMPARE(storedInFile(path, ParticipantCache::key(EventId)), stored());
-        const QJsonObject root = QJsonDocument::fromJson(stored().toUtf8()).object();
-        const QString members = holders == u"tickets"_s ? u"participations"_s : u"invitations"_s;
-        const QJsonObject edited = entryAt(root, holders, 0, members, entry);
-        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
-            if (it.key() == u"arrived_at"_s && it.value().isString())
-                QCOMPARE(QDateTime::fromString(edited[it.key()].toString(), Qt::ISODateWithMs),
-                         QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs));
-            else
-                QCOMPARE(edited[it.key()], it.value());
-        }
-        // Exactly one entry changed.
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, prefix, fields)));
+        // A check-in writes its own small row: the lists' text is not written again.
+        const ParticipantCache::Stored file = storedInFile(EventId);
+        QCOMPARE(QString::fromUtf8(file.text), before);
+        QCOMPARE(file.updates.size(), 1);
+
+        const QJsonObject root = ParticipantCache::read(EventId).value_or(QJsonObject());
         const QJsonObject original = QJsonDocument::fromJson(lists).object();
         int changed = 0;
         for (const QString &h : {u"tickets"_s, u"lists"_s}) {
@@ -178,7 +167,19 @@ private Q_SLOTS:
                     ++changed;
             }
         }
-        QCOMPARE(changed, 1);
+        // Exactly the named entry changed, or none when nobody matches.
+        QCOMPARE(changed, holders.isEmpty() ? 0 : 1);
+        if (holders.isEmpty())
+            return;
+        const QString members = holders == u"tickets"_s ? u"participations"_s : u"invitations"_s;
+        const QJsonObject edited = entryAt(root, holders, 0, members, entry);
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+            if (it.key() == u"arrived_at"_s && it.value().isString())
+                QCOMPARE(QDateTime::fromString(edited[it.key()].toString(), Qt::ISODateWithMs),
+                         QDateTime::fromString(it.value().toString(), Qt::ISODateWithMs));
+            else
+                QCOMPARE(edited[it.key()], it.value());
+        }
     }
 
     // The holder's present count follows the entry, so lists shown from the cache count what they show.
@@ -211,7 +212,8 @@ private Q_SLOTS:
     void nothingStoredNothingWritten()
     {
         QVERIFY(!awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
-        QVERIFY(!PreferencesStore::instance().contains(ParticipantCache::key(EventId)));
+        QVERIFY(!ParticipantCache::contains(EventId));
+        QVERIFY(storedInFile(EventId).updates.isEmpty());
         QCOMPARE(awaitTask(ParticipantCache::readLists(EventId)), std::nullopt);
         QCOMPARE(ParticipantCache::read(EventId), std::nullopt);
     }
@@ -229,15 +231,20 @@ private Q_SLOTS:
         QList<bool> matched;
         for (auto &update : updates)
             matched.append(awaitTask(std::move(update)));
-        QCOMPARE(matched, (QList<bool>{true, true, true, false}));
+        QCOMPARE(matched, (QList<bool>{true, true, true, true}));
 
         const EventLists after = *awaitTask(ParticipantCache::readLists(EventId));
         QVERIFY(after.tickets[0].participations[0].isPresent());
         QVERIFY(after.tickets[0].participations[1].isPresent());
         QVERIFY(after.lists[0].invitations[2].isPresent());
         QVERIFY(!after.lists[0].invitations[0].isPresent());
-        QCOMPARE(storedInFile(PreferencesStore::instance().filePath(), ParticipantCache::key(EventId)), stored());
+        QCOMPARE(after.peopleCount(), lists.peopleCount());
         QCOMPARE(EventLists::fromJson(*ParticipantCache::read(EventId)), after);
+        QCOMPARE(storedInFile(EventId).updates.size(), 4);
+        // The backend's next lists replace the entry and the arrivals made before them.
+        awaitTask(ParticipantCache::write(EventId, lists));
+        QVERIFY(storedInFile(EventId).updates.isEmpty());
+        QCOMPARE(*awaitTask(ParticipantCache::readLists(EventId)), lists);
     }
 
     void brokenEntryIsAnError()
@@ -247,8 +254,93 @@ private Q_SLOTS:
         store(u"não é JSON"_s);
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
         QCOMPARE(ParticipantCache::read(EventId), std::nullopt);
-        QVERIFY(!awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
-        QCOMPARE(stored(), u"não é JSON"_s);
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
+        QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
+        QCOMPARE(storedInFile(EventId).text, "não é JSON");
+    }
+
+    // A door without a network for hours piles up arrivals: past a bound the worker folds them into
+    // the lists' text, and what reads back is the same.
+    void manyArrivalsFoldIntoTheText()
+    {
+        store(pretty(typedLists()));
+        const QJsonObject arrival{{u"arrived_at"_s, u"2024-03-09T22:30:00.000Z"_s}};
+        const QJsonObject undo{{u"arrived_at"_s, u"null"_s}};
+        for (int i = 0; i < ParticipantCache::FoldAfter; ++i)
+            QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"00000000-first"_s, i % 2 ? undo : arrival)));
+        QCOMPARE(storedInFile(EventId).updates.size(), ParticipantCache::FoldAfter);
+        const EventLists before = *awaitTask(ParticipantCache::readLists(EventId));
+        QVERIFY(!before.tickets[0].participations[0].isPresent());
+
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12-list-0000"_s, arrival)));
+        const ParticipantCache::Stored file = storedInFile(EventId);
+        QVERIFY(file.updates.isEmpty());
+        const EventLists folded = EventLists::fromJsonText(file.text);
+        QVERIFY(folded.lists[0].invitations[0].isPresent());
+        QCOMPARE(folded.lists[0].presentCount, 1);
+        QVERIFY(!folded.tickets[0].participations[0].isPresent());
+        QCOMPARE(*awaitTask(ParticipantCache::readLists(EventId)), folded);
+    }
+
+    // Many arrivals are found through an index instead of a walk per arrival: both find the same
+    // people, whole ids before prefixes, ticket holders before list members.
+    void indexedFoldFindsWhatTheWalkFinds()
+    {
+        const QByteArray text = typedLists();
+        const QJsonObject arrival{{u"arrived_at"_s, u"2024-03-09T22:30:00.000Z"_s}};
+        QList<ParticipantCache::Update> updates;
+        for (const QString &id :
+             {u"ABCDEF12"_s, u"abcdef12-LIST-0000"_s, u"abc"_s, u"abcdef1"_s, u"ffffffff"_s, u"12345678"_s, u""_s})
+            updates.append({id, arrival});
+        updates.append({u"abc"_s, {{u"arrived_at"_s, u"null"_s}}});
+        QList<bool> matched;
+        const EventLists indexed = EventLists::fromJsonText(*ParticipantCache::editText(text, updates, &matched));
+        QCOMPARE(matched, (QList<bool>{true, true, true, false, false, true, false, true}));
+        // One update at a time never builds the index.
+        EventLists walked = EventLists::fromJsonText(text);
+        for (const ParticipantCache::Update &update : updates)
+            walked = ParticipantCache::foldLists(walked.toJsonText(), {update});
+        QCOMPARE(indexed, walked);
+        QCOMPARE(ParticipantCache::foldLists(text, updates), walked);
+        QVERIFY(walked.tickets[0].participations[1].isPresent());
+        QVERIFY(walked.lists[0].invitations[0].isPresent());
+        QVERIFY(!walked.lists[0].invitations[1].isPresent());
+        QCOMPARE(walked.tickets[0].presentCount, 1);
+        QCOMPARE(walked.lists[0].presentCount, 2);
+    }
+
+    // An entry an earlier version kept in the preferences table moves, unchanged, into the lists
+    // table when the store opens; a row of a form this version does not know is dropped unread.
+    void earlierEntriesMoveAndUnknownFormsGo()
+    {
+        const QString text = pretty(typedLists());
+        QString quoted = text;
+        quoted.replace(u'\'', u"''"_s);
+        QVERIFY(execInFile(u"INSERT INTO preferences (key, value) VALUES ('cache_"_s + EventId + u"', '"_s + quoted
+                           + u"')"_s));
+        QVERIFY(execInFile(u"INSERT INTO participant_lists (event_id, form, lists) VALUES ('later', 2, x'7b7d')"_s));
+        PreferencesStore::resetForTesting();
+        QVERIFY(!PreferencesStore::instance().contains(u"cache_"_s + EventId));
+        QVERIFY(ParticipantCache::contains(EventId));
+        QCOMPARE(QString::fromUtf8(storedInFile(EventId).text), text);
+        QCOMPARE(*awaitTask(ParticipantCache::readLists(EventId)), EventLists::fromJsonText(typedLists()));
+
+        QVERIFY(!ParticipantCache::contains(u"later"_s));
+        QCOMPARE(awaitTask(ParticipantCache::readLists(u"later"_s)), std::nullopt);
+        QVERIFY(!ParticipantCache::load(PreferencesStore::instance().filePath(), u"later"_s));
+        QVERIFY(!awaitTask(ParticipantCache::updateEntry(u"later"_s, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
+    }
+
+    // Signing out clears the caches with the rest.
+    void clearingTheStoreClearsTheCaches()
+    {
+        store(pretty(typedLists()));
+        QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
+        PreferencesStore::instance().clear();
+        QVERIFY(!ParticipantCache::contains(EventId));
+        QVERIFY(!ParticipantCache::load(PreferencesStore::instance().filePath(), EventId));
+        store(pretty(typedLists()));
+        QVERIFY(storedInFile(EventId).updates.isEmpty());
     }
 
     void killedWriterLeavesOldOrNewEntry()
@@ -266,8 +358,8 @@ private Q_SLOTS:
         child.kill();
         QVERIFY(child.waitForFinished());
 
-        const QString value = storedInFile(path, u"cache_torn"_s);
-        QVERIFY(value == QString(4'000'000, u'a') || value == QString(4'000'000, u'b'));
+        const QByteArray value = storedInFile(u"torn"_s).text;
+        QVERIFY(value == QByteArray(4'000'000, 'a') || value == QByteArray(4'000'000, 'b'));
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"integrity"_s);
         db.setDatabaseName(path);
         QVERIFY(db.open());
