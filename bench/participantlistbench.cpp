@@ -5,6 +5,7 @@
 //
 // Usage (scripts/bench runs it): participantlistbench --answer <EventLists answer file> [--csv <file>]
 
+#include "core/backgroundrelease.h"
 #include "core/storage/preferencesstore.h"
 #include "features/participants/eventlistsreader.h"
 #include "features/participants/participantlistmodel.h"
@@ -98,7 +99,7 @@ int main(int argc, char **argv)
     std::optional<EventLists> read = EventListsReader::answer(answer);
     if (!read)
         qFatal("the answer holds no lists");
-    auto lists = std::make_shared<EventLists>(std::move(*read));
+    auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read));
     const qsizetype people = lists->peopleCount();
 
     QQmlEngine engine;
@@ -174,7 +175,7 @@ int main(int argc, char **argv)
     std::vector<double> refreshes;
     for (int i = 0; i < 5; ++i) {
         std::optional<EventLists> again = EventListsReader::answer(answer);
-        auto fresh = std::make_shared<EventLists>(std::move(*again));
+        auto fresh = makeSharedReleasedInBackground<EventLists>(std::move(*again));
         fresh->tickets[0].participations[i].setArrivedAt(QDateTime::currentDateTimeUtc());
         clock.start();
         observable->publish(fresh);
@@ -182,7 +183,7 @@ int main(int argc, char **argv)
         refreshes.push_back(clock.total());
     }
     rows.push_back(Bench::againstGoal(u"fresh answer with arrivals moved, interface thread (median)"_s,
-                                      Bench::median(refreshes), 8, u"<= 8 ms"_s));
+                                      Bench::median(refreshes), 4, u"<= 4 ms"_s));
 
     // 4. Scrolling the rows drawn by the panel's delegate: a fast flick, ten rows a frame. The offscreen
     //    window draws in software on this thread, which a real window leaves to the graphics card, so

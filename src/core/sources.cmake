@@ -7,4 +7,5 @@ list(APPEND orvo_sources
     core/datedisplay.h core/datedisplay.cpp
     core/screenguard.h
     core/attempt.h
+    core/backgroundrelease.h
 )

@@ -1,6 +1,7 @@
 #include "participantlistmodel.h"
 
 #include "core/apperror.h"
+#include "core/backgroundrelease.h"
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
@@ -224,7 +225,7 @@ QCoro::Task<> ParticipantListModel::work(std::shared_ptr<ListsIndex> previous, s
         result.tab = tab;
         result.search = search;
         if (snapshot) {
-            auto index = std::make_shared<ListsIndex>();
+            auto index = makeSharedReleasedInBackground<ListsIndex>();
             index->lists = lists;
             index->tabs[Tickets] = TabIndex::build(snapshot->tickets);
             index->tabs[Lists] = TabIndex::build(snapshot->lists);

@@ -5,6 +5,7 @@
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
+#include "core/backgroundrelease.h"
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/storage/offlineswitch.h"
@@ -114,7 +115,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         classifyFailure(result, SyncLabel);
         unreadableLists(u"Lista de participantes inválida: resposta sem dados"_s);
     }
-    auto lists = std::make_shared<EventLists>(std::move(*read.lists));
+    auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read.lists));
     if (m_currentEventId == eventId) {
         observe(eventId)->publish(lists);
         QCoro::Task<> writing = ParticipantCache::writeText(eventId, std::move(read.cacheText));
@@ -159,7 +160,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString ev
         QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
         co_return co_await std::move(fetching);
     }
-    auto lists = std::make_shared<EventLists>(std::move(*cached));
+    auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*cached));
     observe(eventId)->publish(lists);
     Zone::detach(detachedFetch(eventId));
     co_return lists;
@@ -225,7 +226,7 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
             QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
             std::optional<EventLists> cached = co_await std::move(reading);
             if (cached)
-                observe(eventId)->publish(std::make_shared<EventLists>(std::move(*cached)));
+                observe(eventId)->publish(makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
             QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
             co_await std::move(fetching);
         } catch (const UnreadableLists &error) {
