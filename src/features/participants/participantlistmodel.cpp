@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/backgroundrelease.h"
 #include "core/diagnostics/devlog.h"
+#include "core/diagnostics/stagetrace.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
@@ -240,6 +241,8 @@ QCoro::Task<> ParticipantListModel::work(std::shared_ptr<ListsIndex> previous, s
             result.index = previous;
         }
         result.matches = result.index->tabs[tab].search(search);
+        if (result.newIndex)
+            StageTrace::mark("rows.indexed", qint64(result.matches.size()));
         return result;
     });
     std::optional<Result> result;
@@ -279,6 +282,7 @@ void ParticipantListModel::apply(Result result)
     }
     if (!wasReady && ready())
         Q_EMIT readyChanged();
+    StageTrace::mark("rows.shown", rowCount());
 }
 
 void ParticipantListModel::takeMatches(ParticipantsTab tab, QString search, std::vector<qint32> matches)

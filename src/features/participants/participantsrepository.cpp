@@ -7,6 +7,7 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/backgroundrelease.h"
 #include "core/diagnostics/devlog.h"
+#include "core/diagnostics/stagetrace.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/storage/offlineswitch.h"
 #include "core/zone.h"
@@ -92,14 +93,17 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     variables.insert(u"eventId"_s, eventId);
     const QString document = graphqlDocument(u"participants/EventLists"_s);
     GraphQLResult result = co_await source.queryRaw(document, variables);
+    StageTrace::mark("lists.answer", result.body.size());
     classifyFailure(result, SyncLabel);
 
     // The answer is read, and its cache text written, on the worker: 100 000 people are 12 MB.
     QFuture<ReadAnswer> reading = CacheWorker::instance().run([body = result.body] {
         ReadAnswer read;
         read.lists = EventListsReader::answer(body);
-        if (read.lists)
+        if (read.lists) {
+            StageTrace::mark("lists.read", read.lists->peopleCount());
             read.cacheText = read.lists->toJsonText(JsonForm::Sparse);
+        }
         return read;
     });
     ReadAnswer read;
@@ -118,8 +122,10 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read.lists));
     if (m_currentEventId == eventId) {
         observe(eventId)->publish(lists);
+        StageTrace::mark("lists.published");
         QCoro::Task<> writing = ParticipantCache::writeText(eventId, std::move(read.cacheText));
         co_await std::move(writing);
+        StageTrace::mark("lists.cached");
     }
     co_return lists;
 }
@@ -128,7 +134,9 @@ QCoro::Task<std::optional<EventLists>> ParticipantsRepository::readCached(QStrin
 {
     try {
         QCoro::Task<std::optional<EventLists>> reading = ParticipantCache::readLists(eventId);
-        co_return co_await std::move(reading);
+        std::optional<EventLists> cached = co_await std::move(reading);
+        StageTrace::mark("cache.read", cached ? cached->peopleCount() : -1);
+        co_return cached;
     } catch (const AppError &error) {
         // A damaged entry costs nothing but the wait: the backend's answer replaces it.
         DevLog::write(u"[Participants] Cache de participantes inválido para o evento "_s + eventId + u": "_s,
