@@ -17,6 +17,8 @@
 #include "features/participants/participantsrepository.h"
 #include "ui/dialogs.h"
 
+#include "core/platform/memorytuning.h"
+
 #include "benchsupport.h"
 
 #include <QCommandLineParser>
@@ -62,6 +64,7 @@ double nowMs()
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::apply(); // as the program does
     QTemporaryDir home;
     Bench::useHome(home);
     QCoreApplication app(argc, argv);

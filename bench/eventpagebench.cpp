@@ -12,6 +12,8 @@
 #include "features/participants/participantsrepository.h"
 #include "ui/navigator.h"
 
+#include "core/platform/memorytuning.h"
+
 #include "benchsupport.h"
 
 #include <QAbstractItemModel>
@@ -75,6 +77,7 @@ qint64 frameAfter(const std::vector<qint64> &frames, qint64 since)
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::apply(); // as the program does
     QTemporaryDir home;
     Bench::useHome(home);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

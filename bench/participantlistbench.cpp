@@ -11,6 +11,8 @@
 #include "features/participants/participantlistmodel.h"
 #include "features/participants/participantsrepository.h"
 
+#include "core/platform/memorytuning.h"
+
 #include "benchsupport.h"
 
 #include <QCommandLineParser>
@@ -79,6 +81,7 @@ Window {
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::apply(); // as the program does
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + u"/data"_s).toUtf8());

@@ -13,6 +13,8 @@
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
 
+#include "core/platform/memorytuning.h"
+
 #include "benchsupport.h"
 
 #include <QCommandLineParser>
@@ -81,6 +83,7 @@ t.sort((a, b) => a - b); console.log(t[t.length >> 1]);)"_s.arg(Runs);
 
 int main(int argc, char **argv)
 {
+    MemoryTuning::apply(); // as the program does
     QTemporaryDir home;
     Bench::useHome(home);
     QCoreApplication app(argc, argv);

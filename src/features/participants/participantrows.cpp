@@ -2,6 +2,8 @@
 
 #include "core/words.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +13,8 @@ namespace ParticipantRows {
 namespace {
 
 constexpr qsizetype TicketNumberLength = 8;
+// Any fixed seed: digests are only compared within one run.
+constexpr size_t ShownSeed = size_t(0x9e3779b97f4a7c15ULL);
 
 // The first letter (a whole code point) of a word.
 QString firstLetter(QStringView word)
@@ -65,9 +69,7 @@ TabIndex TabIndex::build(const std::vector<Holder> &holders)
     index.m_rows.reserve(size_t(people));
     index.m_keyStart.reserve(size_t(people) + 1);
     index.m_nameLength.reserve(size_t(people));
-    index.m_ids.reserve(size_t(people));
-    index.m_names.reserve(size_t(people));
-    index.m_guests.reserve(size_t(people));
+    index.m_shown.reserve(size_t(people));
     index.m_keys.reserve(people * 24);
     for (qsizetype h = 0; h < qsizetype(holders.size()); ++h) {
         const Holder &holder = holders[size_t(h)];
@@ -81,9 +83,8 @@ TabIndex TabIndex::build(const std::vector<Holder> &holders)
             index.m_nameLength.push_back(quint32(name.size()));
             index.m_keys += name;
             index.m_keys += QStringView(entry.id()).left(TicketNumberLength).toString().toLower();
-            index.m_ids.push_back(entry.id());
-            index.m_names.push_back(entry.participantName());
-            index.m_guests.push_back(qint32(entry.plusOnesIds().size()));
+            index.m_shown.push_back(
+                quint64(qHashMulti(ShownSeed, entry.id(), entry.participantName(), entry.plusOnesIds().size())));
         }
     }
     index.m_keyStart.push_back(quint32(index.m_keys.size()));
@@ -123,8 +124,7 @@ bool TabIndex::sameRows(const TabIndex &other) const
     if (m_holderNames != other.m_holderNames || m_rows.size() != other.m_rows.size())
         return false;
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (m_rows[r].holder != other.m_rows[r].holder || m_ids[r] != other.m_ids[r] || m_names[r] != other.m_names[r]
-            || m_guests[r] != other.m_guests[r])
+        if (m_rows[r].holder != other.m_rows[r].holder || m_shown[r] != other.m_shown[r])
             return false;
     }
     return true;

@@ -65,9 +65,9 @@ private:
     QString m_keys;
     std::vector<quint32> m_keyStart; // one more than the rows: where the next row's keys start
     std::vector<quint32> m_nameLength;
-    std::vector<QString> m_ids;
-    std::vector<QString> m_names;
-    std::vector<qint32> m_guests;
+    // Per row: a 64-bit digest of what the row shows apart from the arrival (id, name, guests), for
+    // telling a fresh answer that only moves arrivals from one that changes the rows.
+    std::vector<quint64> m_shown;
 };
 
 // Both tabs of one published EventLists: the ticket holders first, the guest-list members second.
