@@ -229,12 +229,16 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
             break;
         first = false;
         try {
-            // As load(), with the backend's answer awaited instead of left to run on its own.
+            // As load(), with the backend's answer awaited instead of left to run on its own. Lists
+            // already in memory hold every check-in the cache holds: reading it again would only
+            // redraw the same rows.
             m_currentEventId = eventId;
-            QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
-            std::optional<EventLists> cached = co_await std::move(reading);
-            if (cached)
-                observe(eventId)->publish(makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
+            if (!observe(eventId)->value()) {
+                QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
+                std::optional<EventLists> cached = co_await std::move(reading);
+                if (cached)
+                    observe(eventId)->publish(makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
+            }
             QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
             co_await std::move(fetching);
         } catch (const UnreadableLists &error) {
