@@ -2,9 +2,11 @@
 #include "awaittask.h"
 #include "core/apperror.h"
 #include "core/storage/preferencesstore.h"
+#include "features/participants/participantjson.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -257,6 +259,41 @@ private Q_SLOTS:
         QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
         QCOMPARE(storedInFile(EventId).text, "não é JSON");
+    }
+
+    // The realistic lists go in and come back whole, with the check-ins and undos made since read
+    // into them as the page's own lists have them.
+    void realisticListsRoundTrip()
+    {
+        QFile file(QStringLiteral(ORVO_TEST_DATA_DIR "/participants/eventlists.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const EventLists lists = EventLists::fromJsonText(file.readAll());
+        QVERIFY(lists.peopleCount() > 10);
+        awaitTask(ParticipantCache::write(EventId, lists));
+        QCOMPARE(*awaitTask(ParticipantCache::readLists(EventId)), lists);
+
+        EventLists expected = lists;
+        const QString arrival = u"2024-03-09T22:30:00.000Z"_s;
+        int marked = 0;
+        const auto mark = [&](ParticipationEntry &entry, int &presentCount) {
+            const bool wasPresent = entry.isPresent();
+            const QJsonObject fields{{u"arrived_at"_s, wasPresent ? u"null"_s : arrival}};
+            QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, entry.id(), fields)));
+            entry.setArrivedAt(wasPresent ? std::nullopt : ParticipantJson::lenientDate(arrival));
+            presentCount += wasPresent ? -1 : 1;
+            ++marked;
+        };
+        // The first two people of every ticket type and guest list: arrivals and undos both.
+        for (TicketType &ticket : expected.tickets)
+            for (qsizetype i = 0; i < std::min<qsizetype>(2, ticket.participations.size()); ++i)
+                mark(ticket.participations[i], ticket.presentCount);
+        for (GuestList &list : expected.lists)
+            for (qsizetype i = 0; i < std::min<qsizetype>(2, list.invitations.size()); ++i)
+                mark(list.invitations[i], list.presentCount);
+        QVERIFY(marked >= 4);
+        QCOMPARE(storedInFile(EventId).updates.size(), marked);
+        QCOMPARE(*awaitTask(ParticipantCache::readLists(EventId)), expected);
+        QCOMPARE(EventLists::fromJson(*ParticipantCache::read(EventId)), expected);
     }
 
     // A door without a network for hours piles up arrivals: past a bound the worker folds them into

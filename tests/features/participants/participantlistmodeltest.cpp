@@ -1,4 +1,5 @@
 #include "features/participants/participantlistmodel.h"
+#include "core/backgroundrelease.h"
 #include "features/participants/participantrows.h"
 #include "features/participants/participantsrepository.h"
 #include "messagecapture.h"
@@ -279,6 +280,74 @@ private Q_SLOTS:
                  (QStringList{u"Joaozinho Souza"_s, u"Ana Lima"_s, u"Joaquina"_s}));
         // The search stayed.
         QCOMPARE(model->searchText(), u"joao"_s);
+    }
+
+    // Whatever a fresh answer changes, the rows end up as a model built from it alone shows them: an
+    // answer that only moves arrivals is applied in place, any other is shown anew.
+    void freshAnswerShowsWhatAFullBuildShows_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("arrivals moved") << u"arrivals"_s << true;
+        QTest::newRow("a person added") << u"added"_s << false;
+        QTest::newRow("a person removed") << u"removed"_s << false;
+        QTest::newRow("a person renamed") << u"renamed"_s << false;
+        QTest::newRow("a guest added") << u"guest"_s << false;
+        QTest::newRow("a list added") << u"list"_s << false;
+        QTest::newRow("nothing changed") << u"none"_s << true;
+    }
+
+    void freshAnswerShowsWhatAFullBuildShows()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, inPlace);
+        std::shared_ptr<EventLists> fresh = fixture();
+        if (edit == u"arrivals"_s) {
+            findEntry(*fresh, u"0badcafe-0004"_s)->setArrivedAt(QDateTime::currentDateTimeUtc());
+            findEntry(*fresh, u"e5f6a7b8-0002"_s)->setArrivedAt(std::nullopt);
+            findEntry(*fresh, u"22222222-l2"_s)->setArrivedAt(QDateTime::currentDateTimeUtc());
+        } else if (edit == u"added"_s) {
+            ParticipationEntry newcomer;
+            newcomer.setId(u"44444444-new"_s);
+            newcomer.setParticipantName(u"Nova Pessoa"_s);
+            fresh->tickets[0].participations.insert(1, newcomer);
+        } else if (edit == u"removed"_s) {
+            fresh->tickets[0].participations.removeAt(0);
+        } else if (edit == u"renamed"_s) {
+            findEntry(*fresh, u"c0ffee00-0003"_s)->setParticipantName(u"Maria Clara"_s);
+        } else if (edit == u"guest"_s) {
+            findEntry(*fresh, u"33333333-l3"_s)->setPlusOnesIds({u"g9"_s});
+        } else if (edit == u"list"_s) {
+            GuestList list;
+            list.id = u"gl2"_s;
+            list.name = u"Imprensa"_s;
+            ParticipationEntry member;
+            member.setId(u"55555555-l5"_s);
+            member.setParticipantName(u"Davi"_s);
+            list.invitations.append(member);
+            fresh->lists.append(list);
+        }
+
+        for (const auto tab : {ParticipantListModel::Tickets, ParticipantListModel::Lists}) {
+            QString eventId;
+            auto updated = showing(fixture(), &eventId);
+            updated->setTab(tab);
+            settle(*updated);
+            QSignalSpy resets(updated.get(), &QAbstractItemModel::modelReset);
+            ParticipantsRepository::instance().observe(eventId)->publish(
+                makeSharedReleasedInBackground<EventLists>(*fresh));
+            settle(*updated);
+
+            auto built = showing(makeSharedReleasedInBackground<EventLists>(*fresh));
+            built->setTab(tab);
+            settle(*built);
+            QCOMPARE(updated->rowCount(), built->rowCount());
+            for (const int role : {int(ParticipantListModel::IdRole), int(ParticipantListModel::NameRole),
+                                   int(ParticipantListModel::RowLabelRole), int(ParticipantListModel::ChipRole),
+                                   int(ParticipantListModel::PresentRole)})
+                QCOMPARE(column(*updated, role), column(*built, role));
+            QCOMPARE(resets.isEmpty(), inPlace);
+        }
     }
 
     void busyMarksOneRow()
