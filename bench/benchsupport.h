@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -47,6 +49,17 @@ inline void pointAt(const QTemporaryDir &home, const QString &graphqlUrl)
     env.write((u"API_URL_PROD="_s + graphqlUrl + u"\n"_s).toUtf8());
     env.close();
     Environment::instance().load(home.path());
+}
+
+// Resident set size in bytes, after giving freed memory back, so only what stays in use counts.
+inline qint64 residentBytes()
+{
+    malloc_trim(0);
+    QFile status(u"/proc/self/statm"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().simplified().split(' ');
+    return fields.value(1).toLongLong() * 4096;
 }
 
 inline double median(std::vector<double> values)

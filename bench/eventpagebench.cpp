@@ -27,24 +27,12 @@
 
 #include "app/qmlmodules.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    QFile status(u"/proc/self/statm"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().simplified().split(' ');
-    return fields.value(1).toLongLong() * 4096;
-}
 
 QObject *findNamed(QObject *root, const QString &name)
 {
@@ -111,7 +99,7 @@ int main(int argc, char **argv)
     std::vector<Bench::Row> rows;
     qsizetype people = 0;
     for (const bool cached : {false, true}) {
-        const qint64 beforeOpen = residentBytes();
+        const qint64 beforeOpen = Bench::residentBytes();
         const qint64 chosen = StageTrace::nowNs();
         QMetaObject::invokeMethod(homePage, "chooseEvent", Q_ARG(QVariant, eventId),
                                   Q_ARG(QVariant, u"bench-access-token"_s));
@@ -141,7 +129,7 @@ int main(int argc, char **argv)
                                               double(drawn - answer) / 1e6, 300, u"<= 300 ms"_s));
         }
         Bench::sleepMs(2000); // what is let go on the pool threads is freed
-        const qint64 afterOpen = residentBytes();
+        const qint64 afterOpen = Bench::residentBytes();
         if (!cached)
             rows.push_back({u"event page: memory added by opening the event"_s,
                             double(afterOpen - beforeOpen) / double(people), u"B/person"_s, 500, u"goal"_s,

@@ -29,8 +29,6 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -51,17 +49,6 @@ double nowMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Resident set size in bytes, after giving freed memory back, so only what stays in use counts.
-qint64 residentBytes()
-{
-    malloc_trim(0);
-    QFile status(u"/proc/self/statm"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().simplified().split(' ');
-    return fields.value(1).toLongLong() * 4096;
 }
 
 // Median time of V8's JSON.parse over the text of a file (decoding excluded), in milliseconds.
@@ -124,9 +111,9 @@ int main(int argc, char **argv)
 
     // 2. Memory of the records alone.
     {
-        const qint64 before = residentBytes();
+        const qint64 before = Bench::residentBytes();
         std::optional<EventLists> lists = EventListsReader::answer(answer);
-        const qint64 after = residentBytes();
+        const qint64 after = Bench::residentBytes();
         rows.push_back({u"RSS growth, records only"_s, double(after - before) / double(people), u"B/person"_s, 600,
                         u"goal"_s, double(after - before) / double(people) / 600.0, u"<= 600 B/person"_s});
     }
@@ -138,14 +125,14 @@ int main(int argc, char **argv)
     }
 
     // 3. Opening the event: records from the backend, cache written; resident growth per person.
-    const qint64 beforeOpen = residentBytes();
+    const qint64 beforeOpen = Bench::residentBytes();
     auto controller = std::make_unique<EventDataController>();
     controller->open(eventId);
     waitUntil([&] {
         return controller->participantsState() == EventDataController::ParticipantsLoaded
             && ParticipantCache::contains(eventId);
     });
-    const qint64 afterOpen = residentBytes();
+    const qint64 afterOpen = Bench::residentBytes();
     rows.push_back({u"RSS growth, event opened (records; the cache stays in the file)"_s,
                     double(afterOpen - beforeOpen) / double(people), u"B/person"_s, 400, u"goal"_s,
                     double(afterOpen - beforeOpen) / double(people) / 400.0, u"<= 400 B/person"_s});
