@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
 #include "participantjson.h"
+#include "textarena.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +82,21 @@ QString text(dom::element value, std::string_view key)
         return {};
     case element_type::STRING:
         return toText(value.get_string().value_unsafe());
+    default:
+        fail(key, u"um texto"_s);
+    }
+}
+
+// A text of the hot members (the id and the name of every person), packed into the reading's arena.
+QString packedText(dom::element value, std::string_view key, TextArena &arena)
+{
+    switch (value.type()) {
+    case element_type::NULL_VALUE:
+        return {};
+    case element_type::STRING: {
+        const std::string_view text = value.get_string().value_unsafe();
+        return arena.text(QByteArrayView(text.data(), qsizetype(text.size())));
+    }
     default:
         fail(key, u"um texto"_s);
     }
@@ -179,7 +195,7 @@ template<typename T, typename Read> void nodeList(dom::element value, std::strin
     }
 }
 
-ParticipationEntry readEntry(dom::object object)
+ParticipationEntry readEntry(dom::object object, TextArena &arena)
 {
     ParticipationEntry entry;
     for (dom::key_value_pair field : object) {
@@ -187,9 +203,9 @@ ParticipationEntry readEntry(dom::object object)
         const dom::element value = field.value;
         // The members every row carries come first.
         if (key == "id")
-            entry.setId(text(value, key));
+            entry.setId(packedText(value, key, arena));
         else if (key == "participant_name")
-            entry.setParticipantName(text(value, key));
+            entry.setParticipantName(packedText(value, key, arena));
         else if (key == "arrived_at")
             entry.setArrivedAt(date(value, key));
         else if (key == "plus_ones_count")
@@ -233,8 +249,9 @@ ParticipationEntry readEntry(dom::object object)
     return entry;
 }
 
-GuestList readGuestList(dom::object object)
+GuestList readGuestList(dom::object object, TextArena &arena)
 {
+    const auto readEntryHere = [&arena](dom::object entry) { return readEntry(entry, arena); };
     GuestList list;
     QList<ParticipationEntry> participations;
     bool hasInvitations = false;
@@ -243,9 +260,9 @@ GuestList readGuestList(dom::object object)
         const dom::element value = field.value;
         if (key == "invitations") {
             hasInvitations = value.type() != element_type::NULL_VALUE;
-            nodeList(value, key, list.invitations, readEntry);
+            nodeList(value, key, list.invitations, readEntryHere);
         } else if (key == "participations")
-            nodeList(value, key, participations, readEntry);
+            nodeList(value, key, participations, readEntryHere);
         else if (key == "id")
             list.id = text(value, key);
         else if (key == "name")
@@ -264,14 +281,15 @@ GuestList readGuestList(dom::object object)
     return list;
 }
 
-TicketType readTicketType(dom::object object)
+TicketType readTicketType(dom::object object, TextArena &arena)
 {
+    const auto readEntryHere = [&arena](dom::object entry) { return readEntry(entry, arena); };
     TicketType ticket;
     for (dom::key_value_pair field : object) {
         const std::string_view key = field.key;
         const dom::element value = field.value;
         if (key == "participations")
-            nodeList(value, key, ticket.participations, readEntry);
+            nodeList(value, key, ticket.participations, readEntryHere);
         else if (key == "id")
             ticket.id = text(value, key);
         else if (key == "name")
@@ -309,15 +327,17 @@ TicketPurchase readTicketPurchase(dom::object object)
     return purchase;
 }
 
-EventLists readEventLists(dom::object object)
+EventLists readEventLists(dom::object object, TextArena &arena)
 {
     EventLists lists;
+    const auto readGuestListHere = [&arena](dom::object list) { return readGuestList(list, arena); };
+    const auto readTicketTypeHere = [&arena](dom::object ticket) { return readTicketType(ticket, arena); };
     for (dom::key_value_pair field : object) {
         const std::string_view key = field.key;
         if (key == "lists")
-            nodeList(field.value, key, lists.lists, readGuestList);
+            nodeList(field.value, key, lists.lists, readGuestListHere);
         else if (key == "tickets")
-            nodeList(field.value, key, lists.tickets, readTicketType);
+            nodeList(field.value, key, lists.tickets, readTicketTypeHere);
         else if (key == "ticket_purchases")
             nodeList(field.value, key, lists.ticketPurchases, readTicketPurchase);
     }
@@ -347,8 +367,10 @@ std::optional<dom::element> parse(dom::parser &parser, QByteArrayView json, QStr
     return root;
 }
 
+// Runs `read(object, arena)` on the text's root object, with an arena for the reading.
 template<typename Read> auto readRoot(QByteArrayView json, Read read)
 {
+    TextArena arena;
     dom::parser parser;
     QString failure;
     const std::optional<dom::element> root = parse(parser, json, &failure);
@@ -356,7 +378,7 @@ template<typename Read> auto readRoot(QByteArrayView json, Read read)
         throw AppError(Prefix + u"JSON malformado ("_s + failure + u")"_s);
     if (root->type() != element_type::OBJECT)
         throw AppError(Prefix + u"o texto não é um objeto JSON"_s);
-    return read(objectOf(*root));
+    return read(objectOf(*root), arena);
 }
 
 } // namespace
@@ -393,12 +415,12 @@ TicketType EventListsReader::ticketType(QByteArrayView json)
 
 TicketPurchase EventListsReader::ticketPurchase(QByteArrayView json)
 {
-    return readRoot(json, readTicketPurchase);
+    return readRoot(json, [](dom::object object, TextArena &) { return readTicketPurchase(object); });
 }
 
 PurchaseItem EventListsReader::purchaseItem(QByteArrayView json)
 {
-    return readRoot(json, readPurchaseItem);
+    return readRoot(json, [](dom::object object, TextArena &) { return readPurchaseItem(object); });
 }
 
 ParticipationEntry EventListsReader::entry(QByteArrayView json)
@@ -430,7 +452,8 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
     dom::element node;
     if (objectOf(*data).at_key("node").get(node) != simdjson::SUCCESS || node.type() != element_type::OBJECT)
         throw AppError(Prefix + u"o evento não veio na resposta"_s);
-    EventLists lists = readEventLists(objectOf(node));
+    TextArena arena;
+    EventLists lists = readEventLists(objectOf(node), arena);
     if (repaired) {
         DevLog::write(u"[Participants] A lista de participantes trouxe bytes que não são UTF-8; lidos com U+FFFD."_s);
         logRepairedTexts(lists);

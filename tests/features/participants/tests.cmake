@@ -4,3 +4,4 @@ orvo_add_test(participantcachetest features/participants/participantcachetest.cp
 orvo_add_test(eventdatacontrollertest features/participants/eventdatacontrollertest.cpp)
 orvo_add_test(eventsummarytest features/participants/eventsummarytest.cpp)
 orvo_add_test(participantlistmodeltest features/participants/participantlistmodeltest.cpp)
+orvo_add_test(textarenatest features/participants/textarenatest.cpp)
