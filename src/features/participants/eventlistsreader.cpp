@@ -15,8 +15,8 @@
 #include <string_view>
 
 using namespace Qt::StringLiterals;
-namespace dom = simdjson::dom;
-using dom::element_type;
+namespace od = simdjson::ondemand;
+using od::json_type;
 
 namespace {
 
@@ -29,17 +29,23 @@ const QString Prefix = u"Lista de participantes inválida: "_s;
         + u"o campo \"%1\" deveria ser %2"_s.arg(QString::fromUtf8(key.data(), qsizetype(key.size())), expected));
 }
 
-// Copies, not references: value_unsafe() refers into its result, which a range-for would outlive.
-dom::object objectOf(dom::element value)
+[[noreturn]] void malformed(simdjson::error_code error)
 {
-    dom::object object = value.get_object().value_unsafe();
-    return object;
+    throw AppError(Prefix + u"JSON malformado ("_s + QString::fromUtf8(simdjson::error_message(error)) + u")"_s);
 }
 
-dom::array arrayOf(dom::element value)
+// The value of a simdjson result. The reader finds malformed text only as it reaches it: it throws.
+template<typename T, typename Result> T take(Result &&result)
 {
-    dom::array array = value.get_array().value_unsafe();
-    return array;
+    T value;
+    if (const simdjson::error_code error = std::forward<Result>(result).get(value))
+        malformed(error);
+    return value;
+}
+
+json_type typeOf(od::value &value)
+{
+    return take<json_type>(value.type());
 }
 
 QString toText(std::string_view text)
@@ -47,54 +53,91 @@ QString toText(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-QByteArray rawJson(dom::element value)
+// A string's text. A string without escapes (nearly every one) is read straight from the input, not
+// unescaped into the parser's buffer first.
+std::string_view stringOf(od::value &value)
 {
-    const std::string json = simdjson::minify(value);
-    return QByteArray(json.data(), qsizetype(json.size()));
+    const std::string_view token = value.raw_json_token();
+    const size_t close = token.rfind('"');
+    if (close != std::string_view::npos && close > 0 && token.front() == '"'
+        && token.substr(1, close - 1).find('\\') == std::string_view::npos)
+        return token.substr(1, close - 1);
+    return take<std::string_view>(value.get_string());
+}
+
+void expectNull(od::value &value)
+{
+    if (!take<bool>(value.is_null()))
+        malformed(simdjson::INCORRECT_TYPE);
+}
+
+// A nested array or object, read with Qt's reader from its text in the input: only for the rare
+// members kept exactly as received.
+QJsonDocument nestedDocument(od::value &value)
+{
+    const std::string_view json = take<std::string_view>(simdjson::to_json_string(value));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw AppError(Prefix + u"JSON malformado ("_s + error.errorString() + u")"_s);
+    return document;
+}
+
+// A number as the input writes it.
+QString numberText(od::value &value)
+{
+    std::string_view token = value.raw_json_token();
+    // Checked as a number: the token alone could be anything the structural pass let through.
+    take<double>(value.get_double());
+    while (!token.empty()
+           && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    return toText(token);
 }
 
 // Any JSON value as QJsonValue; only for the rare members kept exactly as received.
-QJsonValue anyValue(dom::element value)
+QJsonValue anyValue(od::value &value)
 {
-    switch (value.type()) {
-    case element_type::NULL_VALUE:
+    switch (typeOf(value)) {
+    case json_type::null:
+        expectNull(value);
         return QJsonValue(QJsonValue::Null);
-    case element_type::STRING:
-        return toText(value.get_string().value_unsafe());
-    case element_type::BOOL:
-        return value.get_bool().value_unsafe();
-    case element_type::INT64:
-    case element_type::UINT64:
-    case element_type::DOUBLE:
-        return double(value.get_double().value_unsafe());
-    case element_type::ARRAY:
-        return QJsonDocument::fromJson(rawJson(value)).array();
-    case element_type::OBJECT:
-        return QJsonDocument::fromJson(rawJson(value)).object();
+    case json_type::string:
+        return toText(stringOf(value));
+    case json_type::boolean:
+        return take<bool>(value.get_bool());
+    case json_type::number:
+        return take<double>(value.get_double());
+    case json_type::array:
+        return nestedDocument(value).array();
+    case json_type::object:
+        return nestedDocument(value).object();
     }
     return {};
 }
 
-QString text(dom::element value, std::string_view key)
+QString text(od::value &value, std::string_view key)
 {
-    switch (value.type()) {
-    case element_type::NULL_VALUE:
+    switch (typeOf(value)) {
+    case json_type::null:
+        expectNull(value);
         return {};
-    case element_type::STRING:
-        return toText(value.get_string().value_unsafe());
+    case json_type::string:
+        return toText(stringOf(value));
     default:
         fail(key, u"um texto"_s);
     }
 }
 
 // A text of the hot members (the id and the name of every person), packed into the reading's arena.
-QString packedText(dom::element value, std::string_view key, TextArena &arena)
+QString packedText(od::value &value, std::string_view key, TextArena &arena)
 {
-    switch (value.type()) {
-    case element_type::NULL_VALUE:
+    switch (typeOf(value)) {
+    case json_type::null:
+        expectNull(value);
         return {};
-    case element_type::STRING: {
-        const std::string_view text = value.get_string().value_unsafe();
+    case json_type::string: {
+        const std::string_view text = stringOf(value);
         return arena.text(QByteArrayView(text.data(), qsizetype(text.size())));
     }
     default:
@@ -102,105 +145,171 @@ QString packedText(dom::element value, std::string_view key, TextArena &arena)
     }
 }
 
-int integer(dom::element value, std::string_view key)
+int integer(od::value &value, std::string_view key)
 {
-    const element_type type = value.type();
-    if (type == element_type::NULL_VALUE)
+    const json_type type = typeOf(value);
+    if (type == json_type::null) {
+        expectNull(value);
         return 0;
+    }
+    if (type != json_type::number)
+        fail(key, u"um número inteiro"_s);
     int64_t number = 0;
-    if (type != element_type::INT64 || value.get_int64().get(number) != simdjson::SUCCESS
-        || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+    const simdjson::error_code error = value.get_int64().get(number);
+    if (error || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         fail(key, u"um número inteiro"_s);
     return int(number);
 }
 
-// Lenient: a text that is not a date gives no date; only a value that is not a text is an error.
-std::optional<QDateTime> date(dom::element value, std::string_view key)
+// "2026-12-16T11:06:15Z" or "2026-12-16T11:06:15.000Z", the backend's and the cache's own form, read
+// from the bytes; nothing for any other form.
+std::optional<QDateTime> utcDate(std::string_view text)
 {
-    switch (value.type()) {
-    case element_type::NULL_VALUE:
+    const size_t size = text.size();
+    if ((size != 20 && size != 24) || text[size - 1] != 'Z' || text[4] != '-' || text[7] != '-' || text[10] != 'T'
+        || text[13] != ':' || text[16] != ':' || (size == 24 && text[19] != '.'))
         return std::nullopt;
-    case element_type::STRING:
-        return ParticipantJson::lenientDate(toText(value.get_string().value_unsafe()));
+    bool digits = true;
+    const auto number = [&](size_t from, size_t count) {
+        int result = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            const char c = text[i];
+            digits = digits && c >= '0' && c <= '9';
+            result = result * 10 + (c - '0');
+        }
+        return result;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), size == 24 ? number(20, 3) : 0);
+    if (!digits || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// Lenient: a text that is not a date gives no date; only a value that is not a text is an error.
+std::optional<QDateTime> date(od::value &value, std::string_view key)
+{
+    switch (typeOf(value)) {
+    case json_type::null:
+        expectNull(value);
+        return std::nullopt;
+    case json_type::string: {
+        const std::string_view text = stringOf(value);
+        if (std::optional<QDateTime> utc = utcDate(text))
+            return utc;
+        return ParticipantJson::lenientDate(toText(text));
+    }
     default:
         fail(key, u"um texto com data"_s);
     }
 }
 
 // Each element written as text, whatever its type: numbers as JSON writes them, null as "null".
-QStringList textList(dom::element value, std::string_view key)
+QStringList textList(od::value &value, std::string_view key)
 {
-    const element_type type = value.type();
-    if (type == element_type::NULL_VALUE)
+    const json_type type = typeOf(value);
+    if (type == json_type::null) {
+        expectNull(value);
         return {};
-    if (type != element_type::ARRAY)
+    }
+    if (type != json_type::array)
         fail(key, u"uma lista"_s);
-    const dom::array array = arrayOf(value);
     QStringList texts;
-    texts.reserve(qsizetype(array.size()));
-    for (dom::element element : array) {
-        if (element.type() == element_type::STRING)
-            texts.append(toText(element.get_string().value_unsafe()));
-        else
-            texts.append(QString::fromUtf8(rawJson(element)));
+    for (auto item : take<od::array>(value.get_array())) {
+        od::value element = take<od::value>(std::move(item));
+        switch (typeOf(element)) {
+        case json_type::string:
+            texts.append(toText(stringOf(element)));
+            break;
+        case json_type::null:
+            expectNull(element);
+            texts.append(u"null"_s);
+            break;
+        case json_type::boolean:
+            texts.append(take<bool>(element.get_bool()) ? u"true"_s : u"false"_s);
+            break;
+        case json_type::number:
+            texts.append(numberText(element));
+            break;
+        case json_type::array:
+        case json_type::object:
+            texts.append(QString::fromUtf8(nestedDocument(element).toJson(QJsonDocument::Compact)));
+            break;
+        }
     }
     return texts;
 }
 
-QList<FormAnswer> formAnswers(dom::element value, std::string_view key)
+QList<FormAnswer> formAnswers(od::value &value, std::string_view key)
 {
-    const element_type type = value.type();
-    if (type == element_type::NULL_VALUE)
+    const json_type type = typeOf(value);
+    if (type == json_type::null) {
+        expectNull(value);
         return {};
-    if (type != element_type::ARRAY)
+    }
+    if (type != json_type::array)
         fail(key, u"uma lista"_s);
     QList<FormAnswer> answers;
-    for (dom::element element : arrayOf(value)) {
-        if (element.type() != element_type::OBJECT)
+    for (auto item : take<od::array>(value.get_array())) {
+        od::value element = take<od::value>(std::move(item));
+        if (typeOf(element) != json_type::object)
             fail(key, u"uma lista de objetos"_s);
-        answers.append(FormAnswer::fromJson(anyValue(element).toObject()));
+        answers.append(FormAnswer::fromJson(nestedDocument(element).object()));
     }
     return answers;
+}
+
+// Walks an object's members in their order: `visit(key, value)` for each.
+template<typename Visit> void members(od::object object, const Visit &visit)
+{
+    for (auto member : object) {
+        od::field field = take<od::field>(std::move(member));
+        const std::string_view key = take<std::string_view>(field.unescaped_key());
+        od::value value = field.value();
+        visit(key, value);
+    }
 }
 
 // A node list: an object whose `nodes` holds an array of objects; absent or null gives nothing. The
 // records go into a QList sized once: at 100 000 people a list grown by doubling would keep up to half
 // of its room empty.
-template<typename T, typename Read> void nodeList(dom::element value, std::string_view key, QList<T> &out, Read read)
+template<typename T, typename Read> void nodeList(od::value &value, std::string_view key, QList<T> &out, Read read)
 {
-    const element_type type = value.type();
-    if (type == element_type::NULL_VALUE)
+    const json_type type = typeOf(value);
+    if (type == json_type::null) {
+        expectNull(value);
         return;
-    if (type != element_type::OBJECT)
+    }
+    if (type != json_type::object)
         fail(key, u"um objeto com \"nodes\""_s);
-    for (dom::key_value_pair field : objectOf(value)) {
-        if (field.key != "nodes")
-            continue;
-        const element_type nodesType = field.value.type();
-        if (nodesType == element_type::NULL_VALUE) {
+    members(take<od::object>(value.get_object()), [&](std::string_view member, od::value &nodes) {
+        if (member != "nodes")
+            return;
+        const json_type nodesType = typeOf(nodes);
+        if (nodesType == json_type::null) {
+            expectNull(nodes);
             out.clear();
-            continue;
+            return;
         }
-        if (nodesType != element_type::ARRAY)
+        if (nodesType != json_type::array)
             fail(key, u"um objeto com \"nodes\" em lista"_s);
-        const dom::array array = arrayOf(field.value);
+        od::array array = take<od::array>(nodes.get_array());
         QList<T> records;
-        records.reserve(qsizetype(array.size()));
-        for (dom::element element : array) {
-            if (element.type() != element_type::OBJECT)
+        records.reserve(qsizetype(take<size_t>(array.count_elements())));
+        for (auto item : array) {
+            od::value element = take<od::value>(std::move(item));
+            if (typeOf(element) != json_type::object)
                 fail(key, u"uma lista de objetos"_s);
-            records.append(read(objectOf(element)));
+            records.append(read(take<od::object>(element.get_object())));
         }
         out = std::move(records);
-    }
+    });
 }
 
-ParticipationEntry readEntry(dom::object object, TextArena &arena)
+ParticipationEntry readEntry(od::object object, TextArena &arena)
 {
     ParticipationEntry entry;
-    for (dom::key_value_pair field : object) {
-        const std::string_view key = field.key;
-        const dom::element value = field.value;
+    members(std::move(object), [&entry, &arena](std::string_view key, od::value &value) {
         // The members every row carries come first.
         if (key == "id")
             entry.setId(packedText(value, key, arena));
@@ -245,21 +354,19 @@ ParticipationEntry readEntry(dom::object object, TextArena &arena)
             entry.editDetails().buyerEmail = text(value, key);
         else if (key == "form_answers")
             entry.editDetails().formAnswers = formAnswers(value, key);
-    }
+    });
     return entry;
 }
 
-GuestList readGuestList(dom::object object, TextArena &arena)
+GuestList readGuestList(od::object object, TextArena &arena)
 {
-    const auto readEntryHere = [&arena](dom::object entry) { return readEntry(entry, arena); };
+    const auto readEntryHere = [&arena](od::object entry) { return readEntry(std::move(entry), arena); };
     GuestList list;
     QList<ParticipationEntry> participations;
     bool hasInvitations = false;
-    for (dom::key_value_pair field : object) {
-        const std::string_view key = field.key;
-        const dom::element value = field.value;
+    members(std::move(object), [&](std::string_view key, od::value &value) {
         if (key == "invitations") {
-            hasInvitations = value.type() != element_type::NULL_VALUE;
+            hasInvitations = typeOf(value) != json_type::null;
             nodeList(value, key, list.invitations, readEntryHere);
         } else if (key == "participations")
             nodeList(value, key, participations, readEntryHere);
@@ -275,19 +382,17 @@ GuestList readGuestList(dom::object object, TextArena &arena)
             list.participationsCount = integer(value, key);
         else if (key == "present_count")
             list.presentCount = integer(value, key);
-    }
+    });
     if (!hasInvitations)
         list.invitations = std::move(participations);
     return list;
 }
 
-TicketType readTicketType(dom::object object, TextArena &arena)
+TicketType readTicketType(od::object object, TextArena &arena)
 {
-    const auto readEntryHere = [&arena](dom::object entry) { return readEntry(entry, arena); };
+    const auto readEntryHere = [&arena](od::object entry) { return readEntry(std::move(entry), arena); };
     TicketType ticket;
-    for (dom::key_value_pair field : object) {
-        const std::string_view key = field.key;
-        const dom::element value = field.value;
+    members(std::move(object), [&](std::string_view key, od::value &value) {
         if (key == "participations")
             nodeList(value, key, ticket.participations, readEntryHere);
         else if (key == "id")
@@ -300,85 +405,153 @@ TicketType readTicketType(dom::object object, TextArena &arena)
             ticket.participationsCount = integer(value, key);
         else if (key == "present_count")
             ticket.presentCount = integer(value, key);
-    }
+    });
     return ticket;
 }
 
-PurchaseItem readPurchaseItem(dom::object object)
+PurchaseItem readPurchaseItem(od::object object)
 {
     PurchaseItem item;
-    for (dom::key_value_pair field : object) {
-        if (field.key == "id")
-            item.id = text(field.value, field.key);
-    }
+    members(std::move(object), [&item](std::string_view key, od::value &value) {
+        if (key == "id")
+            item.id = text(value, key);
+    });
     return item;
 }
 
-TicketPurchase readTicketPurchase(dom::object object)
+TicketPurchase readTicketPurchase(od::object object)
 {
     TicketPurchase purchase;
-    for (dom::key_value_pair field : object) {
-        const std::string_view key = field.key;
+    members(std::move(object), [&purchase](std::string_view key, od::value &value) {
         if (key == "short_id")
-            purchase.shortId = text(field.value, key);
+            purchase.shortId = text(value, key);
         else if (key == "purchase_items")
-            nodeList(field.value, key, purchase.purchaseItems, readPurchaseItem);
-    }
+            nodeList(value, key, purchase.purchaseItems, readPurchaseItem);
+    });
     return purchase;
 }
 
-EventLists readEventLists(dom::object object, TextArena &arena)
+EventLists readEventLists(od::object object, TextArena &arena)
 {
+    const auto readGuestListHere = [&arena](od::object list) { return readGuestList(std::move(list), arena); };
+    const auto readTicketTypeHere = [&arena](od::object ticket) { return readTicketType(std::move(ticket), arena); };
     EventLists lists;
-    const auto readGuestListHere = [&arena](dom::object list) { return readGuestList(list, arena); };
-    const auto readTicketTypeHere = [&arena](dom::object ticket) { return readTicketType(ticket, arena); };
-    for (dom::key_value_pair field : object) {
-        const std::string_view key = field.key;
+    members(std::move(object), [&](std::string_view key, od::value &value) {
         if (key == "lists")
-            nodeList(field.value, key, lists.lists, readGuestListHere);
+            nodeList(value, key, lists.lists, readGuestListHere);
         else if (key == "tickets")
-            nodeList(field.value, key, lists.tickets, readTicketTypeHere);
+            nodeList(value, key, lists.tickets, readTicketTypeHere);
         else if (key == "ticket_purchases")
-            nodeList(field.value, key, lists.ticketPurchases, readTicketPurchase);
-    }
+            nodeList(value, key, lists.ticketPurchases, readTicketPurchase);
+    });
     return lists;
 }
 
-// Parses a whole text. The parser is made for each text and dropped after: its buffers are several
-// times the text's size, and an event page keeps nothing of them. A text whose only fault is a byte
-// that is not UTF-8 (one attendee's name typed in another encoding) is read with U+FFFD in its place:
-// one spoilt name must not keep the door from the whole list. `repaired` tells the caller so.
-std::optional<dom::element> parse(dom::parser &parser, QByteArrayView json, QString *failure, bool *repaired = nullptr)
+// One text being read: its padded copy (the parser reads a little past the end), the parser and the
+// document. Both are made for each text and dropped after: an event page keeps nothing of them. A
+// text whose only fault is a byte that is not UTF-8 (one attendee's name typed in another encoding)
+// is read with U+FFFD in its place: one spoilt name must not keep the door from the whole list.
+class Reading
 {
-    dom::element root;
-    simdjson::error_code error = parser.parse(json.data(), size_t(json.size())).get(root);
-    if (error == simdjson::UTF8_ERROR) {
-        // The parser copies what it keeps (strings included), so the repaired text may go after.
-        const QByteArray repairedText = QString::fromUtf8(json).toUtf8();
-        error = parser.parse(repairedText.constData(), size_t(repairedText.size())).get(root);
-        if (error == simdjson::SUCCESS && repaired)
-            *repaired = true;
+public:
+    explicit Reading(QByteArrayView json) : m_text(json.data(), size_t(json.size())) {}
+
+    // Starts the reading; the error that stops it, if any.
+    simdjson::error_code open()
+    {
+        simdjson::error_code error = start();
+        if (error == simdjson::UTF8_ERROR) {
+            const QByteArray repaired = QString::fromUtf8(m_text.data(), qsizetype(m_text.size())).toUtf8();
+            m_text = simdjson::padded_string(std::string_view(repaired.constData(), size_t(repaired.size())));
+            error = start();
+            m_repaired = error == simdjson::SUCCESS;
+        }
+        return error;
     }
-    if (error != simdjson::SUCCESS) {
-        if (failure)
-            *failure = QString::fromUtf8(simdjson::error_message(error));
-        return std::nullopt;
+
+    // The root, when it is an object.
+    std::optional<od::object> rootObject()
+    {
+        json_type type;
+        od::object object;
+        if (m_document.type().get(type) || type != json_type::object || m_document.get_object().get(object))
+            return std::nullopt;
+        return object;
     }
-    return root;
-}
+
+    bool repaired() const { return m_repaired; }
+
+    // After the root value only white space may follow.
+    void expectEnd()
+    {
+        const char *at = nullptr;
+        if (m_document.current_location().get(at) == simdjson::SUCCESS)
+            malformed(simdjson::TRAILING_CONTENT);
+    }
+
+private:
+    simdjson::error_code start()
+    {
+        if (const simdjson::error_code error = m_parser.iterate(m_text).get(m_document))
+            return error;
+        // An empty text is only found at the first look at the root.
+        json_type type;
+        return m_document.type().get(type);
+    }
+
+    simdjson::padded_string m_text;
+    od::parser m_parser;
+    od::document m_document;
+    bool m_repaired = false;
+};
 
 // Runs `read(object, arena)` on the text's root object, with an arena for the reading.
 template<typename Read> auto readRoot(QByteArrayView json, Read read)
 {
-    TextArena arena;
-    dom::parser parser;
-    QString failure;
-    const std::optional<dom::element> root = parse(parser, json, &failure);
+    Reading reading(json);
+    if (const simdjson::error_code error = reading.open())
+        malformed(error);
+    std::optional<od::object> root = reading.rootObject();
     if (!root)
-        throw AppError(Prefix + u"JSON malformado ("_s + failure + u")"_s);
-    if (root->type() != element_type::OBJECT)
         throw AppError(Prefix + u"o texto não é um objeto JSON"_s);
-    return read(objectOf(*root), arena);
+    TextArena arena;
+    auto result = read(std::move(*root), arena);
+    reading.expectEnd();
+    return result;
+}
+
+bool hasErrorsMember(od::value &value)
+{
+    const json_type type = typeOf(value);
+    if (type == json_type::null) {
+        expectNull(value);
+        return false;
+    }
+    if (type != json_type::array)
+        return true;
+    od::array errors = take<od::array>(value.get_array());
+    return take<size_t>(errors.count_elements()) > 0;
+}
+
+// Whether a whole answer carries errors, wherever they stand: read again, skipping everything else.
+bool answerHasErrors(QByteArrayView json)
+{
+    try {
+        Reading reading(json);
+        if (reading.open())
+            return false;
+        std::optional<od::object> root = reading.rootObject();
+        if (!root)
+            return false;
+        bool found = false;
+        members(std::move(*root), [&found](std::string_view key, od::value &value) {
+            if (key == "errors")
+                found = hasErrorsMember(value);
+        });
+        return found;
+    } catch (const AppError &) {
+        return false;
+    }
 }
 
 } // namespace
@@ -415,12 +588,12 @@ TicketType EventListsReader::ticketType(QByteArrayView json)
 
 TicketPurchase EventListsReader::ticketPurchase(QByteArrayView json)
 {
-    return readRoot(json, [](dom::object object, TextArena &) { return readTicketPurchase(object); });
+    return readRoot(json, [](od::object object, TextArena &) { return readTicketPurchase(std::move(object)); });
 }
 
 PurchaseItem EventListsReader::purchaseItem(QByteArrayView json)
 {
-    return readRoot(json, [](dom::object object, TextArena &) { return readPurchaseItem(object); });
+    return readRoot(json, [](od::object object, TextArena &) { return readPurchaseItem(std::move(object)); });
 }
 
 ParticipationEntry EventListsReader::entry(QByteArrayView json)
@@ -430,33 +603,50 @@ ParticipationEntry EventListsReader::entry(QByteArrayView json)
 
 std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
 {
-    dom::parser parser;
-    bool repaired = false;
-    const std::optional<dom::element> root = parse(parser, json, nullptr, &repaired);
+    Reading reading(json);
     // Not JSON, or not an object: the gateway's reading reports it as a broken answer.
-    if (!root || root->type() != element_type::OBJECT)
+    if (reading.open())
         return std::nullopt;
+    std::optional<od::object> root = reading.rootObject();
+    if (!root)
+        return std::nullopt;
+    // The members in their order. An answer with errors is not read as lists, whatever it holds:
+    // `data` is read only while no error came before it (GraphQL servers send `errors` first), and
+    // errors after it drop what was read.
     bool hasErrors = false;
-    std::optional<dom::element> data;
-    for (dom::key_value_pair field : objectOf(*root)) {
-        if (field.key == "errors") {
-            const element_type type = field.value.type();
-            hasErrors =
-                type != element_type::NULL_VALUE && (type != element_type::ARRAY || arrayOf(field.value).size() > 0);
-        } else if (field.key == "data" && field.value.type() == element_type::OBJECT) {
-            data = field.value;
-        }
-    }
-    if (hasErrors || !data)
-        return std::nullopt;
-    dom::element node;
-    if (objectOf(*data).at_key("node").get(node) != simdjson::SUCCESS || node.type() != element_type::OBJECT)
-        throw AppError(Prefix + u"o evento não veio na resposta"_s);
+    bool sawData = false;
+    std::optional<EventLists> lists;
     TextArena arena;
-    EventLists lists = readEventLists(objectOf(node), arena);
-    if (repaired) {
+    try {
+        members(std::move(*root), [&](std::string_view key, od::value &value) {
+            if (key == "errors") {
+                hasErrors = hasErrorsMember(value);
+            } else if (key == "data" && !hasErrors && typeOf(value) == json_type::object) {
+                sawData = true;
+                lists.reset();
+                members(take<od::object>(value.get_object()), [&](std::string_view member, od::value &node) {
+                    if (member != "node")
+                        return;
+                    if (typeOf(node) != json_type::object)
+                        throw AppError(Prefix + u"o evento não veio na resposta"_s);
+                    lists = readEventLists(take<od::object>(node.get_object()), arena);
+                });
+                if (!lists)
+                    throw AppError(Prefix + u"o evento não veio na resposta"_s);
+            }
+        });
+        reading.expectEnd();
+    } catch (const AppError &) {
+        // Broken lists beside errors are the errors' answer, which the gateway reads and reports.
+        if (hasErrors || answerHasErrors(json))
+            return std::nullopt;
+        throw;
+    }
+    if (hasErrors || !sawData || !lists)
+        return std::nullopt;
+    if (reading.repaired()) {
         DevLog::write(u"[Participants] A lista de participantes trouxe bytes que não são UTF-8; lidos com U+FFFD."_s);
-        logRepairedTexts(lists);
+        logRepairedTexts(*lists);
     }
     return lists;
 }
