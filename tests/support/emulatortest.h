@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backendemulator.h"
+#include "testenvironment.h"
 
 #include <QObject>
 #include <QString>

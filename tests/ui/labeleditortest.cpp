@@ -1,5 +1,6 @@
 #include "orvoqml.h"
 #include "quicktesting.h"
+#include "testenvironment.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

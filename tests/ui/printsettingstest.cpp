@@ -4,6 +4,7 @@
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
 #include "quicktesting.h"
+#include "testenvironment.h"
 #include "ui/navigator.h"
 
 #include <QTemporaryDir>

@@ -17,6 +17,7 @@
 #include "features/participants/participantcache.h"
 #include "features/participants/participantjson.h"
 #include "features/participants/participantsrepository.h"
+#include "testenvironment.h"
 #include "ui/dialogs.h"
 
 #include <QSignalSpy>
@@ -114,7 +115,8 @@ private Q_SLOTS:
 
         m_eventData = std::make_unique<EventDataController>();
         m_eventData->open(fixture(u"mainEvent"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(m_eventData->participantsState() == EventDataController::ParticipantsLoaded, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_eventData->participantsState() == EventDataController::ParticipantsLoaded,
+                                  qPrintable(m_eventData->participantsErrorMessage()), 20000);
         QTRY_VERIFY(ParticipantCache::contains(eventId()));
 
         m_messages.clear();

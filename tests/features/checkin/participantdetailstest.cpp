@@ -11,6 +11,7 @@
 #include "features/participants/cacheworker.h"
 #include "features/participants/eventdatacontroller.h"
 #include "saopaulotime.h"
+#include "testenvironment.h"
 #include "ui/dialogs.h"
 
 #include <QJsonArray>

@@ -1,4 +1,5 @@
 #include "features/participants/textarena.h"
+#include "testenvironment.h"
 
 #include <QTest>
 

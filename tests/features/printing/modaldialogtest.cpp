@@ -1,4 +1,5 @@
 #include "features/printing/modaldialog.h"
+#include "testenvironment.h"
 
 #include <QDialog>
 #include <QTest>
