@@ -5,6 +5,7 @@
 
 #include "core/config/environment.h"
 #include "core/zone.h"
+#include "features/auth/logincontroller.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -186,6 +187,13 @@ inline void report(const QString &title, const std::vector<Row> &rows, const QSt
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(csv.toUtf8());
     }
+}
+
+// Signs the demo account in, as the program does, so the backend answers what the bench asks.
+inline void signInDemo()
+{
+    LoginController login;
+    await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
 }
 
 } // namespace Bench

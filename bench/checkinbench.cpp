@@ -9,7 +9,6 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "features/auth/logincontroller.h"
 #include "features/checkin/checkinentity.h"
 #include "features/checkin/checkinservice.h"
 #include "features/participants/eventdatacontroller.h"
@@ -78,10 +77,7 @@ int main(int argc, char **argv)
 
     Bench::pointAt(home, parser.value(u"url"_s));
 
-    {
-        LoginController login;
-        await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
-    }
+    Bench::signInDemo();
 
     auto controller = std::make_unique<EventDataController>();
     controller->open(eventId);

@@ -8,7 +8,6 @@
 
 #include "app/startup.h"
 #include "core/diagnostics/stagetrace.h"
-#include "features/auth/logincontroller.h"
 #include "features/participants/participantsrepository.h"
 #include "ui/navigator.h"
 
@@ -79,10 +78,7 @@ int main(int argc, char **argv)
     parser.process(app);
     const QString eventId = parser.value(u"event"_s);
     Bench::pointAt(home, parser.value(u"url"_s));
-    {
-        LoginController login;
-        Bench::await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
-    }
+    Bench::signInDemo();
 
     std::unique_ptr<QQmlApplicationEngine> engine = Startup::runRoot();
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));

@@ -7,7 +7,6 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
-#include "features/auth/logincontroller.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/eventlistsreader.h"
 #include "features/participants/participantcache.h"
@@ -119,10 +118,7 @@ int main(int argc, char **argv)
     }
 
     // Sign in, as the program does, so the repository's background fetch is answered.
-    {
-        LoginController login;
-        await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
-    }
+    Bench::signInDemo();
 
     // 3. Opening the event: records from the backend, cache written; resident growth per person.
     const qint64 beforeOpen = Bench::residentBytes();
