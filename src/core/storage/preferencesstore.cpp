@@ -181,29 +181,44 @@ void PreferencesStore::open()
                 OpenFailure{u"tabela preferences com formato desconhecido ("_s + shape.join(u", "_s) + u')', true});
 
         // The participant caches sit in tables of their own, never loaded here: an entry can be 12 MB,
-        // and only the cache worker reads it (see ParticipantCache). An entry that an earlier version
-        // kept in the preferences table under "cache_<event id>" moves, as it is, into the lists table
-        // (its text is the lists' JSON form, the form 1 that table holds).
+        // and only the cache worker reads it (see ParticipantCache).
         const QStringList setup = {
             u"PRAGMA journal_mode=WAL"_s,
             u"CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, value TEXT)"_s,
             u"CREATE TABLE IF NOT EXISTS participant_lists "
             "(event_id TEXT PRIMARY KEY, form INTEGER NOT NULL, lists BLOB NOT NULL)"_s,
             u"CREATE TABLE IF NOT EXISTS participant_arrivals (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "event_id TEXT NOT NULL, participation_id TEXT NOT NULL, fields TEXT NOT NULL)"_s,
+            "event_id TEXT NOT NULL, participation_id TEXT NOT NULL, fields TEXT NOT NULL)"_s};
+        // An entry that an earlier version kept in the preferences table under "cache_<event id>"
+        // moves, as it is, into the lists table (its text is the lists' JSON form, the form 1 that
+        // table holds). Only when there is one: most starts find none and write nothing.
+        const QString earlierEntries = u"FROM preferences WHERE key LIKE 'cache\\_%' ESCAPE '\\'"_s;
+        const QStringList move = {
             u"BEGIN IMMEDIATE"_s,
             u"INSERT OR REPLACE INTO participant_lists (event_id, form, lists) SELECT substr(key, 7), 1, "
-            "CAST(value AS BLOB) FROM preferences WHERE key LIKE 'cache\\_%' ESCAPE '\\' AND value IS NOT NULL"_s,
-            u"DELETE FROM participant_arrivals WHERE event_id IN "
-            "(SELECT substr(key, 7) FROM preferences WHERE key LIKE 'cache\\_%' ESCAPE '\\')"_s,
-            u"DELETE FROM preferences WHERE key LIKE 'cache\\_%' ESCAPE '\\'"_s,
-            u"COMMIT"_s};
-        for (const QString &sql : setup) {
-            if (!query.exec(sql)) {
-                const QSqlError error = query.lastError();
-                query.exec(u"ROLLBACK"_s);
-                return fail(failureOf(error));
+            "CAST(value AS BLOB) "_s
+                + earlierEntries + u" AND value IS NOT NULL"_s,
+            u"DELETE FROM participant_arrivals WHERE event_id IN (SELECT substr(key, 7) "_s + earlierEntries + u")"_s,
+            u"DELETE "_s + earlierEntries, u"COMMIT"_s};
+        const auto runAll = [&query](const QStringList &statements) -> std::optional<QSqlError> {
+            for (const QString &sql : statements) {
+                if (!query.exec(sql)) {
+                    const QSqlError error = query.lastError();
+                    query.exec(u"ROLLBACK"_s);
+                    return error;
+                }
             }
+            return std::nullopt;
+        };
+        if (const std::optional<QSqlError> error = runAll(setup))
+            return fail(failureOf(*error));
+        if (!query.exec(u"SELECT 1 "_s + earlierEntries + u" LIMIT 1"_s))
+            return fail(failureOf(query.lastError()));
+        const bool earlierFound = query.next();
+        query.finish();
+        if (earlierFound) {
+            if (const std::optional<QSqlError> error = runAll(move))
+                return fail(failureOf(*error));
         }
         QHash<QString, QString> values;
         if (!query.exec(u"SELECT key, value FROM preferences"_s))
@@ -293,10 +308,12 @@ void PreferencesStore::remove(const QString &key)
 void PreferencesStore::clear()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        DevLog::write(u"[Preferences] Falha ao gravar as preferências: "_s + db.lastError().text());
-        throw AppError(u"Falha ao gravar as preferências: "_s + db.lastError().text());
-    }
+    const auto failed = [](const QString &error) {
+        DevLog::write(u"[Preferences] Falha ao gravar as preferências: "_s + error);
+        return AppError(u"Falha ao gravar as preferências: "_s + error);
+    };
+    if (!db.transaction())
+        throw failed(db.lastError().text());
     try {
         exec(u"DELETE FROM preferences"_s);
         exec(u"DELETE FROM participant_lists"_s);
@@ -308,8 +325,7 @@ void PreferencesStore::clear()
     if (!db.commit()) {
         const QString error = db.lastError().text();
         db.rollback();
-        DevLog::write(u"[Preferences] Falha ao gravar as preferências: "_s + error);
-        throw AppError(u"Falha ao gravar as preferências: "_s + error);
+        throw failed(error);
     }
     m_values.clear();
 }

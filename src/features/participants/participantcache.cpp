@@ -70,6 +70,16 @@ void run(QSqlQuery &query, const QString &failure)
         throw AppError(failure + query.lastError().text());
 }
 
+// Prepares `sql`, whose one parameter is the event, and runs it.
+void runForEvent(QSqlQuery &query, const QString &sql, const QString &eventId, const QString &failure)
+{
+    query.prepare(sql);
+    query.addBindValue(eventId);
+    run(query, failure);
+}
+
+const QString DropArrivals = u"DELETE FROM participant_arrivals WHERE event_id = ?"_s;
+
 // Runs `work` in one transaction on `db`; rolls back and throws AppError when any of it fails.
 template<typename Work> auto inTransaction(QSqlDatabase db, const QString &failure, Work work)
 {
@@ -99,28 +109,22 @@ std::optional<ParticipantCache::Stored> ParticipantCache::load(const QString &da
     QSqlDatabase db = connection.database(ReadFailed);
     return inTransaction(db, ReadFailed, [&]() -> std::optional<Stored> {
         QSqlQuery query(db);
-        query.prepare(u"SELECT form, lists FROM participant_lists WHERE event_id = ?"_s);
-        query.addBindValue(eventId);
-        run(query, ReadFailed);
+        runForEvent(query, u"SELECT form, lists FROM participant_lists WHERE event_id = ?"_s, eventId, ReadFailed);
         if (!query.next())
             return std::nullopt;
         if (query.value(0).toInt() != ListsForm) {
             DevLog::write(u"[Participants] Cache de participantes de outra versão descartado: evento "_s + eventId);
             QSqlQuery drop(db);
-            drop.prepare(u"DELETE FROM participant_lists WHERE event_id = ?"_s);
-            drop.addBindValue(eventId);
-            run(drop, ReadFailed);
-            drop.prepare(u"DELETE FROM participant_arrivals WHERE event_id = ?"_s);
-            drop.addBindValue(eventId);
-            run(drop, ReadFailed);
+            runForEvent(drop, u"DELETE FROM participant_lists WHERE event_id = ?"_s, eventId, ReadFailed);
+            runForEvent(drop, DropArrivals, eventId, ReadFailed);
             return std::nullopt;
         }
         Stored stored;
         stored.text = query.value(1).toByteArray();
         query.finish();
-        query.prepare(u"SELECT participation_id, fields FROM participant_arrivals WHERE event_id = ? ORDER BY seq"_s);
-        query.addBindValue(eventId);
-        run(query, ReadFailed);
+        runForEvent(query,
+                    u"SELECT participation_id, fields FROM participant_arrivals WHERE event_id = ? ORDER BY seq"_s,
+                    eventId, ReadFailed);
         while (query.next())
             stored.updates.append(Update{query.value(0).toString(), fieldsOf(query.value(1).toString())});
         if (query.lastError().isValid())
@@ -142,9 +146,7 @@ void ParticipantCache::storeLists(const QString &databasePath, const QString &ev
         // Bound without a copy: the text outlives the statement.
         query.addBindValue(QByteArray::fromRawData(text.data(), text.size()));
         run(query, WriteFailed);
-        query.prepare(u"DELETE FROM participant_arrivals WHERE event_id = ?"_s);
-        query.addBindValue(eventId);
-        run(query, WriteFailed);
+        runForEvent(query, DropArrivals, eventId, WriteFailed);
         return true;
     });
 }
@@ -156,9 +158,7 @@ bool ParticipantCache::storeUpdate(const QString &databasePath, const QString &e
     QSqlDatabase db = connection.database(WriteFailed);
     return inTransaction(db, WriteFailed, [&] {
         QSqlQuery query(db);
-        query.prepare(u"SELECT 1 FROM participant_lists WHERE event_id = ?"_s);
-        query.addBindValue(eventId);
-        run(query, WriteFailed);
+        runForEvent(query, u"SELECT 1 FROM participant_lists WHERE event_id = ?"_s, eventId, WriteFailed);
         if (!query.next())
             return false;
         query.finish();
@@ -168,9 +168,7 @@ bool ParticipantCache::storeUpdate(const QString &databasePath, const QString &e
         query.addBindValue(QString::fromUtf8(QJsonDocument(update.fields).toJson(QJsonDocument::Compact)));
         run(query, WriteFailed);
         if (pending) {
-            query.prepare(u"SELECT COUNT(*) FROM participant_arrivals WHERE event_id = ?"_s);
-            query.addBindValue(eventId);
-            run(query, WriteFailed);
+            runForEvent(query, u"SELECT COUNT(*) FROM participant_arrivals WHERE event_id = ?"_s, eventId, WriteFailed);
             *pending = query.next() ? query.value(0).toInt() : 0;
         }
         return true;

@@ -18,20 +18,15 @@ QString TextArena::text(QByteArrayView utf8)
     if (m_end - m_next < room)
         startBlock();
     QChar *const start = reinterpret_cast<QChar *>(m_next);
-    QChar *end = nullptr;
-    // Ids and most names are ASCII: widened byte by byte, a loop the compiler makes wide.
+    // Ids and most names are ASCII: widened byte by byte in one pass, a loop the compiler makes wide;
+    // a text with any other byte is decoded again, over the same room.
     const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
     unsigned char high = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i)
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
         high |= bytes[i];
-    if (high < 0x80) {
-        char16_t *out = m_next;
-        for (qsizetype i = 0; i < utf8.size(); ++i)
-            out[i] = char16_t(bytes[i]);
-        end = start + utf8.size();
-    } else {
-        end = m_decoder.appendToBuffer(start, utf8);
+        m_next[i] = char16_t(bytes[i]);
     }
+    QChar *const end = high < 0x80 ? start + utf8.size() : m_decoder.appendToBuffer(start, utf8);
     *end = QChar(u'\0');
     m_next = reinterpret_cast<char16_t *>(end) + 1;
     m_block.d_ptr()->ref();
