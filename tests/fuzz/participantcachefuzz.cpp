@@ -27,13 +27,13 @@ const ParticipationEntry *findEntry(const EventLists &lists, const QString &pref
 {
     for (const TicketType &ticket : lists.tickets) {
         for (const ParticipationEntry &entry : ticket.participations) {
-            if (ParticipantCache::matchesPrefix(entry.id(), prefix))
+            if (ParticipantCache::matchesPrefix(entry.idView(), prefix))
                 return &entry;
         }
     }
     for (const GuestList &list : lists.lists) {
         for (const ParticipationEntry &entry : list.invitations) {
-            if (ParticipantCache::matchesPrefix(entry.id(), prefix))
+            if (ParticipantCache::matchesPrefix(entry.idView(), prefix))
                 return &entry;
         }
     }

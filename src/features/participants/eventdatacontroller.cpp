@@ -185,7 +185,7 @@ bool EventDataController::applyLocalCheckin(const QString &participationId, cons
     // the list as long as the lists are not shared with a copy).
     auto apply = [&](QList<ParticipationEntry> &entries, int &presentCount) {
         for (ParticipationEntry &entry : entries) {
-            if (entry.id() != participationId)
+            if (!entry.hasId(participationId))
                 continue;
             const bool wasPresent = entry.isPresent();
             entry.setArrivedAt(arrival);
@@ -229,7 +229,7 @@ std::optional<bool> EventDataController::listedPresence(const QString &participa
         return std::nullopt;
     const auto find = [&participationId](const QList<ParticipationEntry> &entries) -> std::optional<bool> {
         for (const ParticipationEntry &entry : entries) {
-            if (entry.id() == participationId)
+            if (entry.hasId(participationId))
                 return entry.isPresent();
         }
         return std::nullopt;

@@ -196,13 +196,13 @@ std::optional<ListedParticipation> EventLists::find(QStringView participationId)
         return std::nullopt;
     for (const TicketType &ticket : tickets) {
         for (const ParticipationEntry &entry : ticket.participations) {
-            if (entry.id().compare(participationId, Qt::CaseInsensitive) == 0)
+            if (QAnyStringView::compare(entry.idView(), participationId, Qt::CaseInsensitive) == 0)
                 return ListedParticipation{&entry, ticket.name, false};
         }
     }
     for (const GuestList &list : lists) {
         for (const ParticipationEntry &entry : list.invitations) {
-            if (entry.id().compare(participationId, Qt::CaseInsensitive) == 0)
+            if (QAnyStringView::compare(entry.idView(), participationId, Qt::CaseInsensitive) == 0)
                 return ListedParticipation{&entry, list.name, true};
         }
     }

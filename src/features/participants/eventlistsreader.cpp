@@ -129,17 +129,17 @@ QString text(od::value &value, std::string_view key)
     }
 }
 
-// A text of the hot members (the id and the name of every person), packed into the reading's arena.
-QString packedText(od::value &value, std::string_view key, TextArena &arena)
+// A text of the hot members (the id and the name of every person) as it stands in the input, or in
+// the parser's buffer when it had escapes: valid for the rest of the reading, and packed with its
+// neighbour once the person's members are read.
+std::string_view rawText(od::value &value, std::string_view key)
 {
     switch (typeOf(value)) {
     case json_type::null:
         expectNull(value);
         return {};
-    case json_type::string: {
-        const std::string_view text = stringOf(value);
-        return arena.text(QByteArrayView(text.data(), qsizetype(text.size())));
-    }
+    case json_type::string:
+        return stringOf(value);
     default:
         fail(key, u"um texto"_s);
     }
@@ -259,12 +259,26 @@ QList<FormAnswer> formAnswers(od::value &value, std::string_view key)
     return answers;
 }
 
+// A member's key. A key without escapes (every key the backend sends) is read straight from the
+// input: unescaping it through the parser costs more than the rest of a person's members together.
+std::string_view keyOf(od::field &field)
+{
+    // The structural pass has found the key's closing quote, so the scan stops within the text.
+    const char *const raw = field.key().raw();
+    const char *end = raw;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"')
+        return {raw, size_t(end - raw)};
+    return take<std::string_view>(field.unescaped_key());
+}
+
 // Walks an object's members in their order: `visit(key, value)` for each.
 template<typename Visit> void members(od::object object, const Visit &visit)
 {
     for (auto member : object) {
         od::field field = take<od::field>(std::move(member));
-        const std::string_view key = take<std::string_view>(field.unescaped_key());
+        const std::string_view key = keyOf(field);
         od::value value = field.value();
         visit(key, value);
     }
@@ -309,12 +323,14 @@ template<typename T, typename Read> void nodeList(od::value &value, std::string_
 ParticipationEntry readEntry(od::object object, TextArena &arena)
 {
     ParticipationEntry entry;
-    members(std::move(object), [&entry, &arena](std::string_view key, od::value &value) {
+    std::string_view id;
+    std::string_view name;
+    members(std::move(object), [&](std::string_view key, od::value &value) {
         // The members every row carries come first.
         if (key == "id")
-            entry.setId(packedText(value, key, arena));
+            id = rawText(value, key);
         else if (key == "participant_name")
-            entry.setParticipantName(packedText(value, key, arena));
+            name = rawText(value, key);
         else if (key == "arrived_at")
             entry.setArrivedAt(date(value, key));
         else if (key == "plus_ones_count")
@@ -355,6 +371,8 @@ ParticipationEntry readEntry(od::object object, TextArena &arena)
         else if (key == "form_answers")
             entry.editDetails().formAnswers = formAnswers(value, key);
     });
+    entry.setTexts(arena.texts(QByteArrayView(id.data(), qsizetype(id.size())),
+                               QByteArrayView(name.data(), qsizetype(name.size()))));
     return entry;
 }
 
@@ -564,7 +582,9 @@ EventLists EventListsReader::eventLists(QByteArrayView json)
 void EventListsReader::logRepairedTexts(const EventLists &lists)
 {
     const auto check = [](const ParticipationEntry &entry) {
-        if (entry.participantName().contains(QChar::ReplacementCharacter))
+        // U+FFFD in UTF-8.
+        if (QByteArrayView(entry.participantNameView().data(), entry.participantNameView().size())
+                .contains("\xef\xbf\xbd"))
             DevLog::write(u"[Participants] Nome com bytes que não são UTF-8, lido com U+FFFD: participante "_s
                           + entry.id());
     };

@@ -57,11 +57,15 @@ void JsonTextWriter::key(const char *name)
 
 void JsonTextWriter::string(QStringView text)
 {
+    string(QUtf8StringView(text.toUtf8()));
+}
+
+void JsonTextWriter::string(QUtf8StringView text)
+{
     beforeValue();
     m_out.append('"');
-    const QByteArray utf8 = text.toUtf8();
-    const char *data = utf8.constData();
-    const qsizetype size = utf8.size();
+    const char *data = text.data();
+    const qsizetype size = text.size();
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);

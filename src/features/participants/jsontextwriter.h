@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     void key(const char *name);
 
     void string(QStringView text);
+    // UTF-8 text, as it is.
+    void string(QUtf8StringView text);
     void number(qint64 value);
     void boolean(bool value);
     void null();

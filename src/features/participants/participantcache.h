@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QUtf8StringView>
 
 #include <optional>
 
@@ -72,6 +73,9 @@ public:
     static bool matchesPrefix(QStringView id, QStringView prefix);
     // Whether `id` is the participation's own, ignoring case.
     static bool matchesId(QStringView id, QStringView participationId);
+    // The same for an id held as UTF-8 (a record's idView()).
+    static bool matchesPrefix(QUtf8StringView id, QStringView prefix);
+    static bool matchesId(QUtf8StringView id, QStringView participationId);
     // Applies the updates to a stored text; `matched` tells which found their entry. The new text, or
     // nothing when none matched.
     static std::optional<QByteArray> editText(QByteArrayView text, const QList<Update> &updates, QList<bool> *matched);

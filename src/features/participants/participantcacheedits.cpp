@@ -55,7 +55,7 @@ template<typename Matches> FoundEntry findEntryWhere(EventLists &lists, const Ma
 {
     FoundEntry found;
     forEachEntry(lists, [&](const FoundEntry &candidate) {
-        if (!matches(candidate.entry->id()))
+        if (!matches(candidate.entry->idView()))
             return true;
         found = candidate;
         return false;
@@ -76,7 +76,7 @@ public:
         m_indexed = true;
         m_byId.reserve(lists.peopleCount());
         forEachEntry(lists, [this](const FoundEntry &found) {
-            const QString &id = found.entry->id();
+            const QString id = found.entry->id();
             if (id.isEmpty())
                 return true;
             keepFirst(m_byId, id.toLower(), found);
@@ -99,12 +99,12 @@ public:
             const auto prefixed = m_byPrefix.constFind(participationId.left(8).toLower());
             return prefixed == m_byPrefix.constEnd() ? FoundEntry{} : *prefixed;
         }
-        const FoundEntry exact =
-            findEntryWhere(m_lists, [&](QStringView id) { return ParticipantCache::matchesId(id, participationId); });
+        const FoundEntry exact = findEntryWhere(
+            m_lists, [&](QUtf8StringView id) { return ParticipantCache::matchesId(id, participationId); });
         if (exact.entry)
             return exact;
         const QStringView prefix = QStringView(participationId).left(8);
-        return findEntryWhere(m_lists, [&](QStringView id) { return ParticipantCache::matchesPrefix(id, prefix); });
+        return findEntryWhere(m_lists, [&](QUtf8StringView id) { return ParticipantCache::matchesPrefix(id, prefix); });
     }
 
 private:
@@ -238,6 +238,21 @@ bool ParticipantCache::matchesPrefix(QStringView id, QStringView prefix)
 bool ParticipantCache::matchesId(QStringView id, QStringView participationId)
 {
     return !participationId.isEmpty() && id.compare(participationId, Qt::CaseInsensitive) == 0;
+}
+
+bool ParticipantCache::matchesPrefix(QUtf8StringView id, QStringView prefix)
+{
+    // Ids are ASCII as a rule, and then their first eight bytes are their first eight characters.
+    const bool asciiHead = id.size() >= 8
+        && std::all_of(id.data(), id.data() + 8, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!asciiHead)
+        return matchesPrefix(QStringView(id.toString()), prefix);
+    return QAnyStringView::compare(id.first(8), prefix, Qt::CaseInsensitive) == 0;
+}
+
+bool ParticipantCache::matchesId(QUtf8StringView id, QStringView participationId)
+{
+    return !participationId.isEmpty() && QAnyStringView::compare(id, participationId, Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QByteArray> ParticipantCache::editText(QByteArrayView text, const QList<Update> &updates,

@@ -130,7 +130,7 @@ void ParticipantListModel::setBusy(const QString &participationId, bool busy)
     else
         m_busy.remove(participationId);
     for (size_t position = 0; position < m_rows.size(); ++position) {
-        if (entry(m_shownTab, m_rows[position]).id() == participationId) {
+        if (entry(m_shownTab, m_rows[position]).hasId(participationId)) {
             const QModelIndex at = index(int(position));
             Q_EMIT dataChanged(at, at, {BusyRole});
         }

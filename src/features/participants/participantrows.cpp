@@ -83,8 +83,11 @@ TabIndex TabIndex::build(const std::vector<Holder> &holders)
             index.m_nameLength.push_back(quint32(name.size()));
             index.m_keys += name;
             index.m_keys += QStringView(entry.id()).left(TicketNumberLength).toString().toLower();
+            const QUtf8StringView id = entry.idView();
+            const QUtf8StringView shownName = entry.participantNameView();
             index.m_shown.push_back(
-                quint64(qHashMulti(ShownSeed, entry.id(), entry.participantName(), entry.plusOnesIds().size())));
+                quint64(qHashMulti(ShownSeed, QByteArrayView(id.data(), id.size()),
+                                   QByteArrayView(shownName.data(), shownName.size()), entry.plusOnesIds().size())));
         }
     }
     index.m_keyStart.push_back(quint32(index.m_keys.size()));

@@ -20,6 +20,16 @@ ParticipationEntry::Details &ParticipationEntry::editDetails()
     return *m_details;
 }
 
+void ParticipationEntry::setId(QStringView id)
+{
+    m_texts = EntryTexts(id.toUtf8(), QByteArrayView(participantNameView().data(), participantNameView().size()));
+}
+
+void ParticipationEntry::setParticipantName(QStringView name)
+{
+    m_texts = EntryTexts(QByteArrayView(idView().data(), idView().size()), name.toUtf8());
+}
+
 ParticipationEntry ParticipationEntry::fromJson(const QJsonObject &json)
 {
     return fromJsonText(QJsonDocument(json).toJson(QJsonDocument::Compact));
@@ -49,9 +59,9 @@ void ParticipationEntry::writeJson(JsonTextWriter &writer, JsonForm form) const
     };
     writer.beginObject();
     writer.key("id");
-    writer.string(m_id);
+    writer.string(idView());
     writer.key("participant_name");
-    writer.string(m_participantName);
+    writer.string(participantNameView());
     text("inviter_id", more.inviterId);
     text("inviter_name", more.inviterName);
     if (all || more.participantBirthday) {

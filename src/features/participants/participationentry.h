@@ -2,6 +2,7 @@
 
 #include "formanswer.h"
 #include "jsontextwriter.h"
+#include "textarena.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QSharedData>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 
 #include <optional>
 #include <tuple>
@@ -18,9 +20,11 @@
 // One person in a guest list or a ticket type: what the participants screen lists and the cache keeps.
 //
 // An event can hold 100 000 of these, so the value is small: the members every row has (id, name,
-// arrival, guests) sit in the value itself, and the members the lists query never asks for (documents,
+// arrival, guests) sit in the value itself, the id and the name as UTF-8 in a block shared with the
+// people read beside them (EntryTexts), and the members the lists query never asks for (documents,
 // buyer, who checked in, ...) sit in one shared block that is only allocated when one of them is set.
-// Texts that are absent are null QStrings: they cost nothing and read as "".
+// Texts that are absent are null: they cost nothing and read as "". Loops over many people compare
+// the UTF-8 views (idView()); id() and participantName() make a QString each time.
 class ParticipationEntry
 {
 public:
@@ -64,8 +68,12 @@ public:
     QJsonObject toJson() const;
     void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
 
-    const QString &id() const { return m_id; }
-    const QString &participantName() const { return m_participantName; }
+    QString id() const { return m_texts.id().toString(); }
+    QString participantName() const { return m_texts.name().toString(); }
+    QUtf8StringView idView() const { return m_texts.id(); }
+    QUtf8StringView participantNameView() const { return m_texts.name(); }
+    // Whether the id is this one, letter case included.
+    bool hasId(QStringView participationId) const { return QAnyStringView::equal(m_texts.id(), participationId); }
     const std::optional<QDateTime> &arrivedAt() const { return m_arrivedAt; }
     int plusOnesCount() const { return m_plusOnesCount; }
     const QStringList &plusOnesIds() const { return m_plusOnesIds; }
@@ -93,8 +101,10 @@ public:
     const QList<FormAnswer> &formAnswers() const { return details().formAnswers; }
 
     // Building. Only the arrival changes after a record is built (a check-in or its undo).
-    void setId(QString id) { m_id = std::move(id); }
-    void setParticipantName(QString name) { m_participantName = std::move(name); }
+    void setId(QStringView id);
+    void setParticipantName(QStringView name);
+    // Both, packed by the reading's arena.
+    void setTexts(EntryTexts texts) { m_texts = std::move(texts); }
     void setArrivedAt(std::optional<QDateTime> arrivedAt) { m_arrivedAt = std::move(arrivedAt); }
     void setPlusOnesCount(int count) { m_plusOnesCount = count; }
     void setPlusOnesIds(QStringList ids) { m_plusOnesIds = std::move(ids); }
@@ -102,16 +112,16 @@ public:
 
     friend bool operator==(const ParticipationEntry &a, const ParticipationEntry &b)
     {
-        return a.m_id == b.m_id && a.m_participantName == b.m_participantName && a.m_arrivedAt == b.m_arrivedAt
-            && a.m_plusOnesCount == b.m_plusOnesCount && a.m_plusOnesIds == b.m_plusOnesIds
-            && a.details() == b.details();
+        return a.idView() == b.idView() && a.participantNameView() == b.participantNameView()
+            && a.m_arrivedAt == b.m_arrivedAt && a.m_plusOnesCount == b.m_plusOnesCount
+            && a.m_plusOnesIds == b.m_plusOnesIds && a.details() == b.details();
     }
 
 private:
-    QString m_id;
-    QString m_participantName;
+    EntryTexts m_texts;
     std::optional<QDateTime> m_arrivedAt;
     int m_plusOnesCount = 0;
     QStringList m_plusOnesIds;
     QSharedDataPointer<Details> m_details;
 };
+Q_DECLARE_TYPEINFO(ParticipationEntry, Q_RELOCATABLE_TYPE);

@@ -1,34 +1,81 @@
 #include "textarena.h"
 
-void TextArena::startBlock()
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+EntryTexts::Block *EntryTexts::Block::allocate(qsizetype size)
 {
-    // The block's own reference moves to the arena; the texts already handed out keep the last one.
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(BlockChars);
-    m_block = QString::DataPointer(header, data, 0);
-    m_next = data;
-    m_end = data + BlockChars;
+    void *memory = std::malloc(sizeof(Block) + size_t(size));
+    if (!memory)
+        throw std::bad_alloc();
+    Block *block = new (memory) Block;
+    block->ref.storeRelaxed(1);
+    return block;
 }
 
-QString TextArena::text(QByteArrayView utf8)
+void EntryTexts::Block::release(Block *block)
 {
-    // UTF-16 needs at most one unit per UTF-8 byte, and one more for the terminating null.
-    const qsizetype room = utf8.size() + 1;
-    if (utf8.isEmpty() || room > LongestPacked)
-        return QString::fromUtf8(utf8);
-    if (m_end - m_next < room)
-        startBlock();
-    QChar *const start = reinterpret_cast<QChar *>(m_next);
-    // Ids and most names are ASCII: widened byte by byte in one pass, a loop the compiler makes wide;
-    // a text with any other byte is decoded again, over the same room.
-    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.data());
-    unsigned char high = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        high |= bytes[i];
-        m_next[i] = char16_t(bytes[i]);
+    if (!block->ref.deref()) {
+        block->~Block();
+        std::free(block);
     }
-    QChar *const end = high < 0x80 ? start + utf8.size() : m_decoder.appendToBuffer(start, utf8);
-    *end = QChar(u'\0');
-    m_next = reinterpret_cast<char16_t *>(end) + 1;
-    m_block.d_ptr()->ref();
-    return QString(QString::DataPointer(m_block.d_ptr(), reinterpret_cast<char16_t *>(start), end - start));
+}
+
+EntryTexts::EntryTexts(QByteArrayView id, QByteArrayView name)
+{
+    if (id.isEmpty() && name.isEmpty())
+        return;
+    m_block = Block::allocate(id.size() + name.size());
+    char *bytes = m_block->bytes();
+    if (!id.isEmpty())
+        std::memcpy(bytes, id.data(), size_t(id.size()));
+    if (!name.isEmpty())
+        std::memcpy(bytes + id.size(), name.data(), size_t(name.size()));
+    m_text = bytes;
+    m_idSize = quint32(id.size());
+    m_nameSize = quint32(name.size());
+}
+
+TextArena::~TextArena()
+{
+    retireBlock();
+}
+
+void TextArena::retireBlock()
+{
+    if (!m_block)
+        return;
+    EntryTexts::Block *const block = std::exchange(m_block, nullptr);
+    m_next = m_end = nullptr;
+    // Every text takes at least one byte, so a block never hands out more than BlockBytes of them.
+    block->ref.fetchAndAddOrdered(m_handedOut - int(BlockBytes));
+    m_handedOut = 0;
+    EntryTexts::Block::release(block);
+}
+
+EntryTexts TextArena::texts(QByteArrayView id, QByteArrayView name)
+{
+    const qsizetype size = id.size() + name.size();
+    if (size == 0)
+        return {};
+    if (size > LongestPacked)
+        return EntryTexts(id, name);
+    if (m_end - m_next < size) {
+        retireBlock();
+        EntryTexts::Block *const block = EntryTexts::Block::allocate(BlockBytes);
+        block->ref.storeRelaxed(1 + int(BlockBytes));
+        m_block = block;
+        m_next = block->bytes();
+        m_end = m_next + BlockBytes;
+    }
+    char *const start = m_next;
+    if (!id.isEmpty())
+        std::memcpy(start, id.data(), size_t(id.size()));
+    if (!name.isEmpty())
+        std::memcpy(start + id.size(), name.data(), size_t(name.size()));
+    m_next += size;
+    ++m_handedOut;
+    return EntryTexts(m_block, start, id.size(), name.size());
 }
