@@ -133,7 +133,8 @@ int main(int argc, char **argv)
                     double(afterOpen - beforeOpen) / double(people), u"B/person"_s, 400, u"goal"_s,
                     double(afterOpen - beforeOpen) / double(people) / 400.0, u"<= 400 B/person"_s});
 
-    // 4. Cache read at open -> records, against V8 on the cache entry's bytes.
+    // 4. Cache read at open -> records, against V8 on the same people's JSON form (the entry itself is
+    // in the cache's compact form, which V8 cannot read).
     const QByteArray cacheText = ParticipantCache::readText(eventId).value_or(QByteArray());
     QFile cacheFile(home.filePath(u"cache.json"_s));
     cacheFile.open(QIODevice::WriteOnly);

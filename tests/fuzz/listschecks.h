@@ -1,9 +1,11 @@
 #pragma once
 
 // Checks shared by the participant harnesses: lists that were read write both JSON forms (the full one
-// and the cache's sparse one) as texts that read back equal and write again byte for byte the same.
+// and the cache's sparse one) as texts that read back equal and write again byte for byte the same,
+// and the cache's compact form reads back equal too.
 
 #include "core/apperror.h"
+#include "features/participants/compactlists.h"
 #include "features/participants/eventlists.h"
 
 #include "fuzzsupport.h"
@@ -37,6 +39,13 @@ inline void checkListsRoundTrip(const EventLists &lists)
                           QString::fromUtf8(text) + QString(u'\n') + QString::fromUtf8(again.toJsonText()));
         FUZZ_CHECK_SAYING(again.toJsonText(form) == text, QString::fromUtf8(text));
     }
+    EventLists decoded;
+    try {
+        decoded = CompactLists::decode(CompactLists::encode(lists));
+    } catch (const AppError &error) {
+        FUZZ_CHECK_SAYING(false, error.message());
+    }
+    FUZZ_CHECK_SAYING(decoded == lists, QString::fromUtf8(lists.toJsonText()));
 }
 
 } // namespace Fuzz

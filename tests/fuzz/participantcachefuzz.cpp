@@ -1,9 +1,10 @@
 // The participant cache's entry, which comes back from the preferences file: any text either reads
-// as lists or is refused with AppError; lists that were read write the cache's form and the full one
-// as texts that read back equal; and a check-in or its undo edits any stored text without throwing,
-// into a JSON object that carries the edit.
+// as lists or is refused with AppError, and so do any bytes read as the compact form; lists that were read write the
+// cache's form and the full one as texts that read back equal; and a check-in or its undo edits any stored text without
+// throwing, into a JSON object that carries the edit.
 
 #include "core/apperror.h"
+#include "features/participants/compactlists.h"
 #include "features/participants/eventlists.h"
 #include "features/participants/participantcache.h"
 #include "features/participants/participantjson.h"
@@ -116,6 +117,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    // The compact form: read, or refused; what was read encodes into bytes that read back the same.
+    try {
+        const EventLists compact = CompactLists::decode(Fuzz::bytes(data, size));
+        FUZZ_CHECK(CompactLists::decode(CompactLists::encode(compact)) == compact);
+    } catch (const AppError &) {
+    }
+
     // The store keeps the entry as text.
     const QString text = QString::fromUtf8(Fuzz::bytes(data, size));
 

@@ -1,6 +1,7 @@
 #include "participantcache.h"
 
 #include "cacheworker.h"
+#include "compactlists.h"
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencesstore.h"
@@ -112,7 +113,8 @@ std::optional<ParticipantCache::Stored> ParticipantCache::load(const QString &da
         runForEvent(query, u"SELECT form, lists FROM participant_lists WHERE event_id = ?"_s, eventId, ReadFailed);
         if (!query.next())
             return std::nullopt;
-        if (query.value(0).toInt() != ListsForm) {
+        const int form = query.value(0).toInt();
+        if (form != ListsForm && form != CompactForm) {
             DevLog::write(u"[Participants] Cache de participantes de outra versão descartado: evento "_s + eventId);
             QSqlQuery drop(db);
             runForEvent(drop, u"DELETE FROM participant_lists WHERE event_id = ?"_s, eventId, ReadFailed);
@@ -120,6 +122,7 @@ std::optional<ParticipantCache::Stored> ParticipantCache::load(const QString &da
             return std::nullopt;
         }
         Stored stored;
+        stored.form = form;
         stored.text = query.value(1).toByteArray();
         query.finish();
         runForEvent(query,
@@ -133,7 +136,7 @@ std::optional<ParticipantCache::Stored> ParticipantCache::load(const QString &da
     });
 }
 
-void ParticipantCache::storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text)
+void ParticipantCache::storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text, int form)
 {
     const Connection connection(databasePath);
     QSqlDatabase db = connection.database(WriteFailed);
@@ -142,7 +145,7 @@ void ParticipantCache::storeLists(const QString &databasePath, const QString &ev
         query.prepare(u"INSERT INTO participant_lists (event_id, form, lists) VALUES (?, ?, ?) "
                       "ON CONFLICT(event_id) DO UPDATE SET form = excluded.form, lists = excluded.lists"_s);
         query.addBindValue(eventId);
-        query.addBindValue(ListsForm);
+        query.addBindValue(form);
         // Bound without a copy: the text outlives the statement.
         query.addBindValue(QByteArray::fromRawData(text.data(), text.size()));
         run(query, WriteFailed);
@@ -179,9 +182,10 @@ bool ParticipantCache::contains(const QString &eventId)
 {
     const Connection connection(PreferencesStore::instance().filePath());
     QSqlQuery query(connection.database(ReadFailed));
-    query.prepare(u"SELECT 1 FROM participant_lists WHERE event_id = ? AND form = ?"_s);
+    query.prepare(u"SELECT 1 FROM participant_lists WHERE event_id = ? AND form IN (?, ?)"_s);
     query.addBindValue(eventId);
     query.addBindValue(ListsForm);
+    query.addBindValue(CompactForm);
     run(query, ReadFailed);
     return query.next();
 }
@@ -191,6 +195,8 @@ std::optional<QByteArray> ParticipantCache::readText(const QString &eventId)
     std::optional<Stored> stored = load(PreferencesStore::instance().filePath(), eventId);
     if (!stored)
         return std::nullopt;
+    if (stored->form == CompactForm)
+        return foldStored(*stored).toJsonText(JsonForm::Sparse);
     if (stored->updates.isEmpty())
         return std::move(stored->text);
     QList<bool> matched;
@@ -217,7 +223,7 @@ QCoro::Task<std::optional<EventLists>> ParticipantCache::readLists(QString event
             const std::optional<Stored> stored = load(path, eventId);
             if (!stored)
                 return std::optional<EventLists>();
-            return std::optional<EventLists>(foldLists(stored->text, stored->updates));
+            return std::optional<EventLists>(foldStored(*stored));
         });
     co_return co_await parsed;
 }
@@ -227,16 +233,25 @@ QCoro::Task<> ParticipantCache::write(QString eventId, EventLists lists)
     // The lists are serialised on the worker, from a copy that shares their data.
     QFuture<void> writing = CacheWorker::instance().run(
         [eventId, path = PreferencesStore::instance().filePath(), lists = std::move(lists)] {
-            storeLists(path, eventId, lists.toJsonText(JsonForm::Sparse));
+            storeLists(path, eventId, CompactLists::encode(lists), CompactForm);
         });
+    co_await writing;
+}
+
+QCoro::Task<> ParticipantCache::writeCompact(QString eventId, QByteArray bytes)
+{
+    QFuture<void> writing =
+        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath(),
+                                     bytes = std::move(bytes)] { storeLists(path, eventId, bytes, CompactForm); });
     co_await writing;
 }
 
 QCoro::Task<> ParticipantCache::writeText(QString eventId, QByteArray jsonText)
 {
-    QFuture<void> writing =
-        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath(),
-                                     jsonText = std::move(jsonText)] { storeLists(path, eventId, jsonText); });
+    QFuture<void> writing = CacheWorker::instance().run(
+        [eventId, path = PreferencesStore::instance().filePath(), jsonText = std::move(jsonText)] {
+            storeLists(path, eventId, jsonText, ListsForm);
+        });
     co_await writing;
 }
 
@@ -252,12 +267,8 @@ QCoro::Task<bool> ParticipantCache::updateEntry(QString eventId, QString partici
                 // The update is in already; folding is only to keep reading quick, so its failure
                 // leaves the entry as it is.
                 try {
-                    const std::optional<Stored> stored = load(path, eventId);
-                    if (stored) {
-                        QList<bool> matched;
-                        const std::optional<QByteArray> folded = editText(stored->text, stored->updates, &matched);
-                        storeLists(path, eventId, folded ? *folded : stored->text);
-                    }
+                    if (const std::optional<Stored> stored = load(path, eventId))
+                        storeLists(path, eventId, CompactLists::encode(foldStored(*stored)), CompactForm);
                 } catch (const AppError &error) {
                     DevLog::write(u"[Participants] Falha ao consolidar o cache de participantes: "_s, error.message());
                 }

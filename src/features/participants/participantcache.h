@@ -15,12 +15,13 @@
 // The participant lists of each opened event, kept in the preferences file so an event opened before
 // shows its people at once, even offline.
 //
-// An event's entry is the JSON text of its lists as the backend last sent them (one row of the
-// `participant_lists` table, about 12 MB at 100 000 people) plus the check-ins and undos made here
-// since (small rows of `participant_arrivals`, in the order they were made). A check-in thus writes a
-// few bytes, not the whole text again; reading folds the arrivals into the lists, and a new text from
-// the backend replaces the lists and drops the arrivals in one transaction. When many arrivals pile
-// up (a door without a network for hours) the worker folds them into a new text.
+// An event's entry is its lists as the backend last sent them, in the cache's compact form
+// (CompactLists: one row of the `participant_lists` table, about 8 MB at 100 000 people), plus the
+// check-ins and undos made here since (small rows of `participant_arrivals`, in the order they were
+// made). A check-in thus writes a few bytes, not the whole lists again; reading folds the arrivals
+// into the lists, and new lists from the backend replace them and drop the arrivals in one
+// transaction. When many arrivals pile up (a door without a network for hours) the worker folds them
+// into new lists.
 //
 // Reading, writing and folding run on the cache worker thread, each job through a connection of its
 // own to the file; nothing of an entry stays in memory between jobs. Each write is one SQLite
@@ -36,10 +37,12 @@ public:
         QJsonObject fields;
     };
 
-    // What the lists table holds: the JSON text of the lists' own form (the form 1). A row of any
-    // other form was written by another version of the program; it is dropped unread and the
-    // backend's answer replaces it.
+    // The forms the lists table holds: the JSON text of the lists' own form (1, written by earlier
+    // versions and by writeText(), still read), and the compact form (2, what the program writes). A
+    // row of any other form was written by another version of the program; it is dropped unread and
+    // the backend's answer replaces it.
     static constexpr int ListsForm = 1;
+    static constexpr int CompactForm = 2;
     // Arrivals kept beside one event's lists before the worker folds them into a new text.
     static constexpr int FoldAfter = 200;
 
@@ -53,9 +56,11 @@ public:
     // The stored entry as lists, read on the worker. Nothing when there is no entry; throws AppError
     // when the entry is not a valid list.
     static QCoro::Task<std::optional<EventLists>> readLists(QString eventId);
-    // Replaces the entry with the lists' JSON text, written on the worker. Throws AppError when the
+    // Replaces the entry with the lists, encoded and written on the worker. Throws AppError when the
     // store cannot be written.
     static QCoro::Task<> write(QString eventId, EventLists lists);
+    // Replaces the entry with lists already in the compact form (CompactLists::encode()).
+    static QCoro::Task<> writeCompact(QString eventId, QByteArray bytes);
     static QCoro::Task<> writeText(QString eventId, QByteArray jsonText);
     // Gives the entry of `participationId` every member of `fields`: the entry whose id equals it (any
     // letter case), or, when no id does, the first whose id starts with its first eight characters;
@@ -87,14 +92,19 @@ public:
     // One event's entry as the file holds it.
     struct Stored
     {
+        int form = CompactForm;
+        // The lists in that form.
         QByteArray text;
         QList<Update> updates;
     };
+    // The stored entry read as lists with its updates applied, whatever its form. Throws AppError
+    // when it is not valid lists.
+    static EventLists foldStored(const Stored &stored);
     // Reads the event's entry through this thread's own connection; nothing when there is none. A row
     // of another form is dropped. Throws AppError when the file cannot be read.
     static std::optional<Stored> load(const QString &databasePath, const QString &eventId);
-    // Replaces the event's lists and drops its updates, in one transaction.
-    static void storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text);
+    // Replaces the event's lists (`text`, in `form`) and drops its updates, in one transaction.
+    static void storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text, int form);
     // Adds one update beside the event's lists, in one transaction; false (and nothing written) when
     // the event has no stored lists. `pending` receives how many updates the event then has.
     static bool storeUpdate(const QString &databasePath, const QString &eventId, const Update &update,

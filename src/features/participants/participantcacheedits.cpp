@@ -1,5 +1,6 @@
 #include "participantcache.h"
 
+#include "compactlists.h"
 #include "core/apperror.h"
 #include "participantjson.h"
 
@@ -268,6 +269,21 @@ std::optional<QByteArray> ParticipantCache::editText(QByteArrayView text, const 
         }
     }
     return editGeneric(text, updates, matched);
+}
+
+EventLists ParticipantCache::foldStored(const Stored &stored)
+{
+    if (stored.form != CompactForm)
+        return foldLists(stored.text, stored.updates);
+    EventLists lists = CompactLists::decode(stored.text);
+    if (stored.updates.isEmpty())
+        return lists;
+    if (arrivalsOnly(stored.updates)) {
+        applyArrivals(lists, stored.updates, nullptr);
+        return lists;
+    }
+    // Updates of other members are applied to the lists' JSON form, the one way that covers them all.
+    return foldLists(lists.toJsonText(JsonForm::Sparse), stored.updates);
 }
 
 EventLists ParticipantCache::foldLists(QByteArrayView text, const QList<Update> &updates)

@@ -1,6 +1,7 @@
 #include "participantsrepository.h"
 
 #include "cacheworker.h"
+#include "compactlists.h"
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqldocument.h"
@@ -69,7 +70,7 @@ void logIgnored(const UnreadableLists &error)
 struct ReadAnswer
 {
     std::optional<EventLists> lists;
-    QByteArray cacheText;
+    QByteArray cacheBytes;
 };
 
 QCoro::Task<> detachedFetch(QString eventId)
@@ -102,7 +103,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         read.lists = EventListsReader::answer(body);
         if (read.lists) {
             StageTrace::mark("lists.read", read.lists->peopleCount());
-            read.cacheText = read.lists->toJsonText(JsonForm::Sparse);
+            read.cacheBytes = CompactLists::encode(*read.lists);
         }
         return read;
     });
@@ -123,7 +124,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     if (m_currentEventId == eventId) {
         observe(eventId)->publish(lists);
         StageTrace::mark("lists.published");
-        QCoro::Task<> writing = ParticipantCache::writeText(eventId, std::move(read.cacheText));
+        QCoro::Task<> writing = ParticipantCache::writeCompact(eventId, std::move(read.cacheBytes));
         co_await std::move(writing);
         StageTrace::mark("lists.cached");
     }

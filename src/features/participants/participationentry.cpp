@@ -20,6 +20,30 @@ ParticipationEntry::Details &ParticipationEntry::editDetails()
     return *m_details;
 }
 
+std::optional<QDateTime> ParticipationEntry::arrivedAt() const
+{
+    if (m_arrivalMs == NoArrival)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(m_arrivalMs, m_localArrival ? Qt::LocalTime : Qt::UTC);
+}
+
+void ParticipationEntry::setArrivedAt(const std::optional<QDateTime> &arrivedAt)
+{
+    if (!arrivedAt || !arrivedAt->isValid()) {
+        m_arrivalMs = NoArrival;
+        m_localArrival = false;
+        return;
+    }
+    m_arrivalMs = arrivedAt->toMSecsSinceEpoch();
+    m_localArrival = arrivedAt->timeSpec() == Qt::LocalTime;
+}
+
+void ParticipationEntry::setPlusOnesIds(QStringList ids)
+{
+    if (!ids.isEmpty() || m_details)
+        editDetails().plusOnesIds = std::move(ids);
+}
+
 void ParticipationEntry::setId(QStringView id)
 {
     m_texts = EntryTexts(id.toUtf8(), QByteArrayView(participantNameView().data(), participantNameView().size()));
@@ -89,7 +113,7 @@ void ParticipationEntry::writeJson(JsonTextWriter &writer, JsonForm form) const
     text("buyer_email", more.buyerEmail);
     // The arrival is written even when absent: it is the member a check-in edits in the cache.
     writer.key("arrived_at");
-    ParticipantJson::writeDate(writer, m_arrivedAt);
+    ParticipantJson::writeDate(writer, arrivedAt());
     if (all || !more.formAnswers.isEmpty()) {
         writer.key("form_answers");
         writer.beginArray();
@@ -101,10 +125,10 @@ void ParticipationEntry::writeJson(JsonTextWriter &writer, JsonForm form) const
         writer.key("plus_ones_count");
         writer.number(m_plusOnesCount);
     }
-    if (all || !m_plusOnesIds.isEmpty()) {
+    if (all || !more.plusOnesIds.isEmpty()) {
         writer.key("plus_ones_ids");
         writer.beginArray();
-        for (const QString &id : m_plusOnesIds)
+        for (const QString &id : more.plusOnesIds)
             writer.string(id);
         writer.endArray();
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QUtf8StringView>
 
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -46,6 +47,7 @@ public:
         QString buyerName;
         QString buyerEmail;
         QList<FormAnswer> formAnswers;
+        QStringList plusOnesIds;
 
     private:
         auto members() const
@@ -53,7 +55,7 @@ public:
             return std::tie(inviterId, inviterName, participantBirthday, participantCnpj, participantCpf,
                             participantEmail, participantPhoneNumber, participantUserId,
                             participantIdentityDocumentNumber, shortId, ticketPurchaseItemId, checkinDoneByName,
-                            checkinDoneByEmail, buyerName, buyerEmail, formAnswers);
+                            checkinDoneByEmail, buyerName, buyerEmail, formAnswers, plusOnesIds);
         }
 
     public:
@@ -74,14 +76,18 @@ public:
     QUtf8StringView participantNameView() const { return m_texts.name(); }
     // Whether the id is this one, letter case included.
     bool hasId(QStringView participationId) const { return QAnyStringView::equal(m_texts.id(), participationId); }
-    const std::optional<QDateTime> &arrivedAt() const { return m_arrivedAt; }
+    // In UTC, or in local time when it was read without an offset.
+    std::optional<QDateTime> arrivedAt() const;
     int plusOnesCount() const { return m_plusOnesCount; }
-    const QStringList &plusOnesIds() const { return m_plusOnesIds; }
+    // The guests' own participations; kept with the rarely set members, since few lists carry any.
+    const QStringList &plusOnesIds() const { return details().plusOnesIds; }
     // A person is present once an arrival time is set.
-    bool isPresent() const { return m_arrivedAt.has_value(); }
+    bool isPresent() const { return m_arrivalMs != NoArrival; }
 
     // The rarely set members; defaults when none is set.
     const Details &details() const;
+    // Whether any of them was ever set.
+    bool hasDetails() const { return m_details.constData() != nullptr; }
     const QString &inviterId() const { return details().inviterId; }
     const QString &inviterName() const { return details().inviterName; }
     const std::optional<QDateTime> &participantBirthday() const { return details().participantBirthday; }
@@ -105,23 +111,27 @@ public:
     void setParticipantName(QStringView name);
     // Both, packed by the reading's arena.
     void setTexts(EntryTexts texts) { m_texts = std::move(texts); }
-    void setArrivedAt(std::optional<QDateTime> arrivedAt) { m_arrivedAt = std::move(arrivedAt); }
+    // An arrival at an offset from UTC is kept as the same moment in UTC; an invalid one as none.
+    void setArrivedAt(const std::optional<QDateTime> &arrivedAt);
     void setPlusOnesCount(int count) { m_plusOnesCount = count; }
-    void setPlusOnesIds(QStringList ids) { m_plusOnesIds = std::move(ids); }
+    void setPlusOnesIds(QStringList ids);
     Details &editDetails();
 
     friend bool operator==(const ParticipationEntry &a, const ParticipationEntry &b)
     {
         return a.idView() == b.idView() && a.participantNameView() == b.participantNameView()
-            && a.m_arrivedAt == b.m_arrivedAt && a.m_plusOnesCount == b.m_plusOnesCount
-            && a.m_plusOnesIds == b.m_plusOnesIds && a.details() == b.details();
+            && a.m_arrivalMs == b.m_arrivalMs && a.m_localArrival == b.m_localArrival
+            && a.m_plusOnesCount == b.m_plusOnesCount && a.details() == b.details();
     }
 
 private:
     EntryTexts m_texts;
-    std::optional<QDateTime> m_arrivedAt;
+    static constexpr qint64 NoArrival = std::numeric_limits<qint64>::min();
+
+    // The arrival as milliseconds since the epoch: 8 bytes where a QDateTime in an optional takes 16.
+    qint64 m_arrivalMs = NoArrival;
     int m_plusOnesCount = 0;
-    QStringList m_plusOnesIds;
+    bool m_localArrival = false;
     QSharedDataPointer<Details> m_details;
 };
 Q_DECLARE_TYPEINFO(ParticipationEntry, Q_RELOCATABLE_TYPE);

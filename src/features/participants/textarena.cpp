@@ -1,7 +1,9 @@
 #include "textarena.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -12,6 +14,13 @@ EntryTexts::Block *EntryTexts::Block::allocate(qsizetype size)
         throw std::bad_alloc();
     Block *block = new (memory) Block;
     block->ref.storeRelaxed(1);
+    return block;
+}
+
+EntryTexts::Block *EntryTexts::Block::keep(QByteArray bytes)
+{
+    Block *block = allocate(0);
+    block->kept = std::move(bytes);
     return block;
 }
 
@@ -41,6 +50,35 @@ EntryTexts::EntryTexts(QByteArrayView id, QByteArrayView name)
 TextArena::~TextArena()
 {
     retireBlock();
+    if (m_kept) {
+        m_kept->ref.fetchAndAddOrdered(int(m_keptHandedOut - m_keptReserve));
+        EntryTexts::Block::release(m_kept);
+    }
+}
+
+void TextArena::keep(const QByteArray &bytes)
+{
+    if (m_kept) {
+        m_kept->ref.fetchAndAddOrdered(int(m_keptHandedOut - m_keptReserve));
+        EntryTexts::Block::release(std::exchange(m_kept, nullptr));
+    }
+    m_keptHandedOut = 0;
+    // As many texts as the bytes could hold, each at least one byte long, within the counter's range.
+    m_keptReserve = std::min<qint64>(bytes.size(), std::numeric_limits<int>::max() / 2);
+    EntryTexts::Block *const block = EntryTexts::Block::keep(bytes);
+    block->ref.storeRelaxed(1 + int(m_keptReserve));
+    m_kept = block;
+}
+
+EntryTexts TextArena::keptTexts(qsizetype offset, qsizetype idSize, qsizetype nameSize)
+{
+    if (idSize + nameSize == 0)
+        return {};
+    if (m_keptHandedOut == m_keptReserve) // only past 1 G texts: an atomic count each from there
+        m_kept->ref.ref();
+    else
+        ++m_keptHandedOut;
+    return EntryTexts(m_kept, m_kept->kept.constData() + offset, idSize, nameSize);
 }
 
 void TextArena::retireBlock()

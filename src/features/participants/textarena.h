@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAtomicInt>
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QUtf8StringView>
@@ -59,14 +60,17 @@ public:
 private:
     friend class TextArena;
 
-    // A block's header; its bytes follow it.
+    // A block's header; its bytes follow it, or are those of a byte array it keeps.
     struct Block
     {
         QAtomicInt ref;
+        QByteArray kept;
 
         char *bytes() { return reinterpret_cast<char *>(this + 1); }
         // A block of `size` bytes, held once.
         static Block *allocate(qsizetype size);
+        // A block over the bytes of `bytes`, held once.
+        static Block *keep(QByteArray bytes);
         static void release(Block *block);
     };
 
@@ -96,6 +100,13 @@ public:
 
     EntryTexts texts(QByteArrayView id, QByteArrayView name);
 
+    // Texts that stand side by side in `bytes` (id, then name), read from them without a copy: from
+    // here on the arena hands out texts within those bytes, which the texts keep alive. The arena
+    // shares `bytes`; a later change to the caller's copy detaches it and leaves the texts alone.
+    void keep(const QByteArray &bytes);
+    // The id and the name at `offset` in the bytes kept last; the caller has checked the range.
+    EntryTexts keptTexts(qsizetype offset, qsizetype idSize, qsizetype nameSize);
+
 private:
     static constexpr qsizetype BlockBytes = 64 * 1024;
     // Longer texts get a block of their own, so a block wastes at most this much at its end.
@@ -111,4 +122,8 @@ private:
     char *m_next = nullptr;
     char *m_end = nullptr;
     int m_handedOut = 0;
+    // The kept bytes, counted the same way but settled only when the arena goes.
+    EntryTexts::Block *m_kept = nullptr;
+    qint64 m_keptHandedOut = 0;
+    qint64 m_keptReserve = 0;
 };

@@ -541,8 +541,8 @@ private Q_SLOTS:
     void damagedStoreIsSetAside()
     {
         QFETCH(QString, damage);
-        ParticipantCache::storeLists(PreferencesStore::instance().filePath(), CacheEventId,
-                                     m_cacheVersions[1].toUtf8());
+        ParticipantCache::storeLists(PreferencesStore::instance().filePath(), CacheEventId, m_cacheVersions[1].toUtf8(),
+                                     ParticipantCache::ListsForm);
         PreferencesStore::instance().setValue(preferenceKey(0), preferenceValue(1, 0));
         // Closing the last connection folds the journal into the file.
         PreferencesStore::resetForTesting();
@@ -585,7 +585,8 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(ParticipantCache::readLists(CacheEventId)), std::nullopt);
 
         // The fresh store takes the next entry.
-        ParticipantCache::storeLists(store.filePath(), CacheEventId, m_cacheVersions[2].toUtf8());
+        ParticipantCache::storeLists(store.filePath(), CacheEventId, m_cacheVersions[2].toUtf8(),
+                                     ParticipantCache::ListsForm);
         PreferencesStore::resetForTesting();
         QCOMPARE(ParticipantCache::readText(CacheEventId), m_cacheVersions[2].toUtf8());
     }

@@ -2,6 +2,7 @@
 #include "awaittask.h"
 #include "core/apperror.h"
 #include "core/storage/preferencesstore.h"
+#include "features/participants/compactlists.h"
 #include "features/participants/participantjson.h"
 #include "testenvironment.h"
 
@@ -85,7 +86,7 @@ int runWriterChild(const QString &path)
     // Two big versions of one entry, written one after the other until the parent kills this process.
     const QByteArray versions[] = {QByteArray(4'000'000, 'a'), QByteArray(4'000'000, 'b')};
     for (int i = 0;; ++i) {
-        ParticipantCache::storeLists(path, u"torn"_s, versions[i % 2]);
+        ParticipantCache::storeLists(path, u"torn"_s, versions[i % 2], ParticipantCache::ListsForm);
         std::printf("wrote %d\n", i);
         std::fflush(stdout);
     }
@@ -99,7 +100,8 @@ class ParticipantCacheTest : public QObject
 
     void store(const QString &text)
     {
-        ParticipantCache::storeLists(PreferencesStore::instance().filePath(), EventId, text.toUtf8());
+        ParticipantCache::storeLists(PreferencesStore::instance().filePath(), EventId, text.toUtf8(),
+                                     ParticipantCache::ListsForm);
     }
 
 private Q_SLOTS:
@@ -312,7 +314,9 @@ private Q_SLOTS:
         QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12-list-0000"_s, arrival)));
         const ParticipantCache::Stored file = storedInFile(EventId);
         QVERIFY(file.updates.isEmpty());
-        const EventLists folded = EventLists::fromJsonText(file.text);
+        // Folding writes the lists in the compact form, whatever form they were kept in.
+        QCOMPARE(file.form, ParticipantCache::CompactForm);
+        const EventLists folded = CompactLists::decode(file.text);
         QVERIFY(folded.lists[0].invitations[0].isPresent());
         QCOMPARE(folded.lists[0].presentCount, 1);
         QVERIFY(!folded.tickets[0].participations[0].isPresent());
@@ -355,7 +359,7 @@ private Q_SLOTS:
         quoted.replace(u'\'', u"''"_s);
         QVERIFY(execInFile(u"INSERT INTO preferences (key, value) VALUES ('cache_"_s + EventId + u"', '"_s + quoted
                            + u"')"_s));
-        QVERIFY(execInFile(u"INSERT INTO participant_lists (event_id, form, lists) VALUES ('later', 2, x'7b7d')"_s));
+        QVERIFY(execInFile(u"INSERT INTO participant_lists (event_id, form, lists) VALUES ('later', 3, x'7b7d')"_s));
         PreferencesStore::resetForTesting();
         QVERIFY(!PreferencesStore::instance().contains(u"cache_"_s + EventId));
         QVERIFY(ParticipantCache::contains(EventId));

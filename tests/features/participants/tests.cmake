@@ -5,3 +5,4 @@ orvo_add_test(eventdatacontrollertest features/participants/eventdatacontrollert
 orvo_add_test(eventsummarytest features/participants/eventsummarytest.cpp)
 orvo_add_test(participantlistmodeltest features/participants/participantlistmodeltest.cpp)
 orvo_add_test(textarenatest features/participants/textarenatest.cpp)
+orvo_add_test(compactliststest features/participants/compactliststest.cpp)
