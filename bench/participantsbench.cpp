@@ -87,7 +87,11 @@ int main(int argc, char **argv)
     QFile answerFile(parser.value(u"answer"_s));
     if (!answerFile.open(QIODevice::ReadOnly))
         qFatal("no answer file");
-    const QByteArray answer = answerFile.readAll();
+    // Held as the program holds an answer: in a buffer reserved for its announced length, with the
+    // room past the end the network layer keeps for the lists' reader.
+    QByteArray answer;
+    answer.reserve(answerFile.size() + EventListsReader::ReadAhead);
+    answer += answerFile.readAll();
     answerFile.close();
 
     std::vector<Row> rows;
@@ -97,7 +101,7 @@ int main(int argc, char **argv)
     qsizetype people = 0;
     for (int i = 0; i < Runs + 1; ++i) {
         const double start = nowMs();
-        const std::optional<EventLists> lists = EventListsReader::answer(answer);
+        const std::optional<EventLists> lists = EventListsReader::answer(answer, EventListsReader::roomAfter(answer));
         const double elapsed = nowMs() - start;
         if (i > 0)
             times.push_back(elapsed);
@@ -111,7 +115,7 @@ int main(int argc, char **argv)
     // 2. Memory of the records alone.
     {
         const qint64 before = Bench::residentBytes();
-        std::optional<EventLists> lists = EventListsReader::answer(answer);
+        std::optional<EventLists> lists = EventListsReader::answer(answer, EventListsReader::roomAfter(answer));
         const qint64 after = Bench::residentBytes();
         rows.push_back({u"RSS growth, records only"_s, double(after - before) / double(people), u"B/person"_s, 600,
                         u"goal"_s, double(after - before) / double(people) / 600.0, u"<= 600 B/person"_s});

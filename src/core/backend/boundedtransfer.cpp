@@ -10,6 +10,9 @@ namespace {
 // How much of an answer Qt may hold before we take it: the network thread stops reading when this is
 // full, so the answer is only ever as big in memory as we let it grow.
 constexpr qint64 ReadBufferSize = 1024 * 1024;
+// Room kept past the end of an answer of announced length: a reader that looks a few bytes ahead
+// (the participant lists' looks 64) can then read it where it is.
+constexpr qint64 ReadAheadRoom = 64;
 
 } // namespace
 
@@ -23,7 +26,7 @@ QTimer *boundTransfer(QNetworkReply *reply, const std::shared_ptr<AnswerTransfer
             transfer->tooLarge = true;
             reply->abort();
         } else if (length.isValid()) {
-            transfer->body.reserve(length.toLongLong());
+            transfer->body.reserve(length.toLongLong() + ReadAheadRoom);
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply, maxAnswerSize] {

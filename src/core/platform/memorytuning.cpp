@@ -11,5 +11,6 @@ void MemoryTuning::apply()
 #if defined(__GLIBC__)
     // A fixed threshold also turns off glibc's raising of it after each big block is freed.
     mallopt(M_MMAP_THRESHOLD, DirectBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, KeptFreeBytes);
 #endif
 }

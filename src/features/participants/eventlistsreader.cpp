@@ -10,9 +10,12 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 namespace od = simdjson::ondemand;
@@ -284,9 +287,60 @@ template<typename Visit> void members(od::object object, const Visit &visit)
     }
 }
 
-// A node list: an object whose `nodes` holds an array of objects; absent or null gives nothing. The
-// records go into a QList sized once: at 100 000 people a list grown by doubling would keep up to half
-// of its room empty.
+// Where the records of one node list gather before they move into a QList of their exact size: at
+// 100 000 people a list grown by doubling would keep up to half of its room empty, and counting the
+// elements first walks the array twice. One per thread and type, kept between readings (for the
+// people of a big list, some 2 MB on the cache worker); a list read while another of the same type is
+// being read on the thread gathers in a vector of its own.
+template<typename T> class Gathering
+{
+public:
+    Gathering()
+    {
+        Shared &shared = Shared::current;
+        if (!shared.busy) {
+            shared.busy = true;
+            m_records = &shared.records;
+        } else {
+            m_records = &m_own;
+        }
+        m_records->clear();
+    }
+    ~Gathering()
+    {
+        m_records->clear();
+        if (m_records != &m_own)
+            Shared::current.busy = false;
+    }
+    Gathering(const Gathering &) = delete;
+    Gathering &operator=(const Gathering &) = delete;
+
+    void append(T record) { m_records->push_back(std::move(record)); }
+    QList<T> take()
+    {
+        QList<T> list;
+        list.reserve(qsizetype(m_records->size()));
+        for (T &record : *m_records)
+            list.append(std::move(record));
+        m_records->clear();
+        return list;
+    }
+
+private:
+    struct Shared
+    {
+        std::vector<T> records;
+        bool busy = false;
+        static thread_local Shared current;
+    };
+
+    std::vector<T> *m_records = nullptr;
+    std::vector<T> m_own;
+};
+
+template<typename T> thread_local typename Gathering<T>::Shared Gathering<T>::Shared::current;
+
+// A node list: an object whose `nodes` holds an array of objects; absent or null gives nothing.
 template<typename T, typename Read> void nodeList(od::value &value, std::string_view key, QList<T> &out, Read read)
 {
     const json_type type = typeOf(value);
@@ -308,15 +362,14 @@ template<typename T, typename Read> void nodeList(od::value &value, std::string_
         if (nodesType != json_type::array)
             fail(key, u"um objeto com \"nodes\" em lista"_s);
         od::array array = take<od::array>(nodes.get_array());
-        QList<T> records;
-        records.reserve(qsizetype(take<size_t>(array.count_elements())));
+        Gathering<T> records;
         for (auto item : array) {
             od::value element = take<od::value>(std::move(item));
             if (typeOf(element) != json_type::object)
                 fail(key, u"uma lista de objetos"_s);
             records.append(read(take<od::object>(element.get_object())));
         }
-        out = std::move(records);
+        out = records.take();
     });
 }
 
@@ -465,22 +518,75 @@ EventLists readEventLists(od::object object, TextArena &arena)
     return lists;
 }
 
-// One text being read: its padded copy (the parser reads a little past the end), the parser and the
-// document. Both are made for each text and dropped after: an event page keeps nothing of them. A
-// text whose only fault is a byte that is not UTF-8 (one attendee's name typed in another encoding)
-// is read with U+FFFD in its place: one spoilt name must not keep the door from the whole list.
+// The parser a reading uses. Reading 100 000 people writes some 9 MB of structural indexes into the
+// parser's buffers, and in a parser made for the reading each of those pages is touched for the first
+// time, which costs about as much as the rest of the reading. So each thread keeps one parser for its
+// readings, sized for the biggest text it has read (on the cache worker, about 9 MB held for an event
+// of 100 000 people); a reading started while another one is open on the thread gets a parser of its
+// own.
+class ParserLease
+{
+public:
+    ParserLease()
+    {
+        if (!State::current.busy) {
+            State::current.busy = true;
+            m_parser = &State::current.parser;
+        } else {
+            m_own = std::make_unique<od::parser>();
+            m_parser = m_own.get();
+        }
+    }
+    ~ParserLease()
+    {
+        if (!m_own)
+            State::current.busy = false;
+    }
+    ParserLease(const ParserLease &) = delete;
+    ParserLease &operator=(const ParserLease &) = delete;
+
+    od::parser &parser() { return *m_parser; }
+
+private:
+    struct State
+    {
+        od::parser parser;
+        bool busy = false;
+        static thread_local State current;
+    };
+
+    od::parser *m_parser = nullptr;
+    std::unique_ptr<od::parser> m_own;
+};
+
+thread_local ParserLease::State ParserLease::State::current;
+
+// One text being read: the text with room after it (a padded copy when it came without), the parser
+// and the document. A text whose only fault is a byte that is not UTF-8 (one attendee's name typed in
+// another encoding) is read with U+FFFD in its place: one spoilt name must not keep the door from the
+// whole list.
 class Reading
 {
 public:
-    explicit Reading(QByteArrayView json) : m_text(json.data(), size_t(json.size())) {}
+    // `room`: the bytes after `json` the reader may look at; with enough of them nothing is copied.
+    explicit Reading(QByteArrayView json, qsizetype room = 0)
+    {
+        if (room >= EventListsReader::ReadAhead) {
+            m_view = simdjson::padded_string_view(json.data(), size_t(json.size()), size_t(json.size() + room));
+        } else {
+            m_text = simdjson::padded_string(json.data(), size_t(json.size()));
+            m_view = m_text;
+        }
+    }
 
     // Starts the reading; the error that stops it, if any.
     simdjson::error_code open()
     {
         simdjson::error_code error = start();
         if (error == simdjson::UTF8_ERROR) {
-            const QByteArray repaired = QString::fromUtf8(m_text.data(), qsizetype(m_text.size())).toUtf8();
+            const QByteArray repaired = QString::fromUtf8(m_view.data(), qsizetype(m_view.size())).toUtf8();
             m_text = simdjson::padded_string(std::string_view(repaired.constData(), size_t(repaired.size())));
+            m_view = m_text;
             error = start();
             m_repaired = error == simdjson::SUCCESS;
         }
@@ -510,15 +616,17 @@ public:
 private:
     simdjson::error_code start()
     {
-        if (const simdjson::error_code error = m_parser.iterate(m_text).get(m_document))
+        if (const simdjson::error_code error = m_parser.parser().iterate(m_view).get(m_document))
             return error;
         // An empty text is only found at the first look at the root.
         json_type type;
         return m_document.type().get(type);
     }
 
+    // The copy read when the text had no room after it, or was repaired.
     simdjson::padded_string m_text;
-    od::parser m_parser;
+    simdjson::padded_string_view m_view;
+    ParserLease m_parser;
     od::document m_document;
     bool m_repaired = false;
 };
@@ -621,9 +729,16 @@ ParticipationEntry EventListsReader::entry(QByteArrayView json)
     return readRoot(json, readEntry);
 }
 
-std::optional<EventLists> EventListsReader::answer(QByteArrayView json)
+qsizetype EventListsReader::roomAfter(const QByteArray &bytes)
 {
-    Reading reading(json);
+    // Raw data has no capacity of its own.
+    return std::max<qsizetype>(bytes.capacity() - bytes.size(), 0);
+}
+
+std::optional<EventLists> EventListsReader::answer(QByteArrayView json, qsizetype room)
+{
+    static_assert(ReadAhead >= qsizetype(simdjson::SIMDJSON_PADDING));
+    Reading reading(json, room);
     // Not JSON, or not an object: the gateway's reading reports it as a broken answer.
     if (reading.open())
         return std::nullopt;

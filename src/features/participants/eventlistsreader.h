@@ -2,6 +2,7 @@
 
 #include "eventlists.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <optional>
@@ -21,10 +22,17 @@ TicketPurchase ticketPurchase(QByteArrayView json);
 PurchaseItem purchaseItem(QByteArrayView json);
 ParticipationEntry entry(QByteArrayView json);
 
+// The room a text needs past its end to be read where it is: the reader looks up to this many bytes
+// ahead. A text without it is read from a copy that has it (12 MB of fresh memory at 100 000 people).
+inline constexpr qsizetype ReadAhead = 64;
+// The bytes a byte array holds past its end, which the reader may look at (0 for raw data).
+qsizetype roomAfter(const QByteArray &bytes);
+
 // The lists of a whole GraphQL answer (`data.node`). Nothing when the answer is not a plain success
 // (errors, no data, not an object): the caller then reads it the gateway's way, which reports it.
-// Throws AppError when the answer succeeded but its node is missing or broken.
-std::optional<EventLists> answer(QByteArrayView json);
+// Throws AppError when the answer succeeded but its node is missing or broken. With `room` of at
+// least ReadAhead bytes after `json` (allocated, of any value) the text is read in place.
+std::optional<EventLists> answer(QByteArrayView json, qsizetype room = 0);
 
 // Writes to the developer log the participants whose names were read with U+FFFD in place of bytes
 // that were not UTF-8.

@@ -100,7 +100,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     // The answer is read, and its cache text written, on the worker: 100 000 people are 12 MB.
     QFuture<ReadAnswer> reading = CacheWorker::instance().run([body = result.body] {
         ReadAnswer read;
-        read.lists = EventListsReader::answer(body);
+        read.lists = EventListsReader::answer(body, EventListsReader::roomAfter(body));
         if (read.lists) {
             StageTrace::mark("lists.read", read.lists->peopleCount());
             read.cacheBytes = CompactLists::encode(*read.lists);

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -370,6 +372,46 @@ private Q_SLOTS:
         QVERIFY(EventListsReader::answer(R"({"data":{"node":{}},"errors":[]})"));
         QVERIFY_THROWS_EXCEPTION(AppError, EventListsReader::answer(R"({"data":{"node":null}})"));
         QVERIFY_THROWS_EXCEPTION(AppError, EventListsReader::answer(R"({"data":{"node":{"lists":{"nodes":[5]}}}})"));
+    }
+
+    // An answer with room after it is read where it is, and what lies in that room changes nothing:
+    // the same lists, the same refusals, a text cut short still cut short.
+    void answerReadInPlaceIgnoresTheRoomAfterIt_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("the fixture") << fixture(u"eventlists-answer.json"_s);
+        QTest::newRow("cut inside a name")
+            << QByteArray("{\"data\":{\"node\":{\"tickets\":{\"nodes\":[{\"participations\":"
+                          "{\"nodes\":[{\"id\":\"a\",\"participant_name\":\"An");
+        QTest::newRow("cut after a key") << QByteArray("{\"data\":{\"node\":{\"tickets\"");
+        QTest::newRow("a bare number at the end") << QByteArray("{\"data\":{\"node\":{}}} 12");
+        QTest::newRow("errors") << QByteArray("{\"errors\":[{\"message\":\"x\"}],\"data\":null}");
+    }
+
+    void answerReadInPlaceIgnoresTheRoomAfterIt()
+    {
+        QFETCH(QByteArray, answer);
+        const auto outcome = [](QByteArrayView json, qsizetype room) -> QString {
+            try {
+                const std::optional<EventLists> lists = EventListsReader::answer(json, room);
+                return lists ? QString::fromUtf8(lists->toJsonText()) : u"nothing"_s;
+            } catch (const AppError &error) {
+                return error.message();
+            }
+        };
+        const QString copied = outcome(answer, 0);
+        // The room filled with what would change the reading if it were read as text.
+        for (const char filler : {'"', '}', '1', '\\'}) {
+            QByteArray roomy;
+            roomy.reserve(answer.size() + EventListsReader::ReadAhead);
+            roomy.append(answer);
+            QCOMPARE(EventListsReader::roomAfter(roomy), roomy.capacity() - answer.size());
+            QVERIFY(EventListsReader::roomAfter(roomy) >= EventListsReader::ReadAhead);
+            std::memset(roomy.data() + roomy.size(), filler, size_t(EventListsReader::roomAfter(roomy)));
+            QCOMPARE(outcome(roomy, EventListsReader::roomAfter(roomy)), copied);
+        }
+        // Raw data offers no room.
+        QCOMPARE(EventListsReader::roomAfter(QByteArray::fromRawData(answer.constData(), answer.size())), 0);
     }
 
     void participantFromDetails_data()
