@@ -9,8 +9,8 @@
 
 // Builds the participant records straight from JSON text with simdjson's on-demand reader, which walks
 // the text once with the machine's vector instructions and builds no tree of its own: no QJsonDocument
-// and no QJsonObject per person, and the ids and names packed into shared blocks (TextArena), which is
-// what keeps an answer of 100 000 people in the tens of milliseconds. Every reader throws AppError on
+// and no QJsonObject per person, and the ids and names packed as UTF-8 into shared blocks (TextArena),
+// which is what keeps an answer of 100 000 people near ten milliseconds. Every reader throws AppError on
 // malformed text it reads or a member of the wrong type (members it does not read are skipped, not
 // checked); a byte that is not UTF-8 inside a text is read as U+FFFD, not refused.
 namespace EventListsReader {

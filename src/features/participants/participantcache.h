@@ -48,9 +48,10 @@ public:
 
     // Whether the event has stored lists. Reads the file on the calling thread (a small query).
     static bool contains(const QString &eventId);
-    // The stored entry with the arrivals folded in, as JSON text or decoded; nothing when there is
-    // none (or, for read(), it is not a JSON object). Reads the whole entry on the calling thread: for
-    // tests and tools, not for the interface.
+    // The stored entry with the arrivals folded in, as the lists' JSON text (whatever form it is kept
+    // in) or decoded; nothing when there is none (or, for read(), it is not a JSON object). An entry in
+    // the compact form that does not decode throws AppError. Reads the whole entry on the calling
+    // thread: for tests and tools, not for the interface.
     static std::optional<QByteArray> readText(const QString &eventId);
     static std::optional<QJsonObject> read(const QString &eventId);
     // The stored entry as lists, read on the worker. Nothing when there is no entry; throws AppError
@@ -61,6 +62,7 @@ public:
     static QCoro::Task<> write(QString eventId, EventLists lists);
     // Replaces the entry with lists already in the compact form (CompactLists::encode()).
     static QCoro::Task<> writeCompact(QString eventId, QByteArray bytes);
+    // Replaces the entry with the lists' JSON text, the form earlier versions wrote.
     static QCoro::Task<> writeText(QString eventId, QByteArray jsonText);
     // Gives the entry of `participationId` every member of `fields`: the entry whose id equals it (any
     // letter case), or, when no id does, the first whose id starts with its first eight characters;
