@@ -373,7 +373,9 @@ template<typename T, typename Read> void nodeList(od::value &value, std::string_
     });
 }
 
-ParticipationEntry readEntry(od::object object, TextArena &arena)
+// Everything it calls is built into it: the reader's small steps, called one by one, pass each value
+// through memory and cost a third of the reading (an answer of 100 000 people: 11 ms against 8).
+[[gnu::flatten]] ParticipationEntry readEntry(od::object object, TextArena &arena)
 {
     ParticipationEntry entry;
     std::string_view id;
