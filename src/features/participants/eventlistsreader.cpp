@@ -119,22 +119,9 @@ QJsonValue anyValue(od::value &value)
     return {};
 }
 
-QString text(od::value &value, std::string_view key)
-{
-    switch (typeOf(value)) {
-    case json_type::null:
-        expectNull(value);
-        return {};
-    case json_type::string:
-        return toText(stringOf(value));
-    default:
-        fail(key, u"um texto"_s);
-    }
-}
-
-// A text of the hot members (the id and the name of every person) as it stands in the input, or in
-// the parser's buffer when it had escapes: valid for the rest of the reading, and packed with its
-// neighbour once the person's members are read.
+// A text member (null reads as none) as it stands in the input, or in the parser's buffer when it
+// had escapes: valid for the rest of the reading. The id and the name of every person are packed
+// from this once the person's members are read.
 std::string_view rawText(od::value &value, std::string_view key)
 {
     switch (typeOf(value)) {
@@ -146,6 +133,11 @@ std::string_view rawText(od::value &value, std::string_view key)
     default:
         fail(key, u"um texto"_s);
     }
+}
+
+QString text(od::value &value, std::string_view key)
+{
+    return toText(rawText(value, key));
 }
 
 int integer(od::value &value, std::string_view key)

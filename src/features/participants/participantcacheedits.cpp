@@ -3,6 +3,7 @@
 #include "compactlists.h"
 #include "core/apperror.h"
 #include "participantjson.h"
+#include "textarena.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -243,12 +244,8 @@ bool ParticipantCache::matchesId(QStringView id, QStringView participationId)
 
 bool ParticipantCache::matchesPrefix(QUtf8StringView id, QStringView prefix)
 {
-    // Ids are ASCII as a rule, and then their first eight bytes are their first eight characters.
-    const bool asciiHead = id.size() >= 8
-        && std::all_of(id.data(), id.data() + 8, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!asciiHead)
-        return matchesPrefix(QStringView(id.toString()), prefix);
-    return QAnyStringView::compare(id.first(8), prefix, Qt::CaseInsensitive) == 0;
+    // An id shorter than eight bytes has fewer than eight characters.
+    return id.size() >= 8 && matchesPrefix(QStringView(firstCharacters(id, 8)), prefix);
 }
 
 bool ParticipantCache::matchesId(QUtf8StringView id, QStringView participationId)

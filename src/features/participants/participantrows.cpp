@@ -1,6 +1,7 @@
 #include "participantrows.h"
 
 #include "core/words.h"
+#include "textarena.h"
 
 #include <QHashFunctions>
 
@@ -60,22 +61,6 @@ bool passesPresence(int filter, bool present)
     }
 }
 
-namespace {
-
-// The lower-case ticket number of an id: its first eight characters, which for the ASCII ids of the
-// backend are its first eight bytes.
-QString ticketKey(QUtf8StringView id)
-{
-    const qsizetype head = std::min(id.size(), TicketNumberLength);
-    const bool ascii =
-        std::all_of(id.data(), id.data() + head, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
-        return QLatin1StringView(id.data(), head).toString().toLower();
-    return id.toString().left(TicketNumberLength).toLower();
-}
-
-} // namespace
-
 TabIndex TabIndex::build(const std::vector<Holder> &holders)
 {
     TabIndex index;
@@ -99,7 +84,7 @@ TabIndex TabIndex::build(const std::vector<Holder> &holders)
             index.m_nameLength.push_back(quint32(name.size()));
             index.m_keys += name;
             const QUtf8StringView id = entry.idView();
-            index.m_keys += ticketKey(id);
+            index.m_keys += firstCharacters(id, TicketNumberLength).toLower();
             const QUtf8StringView shownName = entry.participantNameView();
             index.m_shown.push_back(
                 quint64(qHashMulti(ShownSeed, QByteArrayView(id.data(), id.size()),

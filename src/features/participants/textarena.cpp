@@ -117,3 +117,13 @@ EntryTexts TextArena::texts(QByteArrayView id, QByteArrayView name)
     ++m_handedOut;
     return EntryTexts(m_block, start, id.size(), name.size());
 }
+
+QString firstCharacters(QUtf8StringView text, qsizetype count)
+{
+    const qsizetype head = std::min(text.size(), count);
+    const bool ascii =
+        std::all_of(text.data(), text.data() + head, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return QLatin1StringView(text.data(), head).toString();
+    return text.toString().left(count);
+}

@@ -85,6 +85,10 @@ private:
 };
 Q_DECLARE_TYPEINFO(EntryTexts, Q_RELOCATABLE_TYPE);
 
+// The first `count` characters of UTF-8 text. For ASCII (the backend's ids) they are its first
+// `count` bytes, taken without decoding the rest.
+QString firstCharacters(QUtf8StringView text, qsizetype count);
+
 // Packs the ids and names of a big list into shared blocks of UTF-8, copied as the text holds them:
 // one allocation and no conversion serve a few hundred people, which is most of what makes reading
 // 100 000 of them quick, and UTF-8 takes half the room of UTF-16 for these texts. The bytes are
