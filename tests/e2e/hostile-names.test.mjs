@@ -1,6 +1,7 @@
 // Names typed by strangers on a sign-up form: HTML in a participant's name and in a ticket type's
-// name, and a name of 10 000 characters. They show as the text they are: no picture is fetched from
-// the host the markup names, nothing is drawn over the rows, and the check-in buttons still work.
+// name, a name of 10 000 characters, and one that ends in half an emoji. They show as the text they
+// are: no picture is fetched from the host the markup names, nothing is drawn over the rows, and the
+// check-in buttons still work.
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
@@ -87,8 +88,18 @@ describe('names typed by strangers', () => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
     });
+
+    // Half an emoji left at the end of a name (sent as "\ud83c"): the list still opened, the name shows
+    // a replacement mark where the half stood, and the person checks in.
+    const cut = await findAlone(w, fixtures.cutNameTicket, 'cut-name-row');
+    assert.equal(cut.filledButtons[0].person, `${fixtures.hostileNames.cut.slice(0, -1)}\uFFFD`);
+    await w.click(cut.filledButtons[0].centre.x, cut.filledButtons[0].centre.y);
+    await w.see('cut-name-checked-in', (s) => {
+      const p = eventScreen(s);
+      return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
+    });
     const checkins = (await emulator.requests('v2_check_in')).map((r) => r.json.variables.id);
-    assert.deepEqual(checkins, [fixtures.absentTicket, fixtures.longNameTicket]);
+    assert.deepEqual(checkins, [fixtures.absentTicket, fixtures.longNameTicket, fixtures.cutNameTicket]);
 
     assert.deepEqual(await beaconRequests(), [], 'the program fetched the picture a name named');
   });

@@ -32,10 +32,85 @@ const QString Prefix = u"Lista de participantes inválida: "_s;
         + u"o campo \"%1\" deveria ser %2"_s.arg(QString::fromUtf8(key.data(), qsizetype(key.size())), expected));
 }
 
+// A text the reader could not unescape: most often a lone surrogate ("\ud800" with no second half),
+// which a sender's JSON writer emits for a name cut in the middle of an emoji. The reading starts
+// again on a copy with those escapes replaced (replaceLoneSurrogates).
+class BrokenString : public AppError
+{
+public:
+    using AppError::AppError;
+};
+
 [[noreturn]] void malformed(simdjson::error_code error)
 {
-    throw AppError(Prefix + u"JSON malformado ("_s + QString::fromUtf8(simdjson::error_message(error)) + u")"_s);
+    const QString message =
+        Prefix + u"JSON malformado ("_s + QString::fromUtf8(simdjson::error_message(error)) + u")"_s;
+    if (error == simdjson::STRING_ERROR)
+        throw BrokenString(message);
+    throw AppError(message);
 }
+
+int hexUnit(const char *digits)
+{
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = digits[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(int unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+bool EventListsReader::replaceLoneSurrogates(QByteArray &json)
+{
+    // Every backslash of valid JSON starts an escape inside a string, so the escapes are found without
+    // following the strings; in text that is not JSON the reading fails again anyway.
+    bool replaced = false;
+    const qsizetype size = json.size();
+    qsizetype at = json.indexOf('\\');
+    while (at >= 0 && at + 1 < size) {
+        const char *data = json.constData();
+        if (data[at + 1] != 'u' || at + 6 > size) {
+            at = json.indexOf('\\', at + 2);
+            continue;
+        }
+        const int unit = hexUnit(data + at + 2);
+        qsizetype next = at + 6;
+        bool lone = isLowSurrogate(unit);
+        if (isHighSurrogate(unit)) {
+            const bool paired = at + 12 <= size && data[at + 6] == '\\' && data[at + 7] == 'u'
+                && isLowSurrogate(hexUnit(data + at + 8));
+            lone = !paired;
+            if (paired)
+                next = at + 12;
+        }
+        if (lone) {
+            json.replace(at + 2, 4, "fffd", 4);
+            replaced = true;
+        }
+        at = json.indexOf('\\', next);
+    }
+    return replaced;
+}
+
+namespace {
 
 // The value of a simdjson result. The reader finds malformed text only as it reaches it: it throws.
 template<typename T, typename Result> T take(Result &&result)
@@ -79,8 +154,12 @@ void expectNull(od::value &value)
 QJsonDocument nestedDocument(od::value &value)
 {
     const std::string_view json = take<std::string_view>(simdjson::to_json_string(value));
+    // Qt's reader keeps a lone surrogate as it is, which no UTF-8 text can write back: it reads as
+    // U+FFFD here, as in the texts simdjson reads.
+    QByteArray text(json.data(), qsizetype(json.size()));
+    EventListsReader::replaceLoneSurrogates(text);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         throw AppError(Prefix + u"JSON malformado ("_s + error.errorString() + u")"_s);
     return document;
@@ -626,7 +705,7 @@ private:
 };
 
 // Runs `read(object, arena)` on the text's root object, with an arena for the reading.
-template<typename Read> auto readRoot(QByteArrayView json, Read read)
+template<typename Read> auto readRootOnce(QByteArrayView json, Read read)
 {
     Reading reading(json);
     if (const simdjson::error_code error = reading.open())
@@ -638,6 +717,19 @@ template<typename Read> auto readRoot(QByteArrayView json, Read read)
     auto result = read(std::move(*root), arena);
     reading.expectEnd();
     return result;
+}
+
+// A text with a lone surrogate is read again with U+FFFD in its place.
+template<typename Read> auto readRoot(QByteArrayView json, Read read)
+{
+    try {
+        return readRootOnce(json, read);
+    } catch (const BrokenString &) {
+        QByteArray repaired = json.toByteArray();
+        if (!EventListsReader::replaceLoneSurrogates(repaired))
+            throw;
+        return readRootOnce(repaired, read);
+    }
 }
 
 bool hasErrorsMember(od::value &value)
@@ -687,7 +779,7 @@ void EventListsReader::logRepairedTexts(const EventLists &lists)
         // U+FFFD in UTF-8.
         if (QByteArrayView(entry.participantNameView().data(), entry.participantNameView().size())
                 .contains("\xef\xbf\xbd"))
-            DevLog::write(u"[Participants] Nome com bytes que não são UTF-8, lido com U+FFFD: participante "_s
+            DevLog::write(u"[Participants] Nome com caracteres inválidos, lido com U+FFFD: participante "_s
                           + entry.id());
     };
     for (const TicketType &ticket : lists.tickets)
@@ -729,9 +821,11 @@ qsizetype EventListsReader::roomAfter(const QByteArray &bytes)
     return std::max<qsizetype>(bytes.capacity() - bytes.size(), 0);
 }
 
-std::optional<EventLists> EventListsReader::answer(QByteArrayView json, qsizetype room)
+namespace {
+
+// `repaired`: set when bytes that were not UTF-8 were read as U+FFFD.
+std::optional<EventLists> readAnswer(QByteArrayView json, qsizetype room, bool &repaired)
 {
-    static_assert(ReadAhead >= qsizetype(simdjson::SIMDJSON_PADDING));
     Reading reading(json, room);
     // Not JSON, or not an object: the gateway's reading reports it as a broken answer.
     if (reading.open())
@@ -773,9 +867,33 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json, qsizetyp
     }
     if (hasErrors || !sawData || !lists)
         return std::nullopt;
-    if (reading.repaired()) {
-        DevLog::write(u"[Participants] A lista de participantes trouxe bytes que não são UTF-8; lidos com U+FFFD."_s);
-        logRepairedTexts(*lists);
+    repaired = reading.repaired();
+    return lists;
+}
+
+} // namespace
+
+std::optional<EventLists> EventListsReader::answer(QByteArrayView json, qsizetype room)
+{
+    static_assert(ReadAhead >= qsizetype(simdjson::SIMDJSON_PADDING));
+    bool repaired = false;
+    bool halfCharacters = false;
+    std::optional<EventLists> lists;
+    try {
+        lists = readAnswer(json, room, repaired);
+    } catch (const BrokenString &) {
+        QByteArray copy = json.toByteArray();
+        if (!replaceLoneSurrogates(copy))
+            throw;
+        lists = readAnswer(copy, 0, repaired);
+        halfCharacters = true;
     }
+    if (lists && repaired)
+        DevLog::write(u"[Participants] A lista de participantes trouxe bytes que não são UTF-8; lidos com U+FFFD."_s);
+    if (lists && halfCharacters)
+        DevLog::write(u"[Participants] A lista de participantes trouxe metades de caracteres (\\ud800 sem par); lidas "
+                      u"com U+FFFD."_s);
+    if (lists && (repaired || halfCharacters))
+        logRepairedTexts(*lists);
     return lists;
 }

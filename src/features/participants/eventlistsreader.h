@@ -12,7 +12,8 @@
 // and no QJsonObject per person, and the ids and names packed as UTF-8 into shared blocks (TextArena),
 // which is what keeps an answer of 100 000 people near ten milliseconds. Every reader throws AppError on
 // malformed text it reads or a member of the wrong type (members it does not read are skipped, not
-// checked); a byte that is not UTF-8 inside a text is read as U+FFFD, not refused.
+// checked); a byte that is not UTF-8 inside a text, or an escape of half a character, is read as U+FFFD,
+// not refused.
 namespace EventListsReader {
 
 EventLists eventLists(QByteArrayView json);
@@ -35,7 +36,12 @@ qsizetype roomAfter(const QByteArray &bytes);
 std::optional<EventLists> answer(QByteArrayView json, qsizetype room = 0);
 
 // Writes to the developer log the participants whose names were read with U+FFFD in place of bytes
-// that were not UTF-8.
+// that were not UTF-8 or of half a character.
 void logRepairedTexts(const EventLists &lists);
+
+// Replaces in JSON text each escape of a lone surrogate ("\ud800" with no "\udc00" after it, or
+// "\udc00" with none before it) with the escape of U+FFFD, which takes as many bytes: UTF-8 has no
+// form for half a character. Whether any was replaced.
+bool replaceLoneSurrogates(QByteArray &json);
 
 } // namespace EventListsReader

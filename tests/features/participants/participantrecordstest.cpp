@@ -351,6 +351,52 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, EventLists::fromJsonText("{\"tickets\": \xff}"));
     }
 
+    // Half a character ("\ud800" with no second half: a name cut in the middle of an emoji by the
+    // sender) reads as U+FFFD in that text alone, in the answer, the cache's entry and the rarely set
+    // members read with Qt's reader; what was read writes JSON that reads back the same.
+    void halfACharacterSpoilsOneTextNotTheList_data()
+    {
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lone high") << QByteArray(R"(Ana \ud83d)") << u"Ana \uFFFD"_s;
+        QTest::newRow("lone low") << QByteArray(R"(\udc00Ana)") << u"\uFFFDAna"_s;
+        QTest::newRow("high before a letter") << QByteArray(R"(A\ud800na)") << u"A\uFFFDna"_s;
+        QTest::newRow("two highs, then a low") << QByteArray(R"(\ud83d\ud83d\ude00)") << u"\uFFFD\U0001F600"_s;
+        QTest::newRow("low, then a pair") << QByteArray(R"(\ude00\ud83d\ude00!)") << u"\uFFFD\U0001F600!"_s;
+        QTest::newRow("an escaped backslash is no escape") << QByteArray(R"(\\ud800 \ud800)") << u"\\ud800 \uFFFD"_s;
+        QTest::newRow("upper-case digits") << QByteArray(R"(\uD800\uDC00 \uDBFF)") << u"\U00010000 \uFFFD"_s;
+    }
+
+    void halfACharacterSpoilsOneTextNotTheList()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QString, expected);
+        const QByteArray person = "{\"id\":\"p-1\",\"participant_name\":\"" + escaped
+            + "\",\"form_answers\":[{\"id\":\"fa1\",\"question_title\":\"" + escaped
+            + "\",\"form_question_id\":\"q1\",\"content\":[\"" + escaped + "\"]}]}";
+        const QByteArray node = "{\"lists\":{\"nodes\":[]},\"tickets\":{\"nodes\":[{\"id\":\"t1\",\"name\":\"Pista\","
+                                "\"participations\":{\"nodes\":[{\"id\":\"p-0\",\"participant_name\":\"Bia\"},"
+            + person + "]}}]}}";
+        const QByteArray answer = "{\"data\":{\"node\":" + node + "}}";
+
+        MessageCapture log;
+        const std::optional<EventLists> fromAnswer = EventListsReader::answer(answer);
+        QVERIFY(fromAnswer);
+        QVERIFY2(log.contains(u"p-1"_s), qPrintable(log.joined()));
+        const EventLists fromEntry = EventLists::fromJsonText(node);
+        QCOMPARE(fromEntry, *fromAnswer);
+
+        const QList<ParticipationEntry> &people = fromEntry.tickets.first().participations;
+        QCOMPARE(people.size(), 2);
+        QCOMPARE(people.at(0).participantName(), u"Bia"_s);
+        QCOMPARE(people.at(1).participantName(), expected);
+        const FormAnswer &form = people.at(1).details().formAnswers.first();
+        QCOMPARE(form.questionTitle, expected);
+        QCOMPARE(form.content, QJsonArray{expected});
+        for (const JsonForm jsonForm : {JsonForm::Full, JsonForm::Sparse})
+            QCOMPARE(EventLists::fromJsonText(fromEntry.toJsonText(jsonForm)), fromEntry);
+    }
+
     void answerFeedsTheSameRecords()
     {
         const QByteArray answer = fixture(u"eventlists-answer.json"_s);

@@ -8,7 +8,7 @@
 //   google-denied  demo, but the Google consent stand-in answers error=access_denied
 //   hostile        demo, but a few names typed by strangers carry HTML (one of them an image from the
 //                  emulator's /beacon.png, so a client that renders it shows up in the request log),
-//                  and one name is 10 000 characters long
+//                  one name is 10 000 characters long, and one ends in half an emoji
 //   big:N          one event with N people (up to 100 000), for benchmarks; two of its tickets share
 //                  their first eight characters, as they do at that size in real data
 
@@ -437,19 +437,25 @@ function addHostileNames(store) {
 
   const event = store.events.get(fx.mainEvent);
   const taken = new Set(Object.values(fx));
-  const longNamed = event.tickets
+  const stillOut = event.tickets
     .flatMap((holderId) => store.holders.get(holderId).members)
     .map(participation)
-    .filter((p) => !p.arrived_at && !taken.has(p.id))
-    .at(-1);
+    .filter((p) => !p.arrived_at && !taken.has(p.id));
+  const longNamed = stillOut.at(-1);
+  const cutNamed = stillOut.at(-2);
   // 10 + 666 × 15 = 10 000 characters, ending on a whole word.
   const long = `Maria Inês${' de Albuquerque'.repeat(666)}`;
+  // A form that cut the name at a length in UTF-16 units, in the middle of an emoji: half of it is
+  // left, which JSON carries as the escape "\ud83c".
+  const cut = 'Bruno Festa 🎉'.slice(0, -1);
 
   renamePerson(store, absent, names.ticket);
   renamePerson(store, participation(fx.absentInvitation), names.invitation);
   renamePerson(store, longNamed, long);
-  fx.hostileNames = names;
+  renamePerson(store, cutNamed, cut);
+  fx.hostileNames = { ...names, cut };
   fx.longNameTicket = longNamed.id;
+  fx.cutNameTicket = cutNamed.id;
 }
 
 /**

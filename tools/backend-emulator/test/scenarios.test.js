@@ -142,6 +142,12 @@ describe('hostile scenario', () => {
     assert.equal(people.get(absentInvitation).name, hostileNames.invitation);
     assert.ok(![absentTicket, absentInvitation].includes(longNameTicket));
     assert.equal(people.get(longNameTicket).name.length, 10000);
+    // Half an emoji travels as its escape: the body holds no UTF-8 for it.
+    const { cutNameTicket } = fx.fixtures;
+    assert.ok(![absentTicket, absentInvitation, longNameTicket].includes(cutNameTicket));
+    assert.equal(people.get(cutNameTicket).name, hostileNames.cut);
+    assert.equal(hostileNames.cut.charCodeAt(hostileNames.cut.length - 1), 0xd83c);
+    assert.ok(JSON.stringify({ name: hostileNames.cut }).endsWith('\\ud83c"}'));
     const answer = (await ana.gql(d.v2CheckIn, { id: absentTicket, event_id: mainEvent })).body.data.v2_check_in;
     assert.deepEqual([answer.participant_name, answer.participation_channel_name], [hostileNames.ticket, hostileNames.ticketType]);
   });
@@ -149,7 +155,7 @@ describe('hostile scenario', () => {
   it('leaves the demo as it was: same identifiers, no markup', async () => {
     const hostile = (await server.control('POST', '/reset', { scenario: 'hostile' })).fixtures;
     const { fx, people } = await names('demo');
-    const { hostileNames, longNameTicket, ...shared } = hostile;
+    const { hostileNames, longNameTicket, cutNameTicket, ...shared } = hostile;
     assert.deepEqual(fx.fixtures, shared);
     assert.ok(!people.get(fx.fixtures.absentTicket).name.includes('<'));
     assert.ok(people.get(longNameTicket).name.length < 100);
