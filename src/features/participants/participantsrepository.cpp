@@ -190,14 +190,24 @@ qint64 monotonicMs()
 void ParticipantsRepository::reload(const QString &eventId)
 {
     ReloadState &state = m_reloads[eventId];
+    const qint64 now = monotonicMs();
     if (state.running) {
         state.waiting = true;
-        state.lastAskedMs = monotonicMs();
+        state.lastAskedMs = now;
         state.currentWhenAsked = m_currentEventId;
         return;
     }
     state.running = true;
-    Zone::detach(reloadWhileAsked(eventId));
+    // Right after a reload ended, a check-in waits as if that reload still ran: a reload takes less
+    // than the gap between two scans, so otherwise a fast door would download the lists once per scan.
+    std::optional<qint64> previousEndedMs;
+    if (state.lastEndedMs && now - *state.lastEndedMs < ReloadQuietMs) {
+        previousEndedMs = state.lastEndedMs;
+        state.waiting = true;
+        state.lastAskedMs = now;
+        state.currentWhenAsked = m_currentEventId;
+    }
+    Zone::detach(reloadWhileAsked(eventId, previousEndedMs));
 }
 
 void ParticipantsRepository::pageOpened(const QString &eventId)
@@ -218,17 +228,25 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
         found->waiting = false;
 }
 
-QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
+QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId, std::optional<qint64> endedMs)
 {
-    bool first = true;
-    do {
+    for (;;) {
+        if (endedMs) {
+            // The check-ins still coming in join the waiting reload before it starts.
+            while (m_reloads[eventId].waiting) {
+                const qint64 due = std::min(m_reloads[eventId].lastAskedMs + ReloadQuietMs, *endedMs + ReloadMaxWaitMs);
+                const qint64 left = due - monotonicMs();
+                if (left <= 0)
+                    break;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(left));
+            }
+            // Dropped with the last page of the event. A reload that waited while the operator opened
+            // another event would take the current event back and drop that event's answers; one asked
+            // for while another event was current already runs, as it would have had nothing been running.
+            if (!m_reloads[eventId].waiting || m_currentEventId != m_reloads[eventId].currentWhenAsked)
+                break;
+        }
         m_reloads[eventId].waiting = false;
-        // A reload that waited while the operator opened another event would take the current event
-        // back and drop that event's answers. One asked for while another event was current already
-        // runs, as it would have had nothing been running.
-        if (!first && m_currentEventId != m_reloads[eventId].currentWhenAsked)
-            break;
-        first = false;
         try {
             // As load(), with the backend's answer awaited instead of left to run on its own. Lists
             // already in memory hold every check-in the cache holds: reading it again would only
@@ -247,15 +265,11 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId)
         } catch (...) {
             Zone::handle(std::current_exception());
         }
-        // The check-ins still coming in join the waiting reload before it starts.
-        const qint64 endedMs = monotonicMs();
-        while (m_reloads[eventId].waiting) {
-            const qint64 due = std::min(m_reloads[eventId].lastAskedMs + ReloadQuietMs, endedMs + ReloadMaxWaitMs);
-            const qint64 left = due - monotonicMs();
-            if (left <= 0)
-                break;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(left));
-        }
-    } while (m_reloads[eventId].waiting);
-    m_reloads[eventId] = ReloadState{};
+        endedMs = monotonicMs();
+        if (!m_reloads[eventId].waiting)
+            break;
+    }
+    ReloadState ended;
+    ended.lastEndedMs = endedMs;
+    m_reloads[eventId] = ended;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The latest lists of one event, for every view of it to observe. Each publication emits changed(),
 // also when the same lists are published again after a local check-in.
@@ -54,8 +55,9 @@ public:
     // load() without waiting, after a check-in, with the backend's answer awaited before the next
     // reload of the event starts: one reload runs at a time and at most one waits behind it, shared
     // by every check-in that asks while it waits. The waiting one starts once no check-in has asked
-    // for ReloadQuietMs, and at the latest ReloadMaxWaitMs after the one before it ended. A fast door
-    // thus downloads the lists a few times, not once per scan (the page shows each check-in at once
+    // for ReloadQuietMs, and at the latest ReloadMaxWaitMs after the one before it ended. A check-in
+    // that asks less than ReloadQuietMs after a reload ended waits the same way. A fast door thus
+    // downloads the lists a few times, not once per scan (the page shows each check-in at once
     // anyway), and the last download still starts after the last check-in was answered. A waiting
     // reload is dropped when the operator has moved to another event meanwhile.
     void reload(const QString &eventId);
@@ -76,7 +78,8 @@ private:
 
     // The cached lists, read on the worker; nothing when there is none or it cannot be read.
     static QCoro::Task<std::optional<EventLists>> readCached(QString eventId);
-    QCoro::Task<> reloadWhileAsked(QString eventId);
+    // `endedMs`: when the reload before this one ended, for one that waits before it starts.
+    QCoro::Task<> reloadWhileAsked(QString eventId, std::optional<qint64> endedMs);
 
     struct ReloadState
     {
@@ -86,6 +89,8 @@ private:
         qint64 lastAskedMs = 0;
         // The current event when a check-in last asked: the operator moved on if it changed since.
         QString currentWhenAsked;
+        // When the last reload ended, while none runs.
+        std::optional<qint64> lastEndedMs;
     };
 
     QHash<QString, EventListsObservable *> m_observables;

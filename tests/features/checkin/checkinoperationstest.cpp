@@ -675,6 +675,8 @@ private Q_SLOTS:
                 if (!entry.isPresent() && absent.size() < 5)
                     absent.append(entry.id());
         QCOMPARE(absent.size(), 5);
+        // Long after the last reload, so that the first check-in's reload runs at once.
+        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
         QVERIFY(m_emulator.injectFault(u"delay"_s, 1000, {{u"operation"_s, u"EventLists"_s}, {u"ms"_s, 1500}}));
         QVERIFY(m_emulator.clearRequests());
 
@@ -696,6 +698,36 @@ private Q_SLOTS:
         QVERIFY(published.wait(10000)); // the second reload's answer
         QVERIFY(everybodyIn());
         QTest::qWait(2000); // nothing more is asked for
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+    }
+
+    // A door scanning slower than the lists download, but faster than a pause: the check-ins that come
+    // right after a reload ended share the next one instead of downloading the lists each.
+    void checkInsRightAfterAReloadShareTheNext()
+    {
+        const QString eventId = fixture(u"mainEvent"_s);
+        QStringList absent;
+        for (const TicketType &ticket : m_eventData->lists()->tickets)
+            for (const ParticipationEntry &entry : ticket.participations)
+                if (!entry.isPresent() && absent.size() < 4)
+                    absent.append(entry.id());
+        QCOMPARE(absent.size(), 4);
+        QVERIFY(m_emulator.clearRequests());
+
+        CheckinService service([](const QString &, bool, const LabelOverrides &) {});
+        for (const QString &id : absent) {
+            QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError);
+            QTest::qWait(300);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
+        EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
+        QTRY_VERIFY_WITH_TIMEOUT(!ParticipantsRepository::instance().reloading(eventId), 10000);
+        int in = 0;
+        for (const TicketType &ticket : lists->value()->tickets)
+            for (const ParticipationEntry &entry : ticket.participations)
+                in += absent.contains(entry.id()) && entry.isPresent();
+        QCOMPARE(in, absent.size());
+        QTest::qWait(1500); // nothing more is asked for
         QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
     }
 

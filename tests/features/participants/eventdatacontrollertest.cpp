@@ -168,7 +168,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 4, 8000);
         QTRY_VERIFY(!repository.reloading(mainEvent()));
 
-        // The last page goes: the waiting reload goes with it.
+        // The last page goes: the waiting reload goes with it. (Asked for once the last reload is well
+        // over, so that the first of the two runs at once.)
+        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
         reloadThenWait();
         newer.dispose();
         QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
@@ -189,6 +191,8 @@ private Q_SLOTS:
         };
         awaitTask(repository.load(mainEvent()));
         QCOMPARE(asked(mainEvent()), 1);
+        // Long after the last reload, so that the first of each pair runs at once.
+        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
         const auto slowNextLists = [&] {
             QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
         };
@@ -203,6 +207,7 @@ private Q_SLOTS:
         QCOMPARE(repository.currentEventId(), upcoming);
 
         // The other event is open when it is asked for: it runs, as it would with nothing running.
+        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
         slowNextLists();
         repository.reload(mainEvent());
         awaitTask(repository.load(upcoming));
