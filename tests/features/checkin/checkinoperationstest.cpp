@@ -79,6 +79,27 @@ bool presentInLists(const EventDataController &eventData, const QString &id)
     return false;
 }
 
+// The first `count` ticket holders of the lists not yet in.
+QStringList absentHolders(const EventLists &lists, qsizetype count)
+{
+    QStringList absent;
+    for (const TicketType &ticket : lists.tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            if (!entry.isPresent() && absent.size() < count)
+                absent.append(entry.id());
+    return absent;
+}
+
+// How many of the people are in, in the lists.
+qsizetype presentAmong(const EventLists &lists, const QStringList &ids)
+{
+    qsizetype in = 0;
+    for (const TicketType &ticket : lists.tickets)
+        for (const ParticipationEntry &entry : ticket.participations)
+            in += ids.contains(entry.id()) && entry.isPresent();
+    return in;
+}
+
 // Stands in for the loudspeaker: keeps the sounds asked for.
 class RecordingSpeaker final : public CheckinSpeaker
 {
@@ -669,11 +690,7 @@ private Q_SLOTS:
     void checkInsShareTheReloadsBehindTheOneRunning()
     {
         const QString eventId = fixture(u"mainEvent"_s);
-        QStringList absent;
-        for (const TicketType &ticket : m_eventData->lists()->tickets)
-            for (const ParticipationEntry &entry : ticket.participations)
-                if (!entry.isPresent() && absent.size() < 5)
-                    absent.append(entry.id());
+        const QStringList absent = absentHolders(*m_eventData->lists(), 5);
         QCOMPARE(absent.size(), 5);
         // Long after the last reload, so that the first check-in's reload runs at once.
         QTest::qWait(ParticipantsRepository::ReloadQuietMs);
@@ -687,16 +704,9 @@ private Q_SLOTS:
         // Every check-in answered before the first reload's lists came back: two reloads in all.
         QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
         EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
-        const auto everybodyIn = [&] {
-            int in = 0;
-            for (const TicketType &ticket : lists->value()->tickets)
-                for (const ParticipationEntry &entry : ticket.participations)
-                    in += absent.contains(entry.id()) && entry.isPresent();
-            return in == absent.size();
-        };
         QSignalSpy published(lists, &EventListsObservable::changed);
         QVERIFY(published.wait(10000)); // the second reload's answer
-        QVERIFY(everybodyIn());
+        QCOMPARE(presentAmong(*lists->value(), absent), absent.size());
         QTest::qWait(2000); // nothing more is asked for
         QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
     }
@@ -706,11 +716,7 @@ private Q_SLOTS:
     void checkInsRightAfterAReloadShareTheNext()
     {
         const QString eventId = fixture(u"mainEvent"_s);
-        QStringList absent;
-        for (const TicketType &ticket : m_eventData->lists()->tickets)
-            for (const ParticipationEntry &entry : ticket.participations)
-                if (!entry.isPresent() && absent.size() < 4)
-                    absent.append(entry.id());
+        const QStringList absent = absentHolders(*m_eventData->lists(), 4);
         QCOMPARE(absent.size(), 4);
         QVERIFY(m_emulator.clearRequests());
 
@@ -722,11 +728,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
         EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
         QTRY_VERIFY_WITH_TIMEOUT(!ParticipantsRepository::instance().reloading(eventId), 10000);
-        int in = 0;
-        for (const TicketType &ticket : lists->value()->tickets)
-            for (const ParticipationEntry &entry : ticket.participations)
-                in += absent.contains(entry.id()) && entry.isPresent();
-        QCOMPARE(in, absent.size());
+        QCOMPARE(presentAmong(*lists->value(), absent), absent.size());
         QTest::qWait(1500); // nothing more is asked for
         QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
     }
