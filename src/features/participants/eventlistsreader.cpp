@@ -50,6 +50,7 @@ public:
     throw AppError(message);
 }
 
+// The value of four hexadecimal digits; -1 when they are not.
 int hexUnit(const char *digits)
 {
     int unit = 0;
@@ -64,16 +65,6 @@ int hexUnit(const char *digits)
         unit = unit * 16 + digit;
     }
     return unit;
-}
-
-bool isHighSurrogate(int unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(int unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 } // namespace
@@ -93,10 +84,11 @@ bool EventListsReader::replaceLoneSurrogates(QByteArray &json)
         }
         const int unit = hexUnit(data + at + 2);
         qsizetype next = at + 6;
-        bool lone = isLowSurrogate(unit);
-        if (isHighSurrogate(unit)) {
-            const bool paired = at + 12 <= size && data[at + 6] == '\\' && data[at + 7] == 'u'
-                && isLowSurrogate(hexUnit(data + at + 8));
+        bool lone = unit >= 0 && QChar::isLowSurrogate(char32_t(unit));
+        if (unit >= 0 && QChar::isHighSurrogate(char32_t(unit))) {
+            const int after =
+                at + 12 <= size && data[at + 6] == '\\' && data[at + 7] == 'u' ? hexUnit(data + at + 8) : -1;
+            const bool paired = after >= 0 && QChar::isLowSurrogate(char32_t(after));
             lone = !paired;
             if (paired)
                 next = at + 12;
@@ -358,31 +350,56 @@ template<typename Visit> void members(od::object object, const Visit &visit)
     }
 }
 
+// One T per thread, kept between uses so that its memory is reused instead of being faulted in afresh;
+// a use that starts while another one is open on the same thread gets a T of its own.
+template<typename T> class KeptPerThread
+{
+public:
+    KeptPerThread()
+    {
+        Slot &slot = Slot::current;
+        if (!slot.busy) {
+            slot.busy = true;
+            m_item = &slot.item;
+        } else {
+            m_own = std::make_unique<T>();
+            m_item = m_own.get();
+        }
+    }
+    ~KeptPerThread()
+    {
+        if (!m_own)
+            Slot::current.busy = false;
+    }
+    KeptPerThread(const KeptPerThread &) = delete;
+    KeptPerThread &operator=(const KeptPerThread &) = delete;
+
+    T &operator*() { return *m_item; }
+    T *operator->() { return m_item; }
+
+private:
+    struct Slot
+    {
+        T item;
+        bool busy = false;
+        static thread_local Slot current;
+    };
+
+    T *m_item = nullptr;
+    std::unique_ptr<T> m_own;
+};
+
+template<typename T> thread_local typename KeptPerThread<T>::Slot KeptPerThread<T>::Slot::current;
+
 // Where the records of one node list gather before they move into a QList of their exact size: at
 // 100 000 people a list grown by doubling would keep up to half of its room empty, and counting the
-// elements first walks the array twice. One per thread and type, kept between readings (for the
-// people of a big list, some 2 MB on the cache worker); a list read while another of the same type is
-// being read on the thread gathers in a vector of its own.
+// elements first walks the array twice. The vector is kept per thread and type between readings (for
+// the people of a big list, some 2 MB on the cache worker).
 template<typename T> class Gathering
 {
 public:
-    Gathering()
-    {
-        Shared &shared = Shared::current;
-        if (!shared.busy) {
-            shared.busy = true;
-            m_records = &shared.records;
-        } else {
-            m_records = &m_own;
-        }
-        m_records->clear();
-    }
-    ~Gathering()
-    {
-        m_records->clear();
-        if (m_records != &m_own)
-            Shared::current.busy = false;
-    }
+    Gathering() { m_records->clear(); }
+    ~Gathering() { m_records->clear(); }
     Gathering(const Gathering &) = delete;
     Gathering &operator=(const Gathering &) = delete;
 
@@ -398,18 +415,8 @@ public:
     }
 
 private:
-    struct Shared
-    {
-        std::vector<T> records;
-        bool busy = false;
-        static thread_local Shared current;
-    };
-
-    std::vector<T> *m_records = nullptr;
-    std::vector<T> m_own;
+    KeptPerThread<std::vector<T>> m_records;
 };
-
-template<typename T> thread_local typename Gathering<T>::Shared Gathering<T>::Shared::current;
 
 // A node list: an object whose `nodes` holds an array of objects; absent or null gives nothing.
 template<typename T, typename Read> void nodeList(od::value &value, std::string_view key, QList<T> &out, Read read)
@@ -591,49 +598,6 @@ EventLists readEventLists(od::object object, TextArena &arena)
     return lists;
 }
 
-// The parser a reading uses. Reading 100 000 people writes some 9 MB of structural indexes into the
-// parser's buffers, and in a parser made for the reading each of those pages is touched for the first
-// time, which costs about as much as the rest of the reading. So each thread keeps one parser for its
-// readings, sized for the biggest text it has read (on the cache worker, about 9 MB held for an event
-// of 100 000 people); a reading started while another one is open on the thread gets a parser of its
-// own.
-class ParserLease
-{
-public:
-    ParserLease()
-    {
-        if (!State::current.busy) {
-            State::current.busy = true;
-            m_parser = &State::current.parser;
-        } else {
-            m_own = std::make_unique<od::parser>();
-            m_parser = m_own.get();
-        }
-    }
-    ~ParserLease()
-    {
-        if (!m_own)
-            State::current.busy = false;
-    }
-    ParserLease(const ParserLease &) = delete;
-    ParserLease &operator=(const ParserLease &) = delete;
-
-    od::parser &parser() { return *m_parser; }
-
-private:
-    struct State
-    {
-        od::parser parser;
-        bool busy = false;
-        static thread_local State current;
-    };
-
-    od::parser *m_parser = nullptr;
-    std::unique_ptr<od::parser> m_own;
-};
-
-thread_local ParserLease::State ParserLease::State::current;
-
 // One text being read: the text with room after it (a padded copy when it came without), the parser
 // and the document. A text whose only fault is a byte that is not UTF-8 (one attendee's name typed in
 // another encoding) is read with U+FFFD in its place: one spoilt name must not keep the door from the
@@ -689,7 +653,7 @@ public:
 private:
     simdjson::error_code start()
     {
-        if (const simdjson::error_code error = m_parser.parser().iterate(m_view).get(m_document))
+        if (const simdjson::error_code error = m_parser->iterate(m_view).get(m_document))
             return error;
         // An empty text is only found at the first look at the root.
         json_type type;
@@ -699,7 +663,11 @@ private:
     // The copy read when the text had no room after it, or was repaired.
     simdjson::padded_string m_text;
     simdjson::padded_string_view m_view;
-    ParserLease m_parser;
+    // Reading 100 000 people writes some 9 MB of structural indexes into the parser's buffers, and in a
+    // parser made for the reading each of those pages is touched for the first time, which costs about
+    // as much as the rest of the reading. So the parser is kept per thread, sized for the biggest text
+    // it has read (on the cache worker, about 9 MB held for an event of 100 000 people).
+    KeptPerThread<od::parser> m_parser;
     od::document m_document;
     bool m_repaired = false;
 };
@@ -719,17 +687,25 @@ template<typename Read> auto readRootOnce(QByteArrayView json, Read read)
     return result;
 }
 
-// A text with a lone surrogate is read again with U+FFFD in its place.
-template<typename Read> auto readRoot(QByteArrayView json, Read read)
+// `read(json, room)`, and when it meets half a character, `read` again on a copy with U+FFFD in place
+// of each half. `halves`, when given, tells whether it did.
+template<typename Read> auto readRepairingHalves(QByteArrayView json, qsizetype room, Read read, bool *halves = nullptr)
 {
     try {
-        return readRootOnce(json, read);
+        return read(json, room);
     } catch (const BrokenString &) {
         QByteArray repaired = json.toByteArray();
         if (!EventListsReader::replaceLoneSurrogates(repaired))
             throw;
-        return readRootOnce(repaired, read);
+        if (halves)
+            *halves = true;
+        return read(QByteArrayView(repaired), 0);
     }
+}
+
+template<typename Read> auto readRoot(QByteArrayView json, Read read)
+{
+    return readRepairingHalves(json, 0, [&read](QByteArrayView text, qsizetype) { return readRootOnce(text, read); });
 }
 
 bool hasErrorsMember(od::value &value)
@@ -878,16 +854,10 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json, qsizetyp
     static_assert(ReadAhead >= qsizetype(simdjson::SIMDJSON_PADDING));
     bool repaired = false;
     bool halfCharacters = false;
-    std::optional<EventLists> lists;
-    try {
-        lists = readAnswer(json, room, repaired);
-    } catch (const BrokenString &) {
-        QByteArray copy = json.toByteArray();
-        if (!replaceLoneSurrogates(copy))
-            throw;
-        lists = readAnswer(copy, 0, repaired);
-        halfCharacters = true;
-    }
+    std::optional<EventLists> lists = readRepairingHalves(
+        json, room,
+        [&repaired](QByteArrayView text, qsizetype textRoom) { return readAnswer(text, textRoom, repaired); },
+        &halfCharacters);
     if (lists && repaired)
         DevLog::write(u"[Participants] A lista de participantes trouxe bytes que não são UTF-8; lidos com U+FFFD."_s);
     if (lists && halfCharacters)

@@ -240,18 +240,19 @@ QCoro::Task<> ParticipantCache::write(QString eventId, EventLists lists)
 
 QCoro::Task<> ParticipantCache::writeCompact(QString eventId, QByteArray bytes)
 {
-    QFuture<void> writing =
-        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath(),
-                                     bytes = std::move(bytes)] { storeLists(path, eventId, bytes, CompactForm); });
-    co_await writing;
+    return writeStored(std::move(eventId), std::move(bytes), CompactForm);
 }
 
 QCoro::Task<> ParticipantCache::writeText(QString eventId, QByteArray jsonText)
 {
-    QFuture<void> writing = CacheWorker::instance().run(
-        [eventId, path = PreferencesStore::instance().filePath(), jsonText = std::move(jsonText)] {
-            storeLists(path, eventId, jsonText, ListsForm);
-        });
+    return writeStored(std::move(eventId), std::move(jsonText), ListsForm);
+}
+
+QCoro::Task<> ParticipantCache::writeStored(QString eventId, QByteArray text, int form)
+{
+    QFuture<void> writing =
+        CacheWorker::instance().run([eventId, path = PreferencesStore::instance().filePath(), text = std::move(text),
+                                     form] { storeLists(path, eventId, text, form); });
     co_await writing;
 }
 

@@ -107,6 +107,8 @@ public:
     static std::optional<Stored> load(const QString &databasePath, const QString &eventId);
     // Replaces the event's lists (`text`, in `form`) and drops its updates, in one transaction.
     static void storeLists(const QString &databasePath, const QString &eventId, QByteArrayView text, int form);
+    // storeLists() on the worker, into the store's file.
+    static QCoro::Task<> writeStored(QString eventId, QByteArray text, int form);
     // Adds one update beside the event's lists, in one transaction; false (and nothing written) when
     // the event has no stored lists. `pending` receives how many updates the event then has.
     static bool storeUpdate(const QString &databasePath, const QString &eventId, const Update &update,
