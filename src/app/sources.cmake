@@ -2,6 +2,7 @@ list(APPEND orvo_sources
     app/startscreencontroller.h app/startscreencontroller.cpp
     app/orvoapplication.h app/orvoapplication.cpp
     app/startup.h app/startup.cpp
+    app/singleinstance.h app/singleinstance.cpp
     app/qmlmodules.h
 )
 list(APPEND orvo_qml_files

@@ -144,6 +144,18 @@ void Startup::setUpWindow(QQuickWindow *window)
     window->showMaximized();
 }
 
+void Startup::bringForward(const QQmlApplicationEngine &engine)
+{
+    const auto roots = engine.rootObjects();
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!window)
+        return;
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->setWindowStates((window->windowStates() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    window->show();
+    NativeWindow::bringToFront(window);
+}
+
 std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
 {
     Assets::loadFonts();

@@ -59,4 +59,7 @@ std::unique_ptr<QQmlApplicationEngine> runRoot();
 // Centres the window at 800 x 600 (never smaller), shows it and maximises it.
 void setUpWindow(QQuickWindow *window);
 
+// Shows the root window again (restored when minimised) above the others: a later start asked.
+void bringForward(const QQmlApplicationEngine &engine);
+
 } // namespace Startup

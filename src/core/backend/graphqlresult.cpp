@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 GraphQLError GraphQLError::fromJson(const OrderedJson &value)
@@ -35,6 +37,17 @@ QString graphqlErrorListText(const QList<GraphQLError> &errors)
     for (const GraphQLError &error : errors)
         parts.append(error.toString());
     return u'[' + parts.join(u", "_s) + u']';
+}
+
+bool GraphQLResult::sessionRejected() const
+{
+    static const QString UnauthenticatedText = u"Você precisa estar autenticado para realizar esta ação."_s;
+    if (httpStatus == 401)
+        return true;
+    return std::any_of(errors.cbegin(), errors.cend(), [](const GraphQLError &error) {
+        return error.extensions[u"code"].text().compare(u"unauthenticated"_s, Qt::CaseInsensitive) == 0
+            || error.message.trimmed() == UnauthenticatedText;
+    });
 }
 
 QString GraphQLResult::exceptionText() const

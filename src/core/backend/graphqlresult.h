@@ -47,6 +47,9 @@ struct GraphQLResult
     {
         return networkFailure.has_value() && !(httpStatus && *httpStatus >= 400 && *httpStatus <= 499);
     }
+    // The backend's word that the request carried no session it knows (it ended, or it was never
+    // there): HTTP 401, an error with the "unauthenticated" code, or the backend's own text for it.
+    bool sessionRejected() const;
     // Printed form of the failure, for logs and for the "neither kind" case.
     QString exceptionText() const;
 };

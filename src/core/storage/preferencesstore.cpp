@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -305,7 +306,7 @@ void PreferencesStore::remove(const QString &key)
     m_values.remove(key);
 }
 
-void PreferencesStore::clear()
+void PreferencesStore::clear(const QStringList &keptPrefixes)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const auto failed = [](const QString &error) {
@@ -315,7 +316,17 @@ void PreferencesStore::clear()
     if (!db.transaction())
         throw failed(db.lastError().text());
     try {
-        exec(u"DELETE FROM preferences"_s);
+        // substr() compares the prefix as it is: LIKE would read its underscores as wildcards.
+        QString sql = u"DELETE FROM preferences"_s;
+        QList<QVariant> bindings;
+        for (const QString &prefix : keptPrefixes) {
+            sql += bindings.isEmpty() ? u" WHERE NOT ("_s : u" OR "_s;
+            sql += u"substr(key, 1, ?) = ?"_s;
+            bindings << QVariant(prefix.size()) << QVariant(prefix);
+        }
+        if (!bindings.isEmpty())
+            sql += u')';
+        exec(sql, bindings);
         exec(u"DELETE FROM participant_lists"_s);
         exec(u"DELETE FROM participant_arrivals"_s);
     } catch (...) {
@@ -327,5 +338,8 @@ void PreferencesStore::clear()
         db.rollback();
         throw failed(error);
     }
-    m_values.clear();
+    m_values.removeIf([&keptPrefixes](QHash<QString, QString>::iterator entry) {
+        return std::none_of(keptPrefixes.cbegin(), keptPrefixes.cend(),
+                            [&entry](const QString &prefix) { return entry.key().startsWith(prefix); });
+    });
 }

@@ -33,8 +33,9 @@ public:
     // Throw AppError when the change cannot be written; memory then keeps the old state.
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
-    // Every entry, the participant caches included, in one transaction.
-    void clear();
+    // Every entry, the participant caches included, in one transaction; but the entries whose keys begin
+    // with one of the kept prefixes, which stay as they are.
+    void clear(const QStringList &keptPrefixes = {});
 
     QString filePath() const { return m_path; }
 

@@ -30,22 +30,7 @@ Popup {
     StoredUser { id: user }
 
     // Check-ins taken without the server still wait to be sent: leaving would lose them.
-    function askSignOutWithUnsent() {
-        const count = controller.unsentCheckins
-        Dialogs.showTwoButtonDialog({
-            title: "Sair sem enviar os check-ins?",
-            message: "Estes check-ins foram feitos sem conexão e ainda não chegaram ao servidor. "
-                     + "Se você sair, eles serão descartados: ",
-            highlight: count === 1 ? "1 check-in aguardando conexão." : count + " check-ins aguardando conexão.",
-            height: 210
-        }, {
-            label: "Continuar conectado", background: Theme.primary, labelColor: "white",
-            action: () => {}
-        }, {
-            label: "Sair e descartar", background: "white", labelColor: Theme.errorRed,
-            action: () => controller.signOut()
-        })
-    }
+    UnsentCheckinsQuestion { id: unsentQuestion }
 
     // Outlives the menu: it stays open after the menu has closed.
     PrintSettingsDialog { id: printSettings }
@@ -193,7 +178,7 @@ Popup {
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: {
                 if (controller.unsentCheckins > 0)
-                    menu.askSignOutWithUnsent()
+                    unsentQuestion.ask(controller.unsentCheckins, () => controller.signOut())
                 else
                     controller.signOut()
             }

@@ -26,6 +26,8 @@ WindowFrame {
         }
     }
 
+    UnsentCheckinsQuestion { id: unsentQuestion }
+
     StackView.onActivated: currentField.forceActiveFocus()
 
     Rectangle {
@@ -139,7 +141,13 @@ WindowFrame {
                     implicitWidth: 200
                     implicitHeight: 50
                     text: "Salvar"
-                    onClicked: controller.save()
+                    // A changed password signs the operator out: check-ins that still wait would be lost.
+                    onClicked: {
+                        if (controller.unsentCheckins > 0)
+                            unsentQuestion.ask(controller.unsentCheckins, () => controller.save())
+                        else
+                            controller.save()
+                    }
                     background: Rectangle {
                         radius: 8
                         color: saveButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary

@@ -74,6 +74,33 @@ WindowFrame {
                     Layout.preferredHeight: 38
                 }
 
+                // Check-ins taken without the server wait for a sign-in of the account that took them.
+                Rectangle {
+                    objectName: "waitingCheckinsNotice"
+                    visible: controller.waitingCheckinsText.length > 0
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 370
+                    implicitHeight: waitingCheckinsLine.implicitHeight + 20
+                    radius: 12
+                    color: Theme.warningNoticeBackground
+                    border.color: Theme.warningAmber
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: waitingCheckinsLine.text
+                    Text {
+                        id: waitingCheckinsLine
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 16 }
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: controller.waitingCheckinsText
+                              + ". Entre com a conta que os fez para enviá-los ao servidor."
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        color: Theme.warningNoticeText
+                    }
+                }
+
                 Rectangle {
                     id: card
                     objectName: "loginCard"

@@ -63,7 +63,8 @@ QCoro::Task<> AccountMenuController::signOutAsync()
 {
     QPointer<AccountMenuController> self(this);
     setSignOutState(SignOutBusy);
-    const Attempt<void> signedOut = co_await attempt(AuthRepository::signOutAndForget());
+    const Attempt<void> signedOut =
+        co_await attempt(AuthRepository::signOutAndForget(AuthRepository::WaitingWork::LetGo));
     if (!self)
         co_return;
     if (!signedOut) {

@@ -154,14 +154,23 @@ QCoro::Task<bool> AuthRepository::requestSignOut()
     co_return true;
 }
 
-QCoro::Task<> AuthRepository::signOutAndForget()
+void AuthRepository::forgetSignedInUser(WaitingWork work)
+{
+    UnsentWork &unsent = UnsentWork::instance();
+    if (work == WaitingWork::LetGo)
+        unsent.discard();
+    QStringList kept = UnsentWork::storePrefixes();
+    if (work == WaitingWork::Keep)
+        kept.append(UnsentWork::refusedKey());
+    PreferencesStore::instance().clear(kept);
+    unsent.noteStoreCleared();
+    // This platform has no secure key store of ours to erase.
+}
+
+QCoro::Task<> AuthRepository::signOutAndForget(WaitingWork work)
 {
     co_await requestSignOut();
-    // The store goes whole, and with it any check-in still waiting for the backend: its keeper lets go
-    // of it too, so that it is not sent later under another sign-in.
-    UnsentWork::instance().discard();
-    PreferencesStore::instance().clear();
-    // This platform has no secure key store of ours to erase.
+    forgetSignedInUser(work);
     // The other gateways re-read the (now missing) folder at their next initialisation.
     GraphQLGateway fresh;
     fresh.clearCookies();
@@ -169,7 +178,7 @@ QCoro::Task<> AuthRepository::signOutAndForget()
 
 QCoro::Task<> AuthRepository::endSession(QPointer<QObject> screen)
 {
-    co_await signOutAndForget();
+    co_await signOutAndForget(WaitingWork::Keep);
     if (screen)
         Navigator::appNavigatorKey()->resetToStart();
 }

@@ -31,12 +31,24 @@ QCoro::Task<SessionCheck> checkSession(QString userId);
 QCoro::Task<bool> requestSignOut();
 
 // Signs out for a missing or rejected session: tells the backend, clears the preferences and the
-// cookies, and, when the screen that asked is still shown, starts over at the start screen. A failed
-// sign-out request stops the sequence and reaches the caller; nothing is cleared then.
+// cookies, and, when the screen that asked is still shown, starts over at the start screen. Check-ins
+// still waiting for the backend and the refused list stay: nobody was asked about them, and the
+// account that took them sends them at its next sign-in. A failed sign-out request stops the sequence
+// and reaches the caller; nothing is cleared then.
 QCoro::Task<> endSession(QPointer<QObject> screen);
 
-// Tells the backend, then forgets the user, the print settings, the participant caches and the
-// cookies. A refused or failed request reaches the caller and clears nothing.
-QCoro::Task<> signOutAndForget();
+// What a sign-out does with the signed-in account's check-ins that still wait for the backend.
+enum class WaitingWork {
+    Keep,  // nobody was asked: they stay for the account's next sign-in
+    LetGo, // the operator agreed to leave them unsent
+};
+
+// Forgets the signed-in user, the print settings and the participant caches. The waiting check-ins
+// of other accounts always stay; the signed-in account's stay or go as asked.
+void forgetSignedInUser(WaitingWork work);
+
+// Tells the backend, then forgets the user (as forgetSignedInUser) and the cookies. A refused or
+// failed request reaches the caller and clears nothing.
+QCoro::Task<> signOutAndForget(WaitingWork work);
 
 } // namespace AuthRepository

@@ -1,7 +1,7 @@
 #include "changepasswordcontroller.h"
 
 #include "authrepository.h"
-#include "core/storage/preferencesstore.h"
+#include "core/storage/unsentwork.h"
 #include "core/zone.h"
 #include "logincontroller.h"
 #include "passwordrepository.h"
@@ -9,7 +9,15 @@
 
 using namespace Qt::StringLiterals;
 
-ChangePasswordController::ChangePasswordController(QObject *parent) : QObject(parent) {}
+ChangePasswordController::ChangePasswordController(QObject *parent) : QObject(parent)
+{
+    connect(&UnsentWork::instance(), &UnsentWork::countChanged, this, &ChangePasswordController::unsentCheckinsChanged);
+}
+
+int ChangePasswordController::unsentCheckins() const
+{
+    return UnsentWork::instance().count();
+}
 
 void ChangePasswordController::setScreen(QObject *screen)
 {
@@ -50,8 +58,9 @@ QCoro::Task<> ChangePasswordController::saveAsync()
 
     // The next sign-in must use the new password. The cookies stay; a refused sign-out reaches the
     // last-resort handler through the zone and clears nothing.
+    // The operator was asked before the change when check-ins waited, as "Sair" asks.
     co_await AuthRepository::requestSignOut();
-    PreferencesStore::instance().clear();
+    AuthRepository::forgetSignedInUser(AuthRepository::WaitingWork::LetGo);
     if (self && m_screen.shown())
         Navigator::appNavigatorKey()->resetToStart();
 }

@@ -22,6 +22,9 @@ class ChangePasswordController : public QObject
     Q_PROPERTY(bool mismatch READ mismatch NOTIFY fieldsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    // Check-ins of this account still waiting for the backend: the sign-out after a change would let
+    // them go, so the screen asks first.
+    Q_PROPERTY(int unsentCheckins READ unsentCheckins NOTIFY unsentCheckinsChanged)
 
 public:
     explicit ChangePasswordController(QObject *parent = nullptr);
@@ -32,6 +35,7 @@ public:
     bool mismatch() const { return m_newPassword != m_confirmation; }
     bool busy() const { return m_busy; }
     QString errorMessage() const { return m_errorMessage; }
+    int unsentCheckins() const;
 
     Q_INVOKABLE void save();
     QCoro::Task<> saveAsync();
@@ -42,6 +46,7 @@ Q_SIGNALS:
     void screenChanged();
     void fieldsChanged();
     void stateChanged();
+    void unsentCheckinsChanged();
     // The screen empties its three fields.
     void clearFields();
     // What the operator is to see: the notice of a changed password.

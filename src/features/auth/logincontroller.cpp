@@ -8,12 +8,21 @@
 #include "core/diagnostics/redaction.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "core/storage/unsentwork.h"
 #include "core/zone.h"
 #include "ui/navigator.h"
 
 using namespace Qt::StringLiterals;
 
-LoginController::LoginController(QObject *parent) : QObject(parent) {}
+LoginController::LoginController(QObject *parent) : QObject(parent)
+{
+    connect(&UnsentWork::instance(), &UnsentWork::countChanged, this, &LoginController::waitingCheckinsChanged);
+}
+
+QString LoginController::waitingCheckinsText() const
+{
+    return UnsentWork::waitingForSignInText(UnsentWork::instance().countInAll());
+}
 
 void LoginController::setScreen(QObject *screen)
 {
@@ -155,4 +164,5 @@ QCoro::Task<> LoginController::persistUser(QString id, QString avatarUrl, QStrin
     store.setValue(PreferenceKeys::FirstName, firstName);
     store.setValue(PreferenceKeys::LastName, lastName);
     store.setValue(PreferenceKeys::PrintCheckin, u"true"_s);
+    UnsentWork::instance().noteSignedIn();
 }

@@ -29,6 +29,8 @@ class LoginController : public QObject
     Q_PROPERTY(bool passwordHidden READ passwordHidden WRITE setPasswordHidden NOTIFY passwordHiddenChanged)
     Q_PROPERTY(LoginState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+    // Check-ins taken without the backend that wait for a sign-in to be sent ("" when none waits).
+    Q_PROPERTY(QString waitingCheckinsText READ waitingCheckinsText NOTIFY waitingCheckinsChanged)
 
 public:
     enum LoginState { LoginIdle, LoginBusy, LoginSucceeded, LoginFailed, EmailAccepted };
@@ -49,6 +51,7 @@ public:
     void setPasswordHidden(bool hidden);
     LoginState state() const { return m_state; }
     QString errorMessage() const { return m_errorMessage; }
+    QString waitingCheckinsText() const;
 
     // Run from the screen's controls; both end in a state the screen shows.
     Q_INVOKABLE void checkEmail();
@@ -81,6 +84,7 @@ Q_SIGNALS:
     void passwordHiddenChanged();
     // Emitted on every assignment, even when the kind stays the same.
     void stateChanged();
+    void waitingCheckinsChanged();
 
 private:
     void setState(LoginState state, const QString &message = {});

@@ -27,5 +27,6 @@ list(APPEND orvo_qml_files
     features/auth/PasswordField.qml
     features/auth/AccountMenu.qml
     features/auth/ChangePasswordScreen.qml
+    features/auth/UnsentCheckinsQuestion.qml
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})

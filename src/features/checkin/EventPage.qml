@@ -177,7 +177,14 @@ FocusScope {
 
         OfflineHeaderStatus {
             anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
-            onRefusedRequested: refusedDialog.open()
+            onRefusedRequested: {
+                refusedDialog.waiting = false
+                refusedDialog.open()
+            }
+            onWaitingRequested: {
+                refusedDialog.waiting = true
+                refusedDialog.open()
+            }
         }
 
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.hairline }

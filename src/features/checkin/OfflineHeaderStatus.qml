@@ -13,6 +13,8 @@ Row {
 
     // The refused check-ins' panel is to be opened.
     signal refusedRequested()
+    // The waiting check-ins' panel is to be opened.
+    signal waitingRequested()
 
     Rectangle {
         objectName: "offlineBadge"
@@ -37,18 +39,34 @@ Row {
         }
     }
 
-    Text {
+    // Opens the list of the waiting check-ins, each with the moment the door took it.
+    AbstractButton {
+        id: waitingButton
         objectName: "offlineWaiting"
         visible: OfflineStatus.waitingCount > 0
         anchors.verticalCenter: parent.verticalCenter
-        textFormat: Text.PlainText
-        text: OfflineStatus.waitingText
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-        font.family: Theme.fontFamily
-        font.pixelSize: 14
-        font.weight: Font.Medium
-        color: Theme.warningNoticeText
+        implicitWidth: waitingText.implicitWidth + 16
+        implicitHeight: 32
+        focusPolicy: Qt.NoFocus
+        text: waitingText.text
+        Accessible.name: waitingText.text
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        onClicked: status.waitingRequested()
+        background: Rectangle {
+            radius: 16
+            color: waitingButton.hovered ? Theme.warningNoticeBackground : "transparent"
+        }
+        contentItem: Text {
+            id: waitingText
+            textFormat: Text.PlainText
+            text: OfflineStatus.waitingText
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: Theme.warningNoticeText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
     }
 
     AbstractButton {

@@ -5,10 +5,13 @@ import Orvo.Ui
 import Orvo.Checkin
 
 // The check-ins taken without the backend that it refused once they were sent: each person with the
-// backend's reason, until the operator clears the list.
+// backend's reason, until the operator clears the list. Opened with `waiting` set, the same panel lists
+// the check-ins that still wait to be sent, each with the moment the door took it.
 Popup {
     id: dialog
-    objectName: "refusedCheckinsDialog"
+    objectName: waiting ? "waitingCheckinsDialog" : "refusedCheckinsDialog"
+
+    property bool waiting: false
 
     parent: Overlay.overlay
     modal: true
@@ -38,7 +41,7 @@ Popup {
             Layout.preferredHeight: 64
             DialogText {
                 Layout.fillWidth: true
-                text: "CHECK-INS RECUSADOS PELO SERVIDOR"
+                text: dialog.waiting ? "CHECK-INS AGUARDANDO ENVIO" : "CHECK-INS RECUSADOS PELO SERVIDOR"
                 font.pixelSize: 16
                 font.weight: Font.Bold
                 font.letterSpacing: 0.5
@@ -73,8 +76,11 @@ Popup {
             Layout.margins: 24
             Layout.bottomMargin: 8
             color: Theme.secondaryText
-            text: "Estes check-ins foram feitos sem conexão e recusados pelo servidor quando foram enviados. "
-                  + "A lista de participantes mostra cada pessoa como o servidor a registra."
+            text: dialog.waiting
+                  ? "Estes check-ins foram feitos sem conexão e ainda não chegaram ao servidor. Cada um é enviado "
+                    + "quando a conexão voltar, com o login da conta que o fez."
+                  : "Estes check-ins foram feitos sem conexão e recusados pelo servidor quando foram enviados. "
+                    + "A lista de participantes mostra cada pessoa como o servidor a registra."
         }
 
         ListView {
@@ -85,7 +91,7 @@ Popup {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             clip: true
-            model: OfflineStatus.refused
+            model: dialog.waiting ? OfflineStatus.waiting : OfflineStatus.refused
             spacing: 8
             ScrollBar.vertical: ThinScrollBar {}
             delegate: Card {
@@ -94,7 +100,10 @@ Popup {
                 width: ListView.view.width
                 spacing: 4
                 Accessible.role: Accessible.StaticText
-                Accessible.name: row.modelData.name + ": " + row.modelData.reason
+                readonly property string takenLine: row.modelData.takenAt
+                                                    ? "Feito na portaria em " + row.modelData.takenAt : ""
+                readonly property bool refused: row.modelData.refusedAt.length > 0
+                Accessible.name: [row.modelData.name, row.modelData.reason, row.takenLine].filter(t => t).join(": ")
                 DialogText {
                     Layout.fillWidth: true
                     text: row.modelData.name
@@ -104,14 +113,23 @@ Popup {
                 }
                 DialogText {
                     Layout.fillWidth: true
+                    visible: text.length > 0
                     text: row.modelData.reason
-                    color: Theme.errorRed
+                    color: row.refused ? Theme.errorRed : Theme.warningNoticeText
                     maximumLineCount: 4
                     elide: Text.ElideRight
                 }
                 DialogText {
                     Layout.fillWidth: true
-                    text: row.modelData.refusedAt
+                    visible: text.length > 0
+                    text: row.takenLine
+                    font.pixelSize: 12
+                    color: Theme.secondaryText
+                }
+                DialogText {
+                    Layout.fillWidth: true
+                    visible: row.refused
+                    text: "Recusado em " + row.modelData.refusedAt
                     font.pixelSize: 12
                     color: Theme.secondaryText
                 }
@@ -125,6 +143,7 @@ Popup {
             Item { Layout.fillWidth: true }
             ActionButton {
                 objectName: "refusedCheckinsClear"
+                visible: !dialog.waiting
                 filled: false
                 text: "Limpar lista"
                 Layout.preferredWidth: 140

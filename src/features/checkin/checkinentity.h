@@ -39,6 +39,11 @@ public:
     bool mayHaveReachedBackend = false;
     // Decided here from the kept lists, without the backend.
     bool offlineDecision = false;
+    // The backend took the request for one without a session (it ended there, or never was): nothing
+    // was decided about the check-in itself.
+    bool sessionEnded = false;
+    // The backend's own texts when it answered with GraphQL errors (its refusal's words).
+    QStringList backendTexts;
     std::optional<QString> message;
     std::optional<QString> checkinCode;
     std::optional<QStringList> errors;

@@ -74,11 +74,18 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
             co_return entity;
         }
         if (result.hasException()) {
+            CheckinEntity entity = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+            if (result.sessionRejected()) {
+                entity.sessionEnded = true;
+                co_return entity;
+            }
             for (const GraphQLError &error : result.errors) {
                 if (error.message.contains(NodesNotFound))
                     co_return CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage);
+                if (!error.message.trimmed().isEmpty())
+                    entity.backendTexts.append(error.message.trimmed());
             }
-            co_return CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+            co_return entity;
         }
         const QJsonValue answer = result.data.value(u"v2_check_in"_s);
         if (!answer.isObject())

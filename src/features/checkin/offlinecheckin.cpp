@@ -4,6 +4,9 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/preferencekeys.h"
+#include "core/storage/preferencesstore.h"
+#include "core/storage/unsentwork.h"
 #include "features/participants/participantsrepository.h"
 
 using namespace Qt::StringLiterals;
@@ -34,6 +37,8 @@ std::optional<CheckinEntity> OfflineCheckin::decide(const QString &participation
         checkin.labelOverrides = overrides;
         checkin.attempts = mayHaveReachedBackend ? 1 : 0;
         checkin.participantName = listed->entry->participantName();
+        checkin.ownerId = UnsentWork::signedInUserId();
+        checkin.ownerEmail = PreferencesStore::instance().value(PreferenceKeys::Email, QString());
         try {
             OfflineQueue::instance().enqueue(checkin);
         } catch (...) {

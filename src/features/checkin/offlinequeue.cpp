@@ -57,6 +57,8 @@ QJsonObject QueuedCheckin::toJson() const
                            optionalText(labelOverrides.field3)});
     json.insert(u"attempts"_s, attempts);
     json.insert(u"participantName"_s, participantName);
+    json.insert(u"ownerId"_s, ownerId);
+    json.insert(u"ownerEmail"_s, ownerEmail);
     return json;
 }
 
@@ -76,6 +78,8 @@ std::optional<QueuedCheckin> QueuedCheckin::fromJson(const QJsonObject &json)
                               readOptionalText(overrides.at(2))};
     checkin.attempts = std::max(0, json.value(u"attempts"_s).toInt());
     checkin.participantName = json.value(u"participantName"_s).toString();
+    checkin.ownerId = json.value(u"ownerId"_s).toString();
+    checkin.ownerEmail = json.value(u"ownerEmail"_s).toString();
     return checkin;
 }
 
@@ -87,6 +91,8 @@ QJsonObject RefusedCheckin::toJson() const
     json.insert(u"participantName"_s, participantName);
     json.insert(u"reason"_s, reason);
     json.insert(u"refusedAt"_s, timeText(refusedAt));
+    if (takenAt.isValid())
+        json.insert(u"takenAt"_s, timeText(takenAt));
     return json;
 }
 
@@ -100,19 +106,15 @@ std::optional<RefusedCheckin> RefusedCheckin::fromJson(const QJsonObject &json)
     refused.participantName = json.value(u"participantName"_s).toString();
     refused.reason = json.value(u"reason"_s).toString();
     refused.refusedAt = readTime(json.value(u"refusedAt"_s));
+    refused.takenAt = readTime(json.value(u"takenAt"_s));
     return refused;
 }
 
 OfflineQueue::OfflineQueue(QObject *parent) : QObject(parent)
 {
-    // Signing out lets the waiting check-ins go (after asking, for "Sair").
-    UnsentWork::instance().setDiscarder([this] {
-        if (!m_entries.isEmpty())
-            DevLog::write(u"[Offline] Check-ins não enviados descartados na saída: "_s
-                          + QString::number(m_entries.size()));
-        discardAll();
-    });
-    connect(this, &OfflineQueue::changed, this, [this] { UnsentWork::instance().setCount(count()); });
+    // A sign-out the operator agreed to lets the account's waiting check-ins go; any other keeps them.
+    UnsentWork::instance().setKeeper(this);
+    connect(this, &OfflineQueue::changed, &UnsentWork::instance(), &UnsentWork::notifyChanged);
     reload();
 }
 
@@ -134,6 +136,7 @@ QString OfflineQueue::keyOf(const QString &participationId)
 
 void OfflineQueue::reload()
 {
+    ++m_generation;
     m_entries.clear();
     m_refused.clear();
     m_lastSequence = 0;
@@ -215,10 +218,32 @@ bool OfflineQueue::remove(const QString &participationId)
     return true;
 }
 
+int OfflineQueue::countOf(const QString &userId) const
+{
+    return int(std::count_if(m_entries.cbegin(), m_entries.cend(),
+                             [&userId](const QueuedCheckin &checkin) { return checkin.ownedBy(userId); }));
+}
+
 void OfflineQueue::discardAll()
 {
+    removeWhere([](const QueuedCheckin &) { return true; });
+}
+
+void OfflineQueue::discardOf(const QString &userId)
+{
+    const int leaving = countOf(userId);
+    if (leaving > 0)
+        DevLog::write(u"[Offline] Check-ins não enviados descartados na saída: "_s + QString::number(leaving));
+    removeWhere([&userId](const QueuedCheckin &checkin) { return checkin.ownedBy(userId); });
+}
+
+void OfflineQueue::removeWhere(const std::function<bool(const QueuedCheckin &)> &leaving)
+{
+    ++m_generation;
     const QList<QueuedCheckin> entries = m_entries;
     for (const QueuedCheckin &checkin : entries) {
+        if (!leaving(checkin))
+            continue;
         try {
             remove(checkin.participationId);
         } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/unsentwork.h"
 #include "features/printing/labeloverrides.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One check-in accepted at the door while the backend could not be reached, waiting to be sent.
@@ -26,6 +28,12 @@ struct QueuedCheckin
     int attempts = 0;
     // For the list of check-ins the backend refused.
     QString participantName;
+    // The account signed in when it was taken: only that account's sign-in sends it. Empty for a
+    // check-in kept by an earlier version, which goes out under whoever is signed in.
+    QString ownerId;
+    QString ownerEmail;
+
+    bool ownedBy(const QString &userId) const { return ownerId.isEmpty() || ownerId == userId; }
 
     QJsonObject toJson() const;
     // Nothing when the stored text is not a queued check-in (a damaged or foreign entry).
@@ -43,6 +51,8 @@ struct RefusedCheckin
     // The backend's reason, as the operator reads it.
     QString reason;
     QDateTime refusedAt; // UTC
+    // When the door took it (invalid for an entry kept by an earlier version).
+    QDateTime takenAt; // UTC
 
     QJsonObject toJson() const;
     static std::optional<RefusedCheckin> fromJson(const QJsonObject &json);
@@ -54,7 +64,7 @@ struct RefusedCheckin
 // from the moment it is accepted until the backend has answered it, and the list of those the backend
 // refused, kept until the operator clears it. Every change is written through before it returns, so a
 // check-in the operator was told is stored survives a crash or a power cut at any later moment.
-class OfflineQueue : public QObject
+class OfflineQueue : public QObject, private UnsentWork::Keeper
 {
     Q_OBJECT
 
@@ -64,6 +74,8 @@ public:
     // In the order they were taken.
     const QList<QueuedCheckin> &entries() const { return m_entries; }
     int count() const { return int(m_entries.size()); }
+    // The waiting check-ins of the account with this id (and those of no known account).
+    int countOf(const QString &userId) const;
     bool isEmpty() const { return m_entries.isEmpty(); }
     bool contains(const QString &participationId) const;
     std::optional<QueuedCheckin> find(const QString &participationId) const;
@@ -79,6 +91,11 @@ public:
     bool remove(const QString &participationId);
     // Forgets every waiting check-in (the operator chose to leave them unsent).
     void discardAll();
+    // Forgets the waiting check-ins of the account with this id (and those of no known account).
+    void discardOf(const QString &userId) override;
+    // Grows whenever check-ins leave the queue other than one by one as answered or undone (let go
+    // at a sign-out, or read again from the store): a send under way then leaves its check-in alone.
+    int generation() const { return m_generation; }
 
     const QList<RefusedCheckin> &refused() const { return m_refused; }
     void addRefused(RefusedCheckin refused);
@@ -100,8 +117,14 @@ Q_SIGNALS:
 private:
     explicit OfflineQueue(QObject *parent = nullptr);
     void writeRefused();
+    void removeWhere(const std::function<bool(const QueuedCheckin &)> &leaving);
+
+    int waitingOf(const QString &userId) const override { return countOf(userId); }
+    int waitingInAll() const override { return count(); }
+    void reread() override { reload(); }
 
     QList<QueuedCheckin> m_entries;
     QList<RefusedCheckin> m_refused;
     qint64 m_lastSequence = 0;
+    int m_generation = 0;
 };

@@ -10,10 +10,13 @@
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
+#include "core/storage/unsentwork.h"
 #include "core/zone.h"
 #include "features/participants/participantsrepository.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -21,18 +24,38 @@ namespace {
 
 const QString CheckedCode = u"checked"_s;
 
-// What the operator reads of a refusal: the backend's own texts, or the alert's words for its code
-// when it sent none.
-QString reasonOf(const CheckinEntity &entity)
+} // namespace
+
+QString OfflineSender::reasonOf(const CheckinEntity &entity)
 {
+    // The backend's own texts, or the alert's words for its code when it sent none.
     const QStringList errors = entity.errors.value_or(QStringList());
     if (!errors.isEmpty())
         return errors.join(u' ');
+    if (!entity.backendTexts.isEmpty())
+        return entity.backendTexts.join(u' ');
     const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
     return entity.checkinCode ? alert.title : alert.body;
 }
 
-} // namespace
+OfflineSender::Outcome OfflineSender::outcomeOf(const CheckinEntity &entity, int attemptsBefore)
+{
+    if (entity.sessionEnded)
+        return Outcome::WaitForSignIn;
+    if (entity.backendUnreachable || entity.failedHere())
+        return Outcome::TryLater;
+    if (!entity.isError)
+        return Outcome::Done;
+    // A send of it that began before may have reached the backend: "already checked in" is ours.
+    if (entity.checkinCode == CheckedCode)
+        return attemptsBefore > 0 ? Outcome::Done : Outcome::Refused;
+    // A refusal of the backend's about this check-in: its code, its texts, or the participation it
+    // does not know. Any other error said nothing about the check-in.
+    if (entity.checkinCode || entity.errors || !entity.backendTexts.isEmpty()
+        || entity.message == CheckinEntity::NodeNotFoundMessage)
+        return Outcome::Refused;
+    return Outcome::TryLater;
+}
 
 OfflineSender::OfflineSender()
 {
@@ -52,13 +75,20 @@ void OfflineSender::start()
     m_started = true;
     connect(&m_retry, &QTimer::timeout, this, &OfflineSender::trigger);
     connect(&BackendReach::instance(), &BackendReach::answered, this, [this] {
-        if (!OfflineQueue::instance().isEmpty())
+        if (hasSendable())
             trigger();
     });
     connect(&BackendReach::instance(), &BackendReach::offlineChanged, this, &OfflineSender::updateTimer);
     connect(&OfflineQueue::instance(), &OfflineQueue::changed, this, &OfflineSender::updateTimer);
+    // A new sign-in may bring the session the waiting check-ins need.
+    connect(&UnsentWork::instance(), &UnsentWork::signedIn, this, [this] {
+        setWaitingForSignIn(false);
+        updateTimer();
+        if (hasSendable())
+            trigger();
+    });
     updateTimer();
-    if (!OfflineQueue::instance().isEmpty())
+    if (hasSendable())
         trigger();
 }
 
@@ -67,9 +97,26 @@ void OfflineSender::setRetryInterval(int milliseconds)
     m_retry.setInterval(milliseconds);
 }
 
+void OfflineSender::setWaitingForSignIn(bool waiting)
+{
+    if (m_waitingForSignIn == waiting)
+        return;
+    m_waitingForSignIn = waiting;
+    updateTimer();
+    Q_EMIT waitingForSignInChanged();
+}
+
+bool OfflineSender::hasSendable() const
+{
+    if (m_waitingForSignIn)
+        return false;
+    const QString user = UnsentWork::signedInUserId();
+    return !user.isEmpty() && OfflineQueue::instance().countOf(user) > 0;
+}
+
 void OfflineSender::updateTimer()
 {
-    const bool needed = !OfflineQueue::instance().isEmpty() || BackendReach::instance().offline();
+    const bool needed = hasSendable() || BackendReach::instance().offline();
     if (needed && !m_retry.isActive())
         m_retry.start();
     else if (!needed)
@@ -82,7 +129,7 @@ void OfflineSender::trigger()
         m_again = true;
         return;
     }
-    if (OfflineQueue::instance().isEmpty()) {
+    if (!hasSendable()) {
         if (BackendReach::instance().offline())
             Zone::detach(probe());
         return;
@@ -112,8 +159,18 @@ QCoro::Task<> OfflineSender::sendWaiting()
     m_sending = true;
     QSet<QString> touched;
     OfflineQueue &queue = OfflineQueue::instance();
-    while (!queue.isEmpty()) {
-        const QueuedCheckin next = queue.entries().constFirst();
+    while (!m_waitingForSignIn) {
+        // Only the signed-in account's check-ins go out, in the order they were taken; another
+        // account's wait for its own sign-in.
+        const QString user = UnsentWork::signedInUserId();
+        if (user.isEmpty())
+            break;
+        const auto own = std::find_if(queue.entries().cbegin(), queue.entries().cend(),
+                                      [&user](const QueuedCheckin &checkin) { return checkin.ownedBy(user); });
+        if (own == queue.entries().cend())
+            break;
+        const QueuedCheckin next = *own;
+        const int generation = queue.generation();
         try {
             queue.countAttempt(next.participationId);
         } catch (...) {
@@ -124,14 +181,25 @@ QCoro::Task<> OfflineSender::sendWaiting()
         }
         DevLog::write(u"[Offline] Enviando check-in guardado: "_s + next.participationId);
         const CheckinEntity entity = co_await CheckinService::sendCheckIn(next.participationId, next.eventId);
-        if (entity.backendUnreachable || entity.failedHere()) {
+        // Let go or read again meanwhile (a sign-out): the check-in is no longer this pass's to settle.
+        if (queue.generation() != generation) {
+            DevLog::write(u"[Offline] Fila alterada durante o envio; envio interrompido."_s);
+            break;
+        }
+        const Outcome outcome = outcomeOf(entity, next.attempts);
+        if (outcome == Outcome::WaitForSignIn) {
+            DevLog::write(u"[Offline] Sessão encerrada no servidor; check-ins aguardam novo login: "_s
+                          + QString::number(queue.countOf(user)));
+            setWaitingForSignIn(true);
+            break;
+        }
+        if (outcome == Outcome::TryLater) {
             DevLog::write(u"[Offline] Envio sem resposta do servidor; nova tentativa mais tarde: "_s
                           + entity.message.value_or(QString()));
             break;
         }
         touched.insert(next.eventId);
-        const bool ours = next.attempts > 0 && entity.checkinCode == CheckedCode;
-        const bool done = !entity.isError || ours;
+        const bool done = outcome == Outcome::Done;
         // Undone at the door while it was on its way: the backend has it now, so it is undone there.
         const bool undoneMeanwhile = !queue.contains(next.participationId);
         if (undoneMeanwhile) {
@@ -161,11 +229,12 @@ QCoro::Task<> OfflineSender::sendWaiting()
             refused.participantName = next.participantName;
             refused.reason = reasonOf(entity);
             refused.refusedAt = QDateTime::currentDateTimeUtc();
+            refused.takenAt = next.takenAt;
             queue.addRefused(refused);
         }
     }
     m_sending = false;
-    if (queue.isEmpty()) {
+    if (queue.countOf(UnsentWork::signedInUserId()) == 0) {
         for (const QString &eventId : std::as_const(touched))
             ParticipantsRepository::instance().reload(eventId);
     }

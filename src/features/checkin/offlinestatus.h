@@ -18,12 +18,41 @@ class RefusedRow
     Q_PROPERTY(QString reason MEMBER reason CONSTANT)
     // When the backend refused it, as the screens show a day and time.
     Q_PROPERTY(QString refusedAt MEMBER refusedAt CONSTANT)
+    // When the door took it, in the same form ("" when not known).
+    Q_PROPERTY(QString takenAt MEMBER takenAt CONSTANT)
 
 public:
     bool operator==(const RefusedRow &) const = default;
 
     QString participationId;
     QString name;
+    QString reason;
+    QString refusedAt;
+    QString takenAt;
+};
+
+// One check-in taken without the backend that still waits to be sent, as the header's list shows it.
+class WaitingRow
+{
+    Q_GADGET
+    QML_VALUE_TYPE(waitingRow)
+
+    Q_PROPERTY(QString participationId MEMBER participationId CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    // When the door took it, as the screens show a day and time.
+    Q_PROPERTY(QString takenAt MEMBER takenAt CONSTANT)
+    // Why it waits beyond the network: "Aguardando login de <e-mail>" when another account took it;
+    // else "".
+    Q_PROPERTY(QString reason MEMBER reason CONSTANT)
+    // Never refused: "" (the panel reads both kinds of rows alike).
+    Q_PROPERTY(QString refusedAt MEMBER refusedAt CONSTANT)
+
+public:
+    bool operator==(const WaitingRow &) const = default;
+
+    QString participationId;
+    QString name;
+    QString takenAt;
     QString reason;
     QString refusedAt;
 };
@@ -38,8 +67,11 @@ class OfflineStatus : public QObject
 
     Q_PROPERTY(bool offline READ offline NOTIFY offlineChanged)
     Q_PROPERTY(int waitingCount READ waitingCount NOTIFY queueChanged)
-    // "3 check-ins aguardando conexão"; "" when none waits.
+    // "3 check-ins aguardando conexão", or "… aguardando novo login" once the backend has ended the
+    // session, and those of another account; "" when none waits.
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY queueChanged)
+    // One WaitingRow per waiting check-in, in the order they go out.
+    Q_PROPERTY(QVariantList waiting READ waiting NOTIFY queueChanged)
     // One RefusedRow per refused check-in, oldest first.
     Q_PROPERTY(QVariantList refused READ refused NOTIFY queueChanged)
 
@@ -51,8 +83,12 @@ public:
     int waitingCount() const;
     QString waitingText() const;
     QVariantList refused() const;
+    QVariantList waiting() const;
 
     static QString waitingTextFor(int count);
+    // The header's words for the waiting check-ins: of the signed-in account (waiting for the network
+    // or, when the session ended, for a new sign-in) and of other accounts, by their e-mail.
+    static QString waitingTextFor(int own, bool waitingForSignIn, int others, const QString &othersEmail);
 
     Q_INVOKABLE void clearRefused();
 

@@ -1,0 +1,90 @@
+#include "singleinstance.h"
+
+#include "core/diagnostics/devlog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a later copy says to the running one; anything else on the socket is ignored.
+const QByteArray ForwardRequest = "forward\n";
+constexpr int AskTimeoutMs = 2000;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &storeFolder, QObject *parent) : QObject(parent)
+{
+    const QString folder = QDir(storeFolder).absolutePath();
+    m_lockPath = folder + u"/orvo-checkin.lock"_s;
+    // The socket's name is the same for every copy that would open this store, and differs between
+    // accounts (their stores sit in their own homes).
+    const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    m_serverName = u"orvo-checkin-"_s + QString::fromLatin1(digest);
+}
+
+SingleInstance::~SingleInstance()
+{
+    m_server.close();
+}
+
+bool SingleInstance::claim()
+{
+    QDir().mkpath(QFileInfo(m_lockPath).absolutePath());
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    // Only a lock whose process is gone is stale: a copy that has run for days still holds it.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        listen();
+        return true;
+    }
+    if (m_lock->error() != QLockFile::LockFailedError) {
+        // The lock cannot be written (a read-only folder, say): one copy cannot be ensured, but the
+        // door must still open.
+        DevLog::write(u"[Start] Trava de instância única indisponível: "_s + m_lockPath);
+        return true;
+    }
+    DevLog::write(u"[Start] O programa já está aberto nesta conta; a janela aberta vem para a frente."_s);
+    askRunningCopyForward();
+    return false;
+}
+
+void SingleInstance::listen()
+{
+    // A socket left by a copy that died would keep listen() from succeeding.
+    QLocalServer::removeServer(m_serverName);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(m_serverName)) {
+        DevLog::write(u"[Start] Canal de instância única indisponível: "_s + m_server.errorString());
+        return;
+    }
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                // A bounded read: whatever else writes to the socket cannot make this copy hold memory.
+                const QByteArray said = socket->read(ForwardRequest.size());
+                if (said == ForwardRequest)
+                    Q_EMIT forwardRequested();
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
+void SingleInstance::askRunningCopyForward() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(AskTimeoutMs)) {
+        DevLog::write(u"[Start] A cópia aberta não respondeu: "_s + socket.errorString());
+        return;
+    }
+    socket.write(ForwardRequest);
+    socket.waitForBytesWritten(AskTimeoutMs);
+    socket.waitForDisconnected(AskTimeoutMs);
+}
