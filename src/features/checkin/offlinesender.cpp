@@ -60,6 +60,15 @@ OfflineSender::Outcome OfflineSender::outcomeOf(const CheckinEntity &entity, int
 OfflineSender::OfflineSender()
 {
     m_retry.setInterval(RetryIntervalMs);
+    // A new sign-in may bring the session the waiting check-ins need.
+    connect(&UnsentWork::instance(), &UnsentWork::signedIn, this, [this] {
+        setWaitingForSignIn(false);
+        if (!m_started)
+            return;
+        updateTimer();
+        if (hasSendable())
+            trigger();
+    });
 }
 
 OfflineSender &OfflineSender::instance()
@@ -80,13 +89,6 @@ void OfflineSender::start()
     });
     connect(&BackendReach::instance(), &BackendReach::offlineChanged, this, &OfflineSender::updateTimer);
     connect(&OfflineQueue::instance(), &OfflineQueue::changed, this, &OfflineSender::updateTimer);
-    // A new sign-in may bring the session the waiting check-ins need.
-    connect(&UnsentWork::instance(), &UnsentWork::signedIn, this, [this] {
-        setWaitingForSignIn(false);
-        updateTimer();
-        if (hasSendable())
-            trigger();
-    });
     updateTimer();
     if (hasSendable())
         trigger();

@@ -1,5 +1,6 @@
 #include "features/checkin/checkinentity.h"
 #include "features/checkin/checkinmessages.h"
+#include "features/checkin/offlinesender.h"
 #include "testenvironment.h"
 
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(CheckinEntity)
+Q_DECLARE_METATYPE(OfflineSender::Outcome)
 
 namespace {
 
@@ -228,6 +230,69 @@ private Q_SLOTS:
         QCOMPARE(alert.title, title);
         QCOMPARE(alert.subtitle, QString());
         QCOMPARE(alert.body, body);
+    }
+
+    // What each answer to a queued check-in makes of it: only the backend's refusal about the
+    // check-in itself sends it to the refused list; a session the backend no longer knows keeps it.
+    void queuedCheckinOutcome_data()
+    {
+        using Outcome = OfflineSender::Outcome;
+        QTest::addColumn<CheckinEntity>("entity");
+        QTest::addColumn<int>("attemptsBefore");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("reason");
+
+        CheckinEntity accepted;
+        accepted.id = u"p1"_s;
+        QTest::newRow("accepted") << accepted << 0 << Outcome::Done << QString();
+
+        CheckinEntity checked;
+        checked.isError = true;
+        checked.checkinCode = u"checked"_s;
+        checked.errors = QStringList{u"O check-in deste ingresso já foi realizado em 04/01 às 10:00"_s};
+        QTest::newRow("checked, sent before") << checked << 1 << Outcome::Done << QString();
+        QTest::newRow("checked, first send")
+            << checked << 0 << Outcome::Refused << u"O check-in deste ingresso já foi realizado em 04/01 às 10:00"_s;
+
+        CheckinEntity wrongEvent;
+        wrongEvent.isError = true;
+        wrongEvent.checkinCode = u"wrong_event"_s;
+        QTest::newRow("refused with a code")
+            << wrongEvent << 2 << Outcome::Refused << u"Este ingresso pertence a outro evento!"_s;
+
+        CheckinEntity texts = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+        texts.backendTexts = QStringList{u"Você não tem permissão para fazer check-in neste evento"_s};
+        QTest::newRow("refused with the backend's texts")
+            << texts << 0 << Outcome::Refused << u"Você não tem permissão para fazer check-in neste evento"_s;
+
+        QTest::newRow("participation unknown")
+            << CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage) << 0 << Outcome::Refused
+            << CheckinMessages::alertFor(CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage)).body;
+
+        CheckinEntity ended = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+        ended.sessionEnded = true;
+        QTest::newRow("unauthenticated") << ended << 1 << Outcome::WaitForSignIn << QString();
+
+        CheckinEntity unreachable = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
+        unreachable.backendUnreachable = true;
+        unreachable.mayHaveReachedBackend = true;
+        QTest::newRow("no answer") << unreachable << 0 << Outcome::TryLater << QString();
+
+        QTest::newRow("failed here") << CheckinEntity::failure(u"Exception: disco cheio"_s) << 0 << Outcome::TryLater
+                                     << QString();
+        QTest::newRow("an error that names no reason")
+            << CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage) << 0 << Outcome::TryLater << QString();
+    }
+
+    void queuedCheckinOutcome()
+    {
+        QFETCH(CheckinEntity, entity);
+        QFETCH(int, attemptsBefore);
+        QFETCH(OfflineSender::Outcome, outcome);
+        QFETCH(QString, reason);
+        QCOMPARE(OfflineSender::outcomeOf(entity, attemptsBefore), outcome);
+        if (outcome == OfflineSender::Outcome::Refused)
+            QCOMPARE(OfflineSender::reasonOf(entity), reason);
     }
 };
 

@@ -1,12 +1,17 @@
 #include "features/checkin/offlinecheckin.h"
 #include "awaittask.h"
+#include "backendsetup.h"
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
+#include "core/storage/unsentwork.h"
 #include "emulatortest.h"
+#include "features/auth/authrepository.h"
+#include "features/auth/changepasswordcontroller.h"
+#include "features/auth/logincontroller.h"
 #include "features/checkin/checkinmessages.h"
 #include "features/checkin/checkinoperations.h"
 #include "features/checkin/checkinservice.h"
@@ -325,6 +330,144 @@ private Q_SLOTS:
         status.clearRefused();
         OfflineQueue::resetForTesting();
         QVERIFY(OfflineQueue::instance().refused().isEmpty());
+    }
+
+    // Two check-ins taken offline; the backend ends every session before they go out. They are not
+    // refusals: they stay queued through the automatic sign-out and a restart, nothing is sent while
+    // nobody is signed in, and the same account's next sign-in sends each once, in order.
+    void sessionEndedKeepsTheQueueForTheSameAccount()
+    {
+        const QString ticket = fixture(u"absentTicket"_s);
+        const QString invitation = fixture(u"absentInvitation"_s);
+        m_emulator.setReachable(false);
+        checkIn(invitation, true);
+        checkIn(ticket);
+        m_emulator.setReachable(true);
+        QVERIFY(m_emulator.expireSessions());
+        QVERIFY(m_emulator.clearRequests());
+
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 1);
+        QCOMPARE(OfflineQueue::instance().count(), 2);
+        QVERIFY(OfflineQueue::instance().refused().isEmpty());
+        QVERIFY(OfflineSender::instance().waitingForSignIn());
+        QCOMPARE(OfflineStatus().waitingText(), u"2 check-ins aguardando novo login"_s);
+        // Stopped at the first: the rest are not asked of a backend that has no session for them.
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 1);
+
+        // The home screen's session check finds the session rejected and signs out.
+        awaitTask(AuthRepository::endSession(nullptr));
+        QVERIFY(!PreferencesStore::instance().contains(PreferenceKeys::Email));
+        PreferencesStore::resetForTesting();
+        OfflineQueue::resetForTesting();
+        QCOMPARE(OfflineQueue::instance().count(), 2);
+        QCOMPARE(UnsentWork::instance().countInAll(), 2);
+        QCOMPARE(LoginController().waitingCheckinsText(), u"2 check-ins aguardando novo login"_s);
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 1);
+        QVERIFY(m_emulator.participation(ticket)[u"arrived_at"_s].isNull());
+        QVERIFY(m_emulator.participation(invitation)[u"arrived_at"_s].isNull());
+
+        QVERIFY(BackendSetup::signInDemo());
+        QVERIFY(!OfflineSender::instance().waitingForSignIn());
+        QVERIFY(m_emulator.clearRequests());
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(idsOf(m_emulator.requests(u"v2_check_in"_s)), (QStringList{invitation, ticket}));
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(OfflineQueue::instance().refused().isEmpty());
+        QVERIFY(!m_emulator.participation(ticket)[u"arrived_at"_s].isNull());
+        QVERIFY(!m_emulator.participation(invitation)[u"arrived_at"_s].isNull());
+    }
+
+    // Ana's check-in waits through her automatic sign-out; the doorman who signs in next neither
+    // sends it nor can let it go, and is told whose it is. Ana's next sign-in sends it.
+    void anotherAccountsCheckinsWaitForTheirOwnSignIn()
+    {
+        const QString ticket = fixture(u"absentTicket"_s);
+        m_emulator.setReachable(false);
+        checkIn(ticket);
+        m_emulator.setReachable(true);
+        QVERIFY(m_emulator.expireSessions());
+        awaitTask(AuthRepository::endSession(nullptr));
+
+        LoginController doorman;
+        awaitTask(doorman.signInAsync(u"portaria@example.com"_s, u"orvo1234"_s));
+        QCOMPARE(doorman.state(), LoginController::LoginSucceeded);
+        QVERIFY(m_emulator.clearRequests());
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QVERIFY(m_emulator.requests(u"v2_check_in"_s).isEmpty());
+        QCOMPARE(OfflineStatus().waitingText(), u"1 check-in de ana.ribeiro@example.com aguardando novo login"_s);
+        QCOMPARE(OfflineStatus().waiting().first().value<WaitingRow>().reason,
+                 u"Aguardando login de ana.ribeiro@example.com"_s);
+        // Nothing of the doorman's own would be lost: "Sair" asks nothing, and keeps Ana's.
+        QCOMPARE(UnsentWork::instance().count(), 0);
+        awaitTask(AuthRepository::signOutAndForget(AuthRepository::WaitingWork::LetGo));
+        QCOMPARE(OfflineQueue::instance().count(), 1);
+
+        QVERIFY(BackendSetup::signInDemo());
+        QCOMPARE(UnsentWork::instance().count(), 1);
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QCOMPARE(idsOf(m_emulator.requests(u"v2_check_in"_s)), QStringList{ticket});
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(!m_emulator.participation(ticket)[u"arrived_at"_s].isNull());
+    }
+
+    // A sign-out the operator agreed to, with a check-in on its way: the check-ins are let go in
+    // memory and in the store, and the answer that comes back afterwards writes nothing back and
+    // undoes nothing at the backend.
+    void lettingGoWhileOneIsOnItsWayLeavesNoTrace()
+    {
+        const QString ticket = fixture(u"absentTicket"_s);
+        const QString other = fixture(u"absentInvitation"_s);
+        m_emulator.setReachable(false);
+        checkIn(ticket);
+        checkIn(other, true);
+        m_emulator.setReachable(true);
+        QVERIFY(m_emulator.clearRequests());
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 1500}, {u"operation"_s, u"v2_check_in"_s}}));
+
+        QCoro::Task<> pass = OfflineSender::instance().sendWaiting();
+        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"v2_check_in"_s).size(), 1, 10000);
+        AuthRepository::forgetSignedInUser(AuthRepository::WaitingWork::LetGo);
+        awaitTask(std::move(pass));
+
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        PreferencesStore::resetForTesting();
+        OfflineQueue::resetForTesting();
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(m_emulator.requests(u"undo_check_in"_s).isEmpty());
+        QCOMPARE(m_emulator.requests(u"v2_check_in"_s).size(), 1);
+    }
+
+    // The change-password sign-out goes the same road as "Sair": what the operator agreed to let go
+    // is gone from memory and from the store, and nothing of it is sent later.
+    void passwordChangeLetsGoWhatWasAgreed()
+    {
+        const QString ticket = fixture(u"absentTicket"_s);
+        m_emulator.setReachable(false);
+        checkIn(ticket);
+        m_emulator.setReachable(true);
+
+        ChangePasswordController change;
+        change.setProperty("currentPassword", u"orvo1234"_s);
+        change.setProperty("newPassword", u"nova-senha-1"_s);
+        change.setProperty("confirmation", u"nova-senha-1"_s);
+        QCOMPARE(change.unsentCheckins(), 1);
+        QVERIFY(m_emulator.clearRequests());
+        awaitTask(change.saveAsync());
+        QVERIFY(change.errorMessage().isEmpty());
+        QCOMPARE(m_emulator.requests(u"sign_out"_s).size(), 1);
+
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        PreferencesStore::resetForTesting();
+        OfflineQueue::resetForTesting();
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        LoginController login;
+        awaitTask(login.signInAsync(u"ana.ribeiro@example.com"_s, u"nova-senha-1"_s));
+        QCOMPARE(login.state(), LoginController::LoginSucceeded);
+        awaitTask(OfflineSender::instance().sendWaiting());
+        QVERIFY(m_emulator.requests(u"v2_check_in"_s).isEmpty());
     }
 
     // An undo of a check-in that still waits never reaches the backend: it simply leaves the queue.
