@@ -91,6 +91,19 @@ class OfflineCheckinTest : public EmulatorTest
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     }
 
+    // The absent invitation, then the absent ticket, checked in while the network is cut; the network
+    // is back when this returns.
+    std::pair<QString, QString> queueTwoWhileCut()
+    {
+        const QString invitation = fixture(u"absentInvitation"_s);
+        const QString ticket = fixture(u"absentTicket"_s);
+        m_emulator.setReachable(false);
+        checkIn(invitation, true);
+        checkIn(ticket);
+        m_emulator.setReachable(true);
+        return {invitation, ticket};
+    }
+
     OperatorMessage lastMessage() const { return m_messages.isEmpty() ? OperatorMessage() : m_messages.last(); }
 
     void settleBackgroundWork()
@@ -255,14 +268,8 @@ private Q_SLOTS:
     // and the lists are loaded again after the last.
     void sendsEachOnceInOrderWhenBack()
     {
-        const QString ticket = fixture(u"absentTicket"_s);
-        const QString invitation = fixture(u"absentInvitation"_s);
-        m_emulator.setReachable(false);
-        checkIn(invitation, true);
-        checkIn(ticket);
+        const auto [invitation, ticket] = queueTwoWhileCut();
         QCOMPARE(OfflineQueue::instance().count(), 2);
-
-        m_emulator.setReachable(true);
         QVERIFY(m_emulator.clearRequests());
         awaitTask(OfflineSender::instance().sendWaiting());
 
@@ -337,12 +344,7 @@ private Q_SLOTS:
     // nobody is signed in, and the same account's next sign-in sends each once, in order.
     void sessionEndedKeepsTheQueueForTheSameAccount()
     {
-        const QString ticket = fixture(u"absentTicket"_s);
-        const QString invitation = fixture(u"absentInvitation"_s);
-        m_emulator.setReachable(false);
-        checkIn(invitation, true);
-        checkIn(ticket);
-        m_emulator.setReachable(true);
+        const auto [invitation, ticket] = queueTwoWhileCut();
         QVERIFY(m_emulator.expireSessions());
         QVERIFY(m_emulator.clearRequests());
 
@@ -418,12 +420,7 @@ private Q_SLOTS:
     // undoes nothing at the backend.
     void lettingGoWhileOneIsOnItsWayLeavesNoTrace()
     {
-        const QString ticket = fixture(u"absentTicket"_s);
-        const QString other = fixture(u"absentInvitation"_s);
-        m_emulator.setReachable(false);
-        checkIn(ticket);
-        checkIn(other, true);
-        m_emulator.setReachable(true);
+        queueTwoWhileCut();
         QVERIFY(m_emulator.clearRequests());
         QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 1500}, {u"operation"_s, u"v2_check_in"_s}}));
 
