@@ -45,6 +45,7 @@ WindowFrame {
         HomeTopBar {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top }
+            showsOfflineStatus: screen.page === 0
         }
 
         SwipeView {

@@ -4,13 +4,33 @@ import QtQuick
 import QtQuick.Controls
 import Orvo.Ui
 import Orvo.Auth
+import Orvo.Checkin
 
 // The home screen's top bar: our mark on the left, and the signed-in operator's chip (avatar or
-// initials, name) on the right, which opens the account menu.
+// initials, name) on the right, which opens the account menu. Beside the chip, while the events are
+// shown, the word on check-ins that wait for the server (the event page has its own in its header).
 Rectangle {
     id: topBar
     implicitHeight: 64
     color: "white"
+
+    property bool showsOfflineStatus: true
+
+    OfflineHeaderStatus {
+        objectName: "homeOfflineStatus"
+        visible: topBar.showsOfflineStatus
+        anchors { right: accountChip.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        onRefusedRequested: {
+            offlineCheckins.waiting = false
+            offlineCheckins.open()
+        }
+        onWaitingRequested: {
+            offlineCheckins.waiting = true
+            offlineCheckins.open()
+        }
+    }
+
+    RefusedCheckinsDialog { id: offlineCheckins }
 
     StoredUser {
         id: userInfo
