@@ -1,0 +1,84 @@
+#include "app/singleinstance.h"
+#include "testenvironment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// One program per user account: the first copy holds the account, a later one asks it to come forward
+// and gives way, and a lock left by a copy that died does not keep the next one out.
+class SingleInstanceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aLaterCopyAsksTheFirstForwardAndGivesWay()
+    {
+        QTemporaryDir store;
+        SingleInstance first(store.path());
+        QVERIFY(first.claim());
+        QSignalSpy forward(&first, &SingleInstance::forwardRequested);
+
+        // The later copy blocks while it asks; the first answers from its own event loop, as two
+        // processes would.
+        bool secondClaimed = true;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                SingleInstance second(store.path());
+                secondClaimed = second.claim();
+            },
+            Qt::QueuedConnection);
+        QTRY_COMPARE(forward.size(), 1);
+        QVERIFY(!secondClaimed);
+
+        // Another account (another store) is not held back.
+        QTemporaryDir otherStore;
+        SingleInstance other(otherStore.path());
+        QVERIFY(other.claim());
+        QVERIFY(other.serverName() != first.serverName());
+    }
+
+    void aLockWhoseProcessDiedIsTakenOver()
+    {
+        QTemporaryDir store;
+        // A copy that was killed: its lock names a process that is gone.
+        QProcess gone;
+        gone.start(u"true"_s, {});
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+        QFile lock(store.path() + u"/orvo-checkin.lock"_s);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(deadPid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
+                   + QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.close();
+
+        SingleInstance next(store.path());
+        QVERIFY(next.claim());
+    }
+
+    // Whatever another program writes to the socket is not a request to come forward.
+    void onlyTheRequestBringsTheWindowForward()
+    {
+        QTemporaryDir store;
+        SingleInstance first(store.path());
+        QVERIFY(first.claim());
+        QSignalSpy forward(&first, &SingleInstance::forwardRequested);
+        QLocalSocket stranger;
+        stranger.connectToServer(first.serverName());
+        QVERIFY(stranger.waitForConnected(2000));
+        stranger.write(QByteArray(4096, 'x'));
+        QVERIFY(stranger.waitForBytesWritten(2000));
+        QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(forward.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "singleinstancetest.moc"
