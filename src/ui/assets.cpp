@@ -43,8 +43,11 @@ QUrl Assets::url(const QString &relativePath)
 bool Assets::loadFonts()
 {
     bool ok = true;
-    const QStringList files = {u"Inter-Regular.otf"_s, u"Inter-Medium.otf"_s, u"Inter-SemiBold.otf"_s,
-                               u"Inter-Bold.otf"_s, u"fontawesome-webfont.ttf"_s};
+    // DejaVu Sans and Symbola stand behind Inter on the labels, for the letters and emoji of names
+    // that Inter has no glyph for; a label printer has no fonts of its own to fall back on.
+    const QStringList files = {
+        u"Inter-Regular.otf"_s,       u"Inter-Medium.otf"_s, u"Inter-SemiBold.otf"_s,  u"Inter-Bold.otf"_s,
+        u"fontawesome-webfont.ttf"_s, u"DejaVuSans.ttf"_s,   u"DejaVuSans-Bold.ttf"_s, u"Symbola.ttf"_s};
     for (const QString &file : files) {
         const QString path = QDir(dir()).filePath(u"fonts/"_s + file);
         if (QFontDatabase::addApplicationFont(path) < 0) {

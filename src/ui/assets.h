@@ -19,7 +19,8 @@ public:
     // File URL of a path inside the bundle, such as "images/logo.svg".
     Q_INVOKABLE static QUrl url(const QString &relativePath);
 
-    // Registers the shipped Inter and Font Awesome files; returns false when one is missing.
+    // Registers the shipped fonts (Inter, Font Awesome and the labels' fallbacks); returns false when
+    // one is missing.
     static bool loadFonts();
 
 private:

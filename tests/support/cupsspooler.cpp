@@ -339,3 +339,35 @@ QStringList PdfProbe::qrTexts(const QString &png)
     }
     return texts;
 }
+
+QList<PdfProbe::Font> PdfProbe::fonts(const QString &pdf)
+{
+    bool ok = false;
+    const QStringList lines = QString::fromUtf8(run(u"pdffonts"_s, {pdf}, &ok)).split(u'\n');
+    QList<Font> fonts;
+    if (!ok || lines.size() < 2)
+        return fonts;
+    // The columns are as wide as the dashes under their headings: a name may hold spaces.
+    QList<std::pair<qsizetype, qsizetype>> columns;
+    static const QRegularExpression dashes(u"-+"_s);
+    for (auto it = dashes.globalMatch(lines.at(1)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        columns.append({m.capturedStart(), m.capturedLength()});
+    }
+    if (columns.size() < 4)
+        return fonts;
+    for (const QString &line : lines.mid(2)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const auto column = [&line](std::pair<qsizetype, qsizetype> at) {
+            return line.mid(at.first, at.second).trimmed();
+        };
+        Font font;
+        font.name = column(columns.at(0));
+        if (const qsizetype plus = font.name.indexOf(u'+'); plus == 6)
+            font.name.remove(0, plus + 1);
+        font.embedded = column(columns.at(3)) == u"yes"_s;
+        fonts.append(font);
+    }
+    return fonts;
+}

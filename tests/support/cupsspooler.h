@@ -76,4 +76,11 @@ QList<Word> words(const QString &pdf);
 bool renderPng(const QString &pdf, const QString &png, int dpi = 300);
 // The texts of every QR code zbarimg finds in the picture.
 QStringList qrTexts(const QString &png);
+struct Font
+{
+    QString name; // without the subset's tag ("Symbola", not "ABCDEF+Symbola")
+    bool embedded = false;
+};
+// Every font the document uses (pdffonts).
+QList<Font> fonts(const QString &pdf);
 } // namespace PdfProbe

@@ -4,11 +4,11 @@
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
-#include "core/words.h"
 #include "features/participants/participant.h"
 #include "features/participants/participantjson.h"
 
 #include <QJsonObject>
+#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +29,136 @@ QString digitsOf(QStringView text)
     return digits;
 }
 
+constexpr char16_t PopDirectionalFormatting = 0x202C;
+constexpr char16_t PopDirectionalIsolate = 0x2069;
+
+// LRE, RLE, LRO and RLO: closed by a PDF.
+bool opensEmbedding(char16_t c)
+{
+    return c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E;
+}
+
+// LRI, RLI and FSI: closed by a PDI.
+bool opensIsolate(char16_t c)
+{
+    return c >= 0x2066 && c <= 0x2068;
+}
+
+// The embeddings, overrides and isolates open at a point of a text, matched the way the
+// bidirectional algorithm matches them: a PDF closes the innermost embedding unless an isolate is
+// open inside it, a PDI closes its isolate with everything opened inside it, a paragraph break ends
+// them all, and a closer with nothing to close does nothing.
+class BidiNesting
+{
+public:
+    void feed(QStringView text)
+    {
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (opensEmbedding(c) || opensIsolate(c)) {
+                m_open.append(ch);
+            } else if (c == PopDirectionalFormatting) {
+                if (!m_open.isEmpty() && opensEmbedding(m_open.back().unicode()))
+                    m_open.chop(1);
+            } else if (c == PopDirectionalIsolate) {
+                for (qsizetype i = m_open.size() - 1; i >= 0; --i) {
+                    if (opensIsolate(m_open.at(i).unicode())) {
+                        m_open.truncate(i);
+                        break;
+                    }
+                }
+            } else if (ch.direction() == QChar::DirB) {
+                m_open.clear();
+            }
+        }
+    }
+
+    // The controls that open what is open, outermost first.
+    const QString &openers() const { return m_open; }
+
+    // The controls that close what is open, innermost first.
+    QString closers() const
+    {
+        QString closing;
+        closing.reserve(m_open.size());
+        for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+            closing.append(
+                QChar(opensIsolate(m_open.at(i).unicode()) ? PopDirectionalIsolate : PopDirectionalFormatting));
+        return closing;
+    }
+
+private:
+    QString m_open;
+};
+
+// A character that draws nothing and takes no room (a direction control, a joiner, a zero-width
+// space): a run of only these is no word a person would see.
+bool invisible(QStringView cluster)
+{
+    for (qsizetype i = 0; i < cluster.size(); ++i) {
+        char32_t c = cluster.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < cluster.size() && cluster.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(cluster.at(i), cluster.at(i + 1));
+            ++i;
+        }
+        if (QChar::category(c) != QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
+struct Span
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// The words of a name as runs of whole characters as a reader sees them (grapheme clusters) between
+// white space, so that a cut at a word's edge never parts a surrogate pair, a letter from its
+// combining marks or the pieces of an emoji sequence. White space carrying marks is still white space
+// and goes with them; a run of invisible characters is no word.
+QList<Span> wordSpans(const QString &text)
+{
+    QList<Span> words;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = -1;
+    bool seen = false;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype to = clusters.toNextBoundary();
+        if (to <= from)
+            to = text.size();
+        if (text.at(from).isSpace()) {
+            if (start >= 0 && seen)
+                words.append({start, from});
+            start = -1;
+        } else {
+            if (start < 0) {
+                start = from;
+                seen = false;
+            }
+            seen = seen || !invisible(QStringView(text).sliced(from, to - from));
+        }
+        from = to;
+    }
+    if (start >= 0 && seen)
+        words.append({start, text.size()});
+    return words;
+}
+
+// One word of the name on its own, drawn as it was in the whole name: the embeddings and isolates
+// open where it starts are opened again before it, and whatever is open where it ends is closed
+// after it, so no direction of a word left out runs into the words kept nor past the line.
+QString wordAsWritten(const QString &name, const Span &word)
+{
+    BidiNesting nesting;
+    nesting.feed(QStringView(name).first(word.start));
+    const QString opening = nesting.openers();
+    const QStringView text = QStringView(name).sliced(word.start, word.end - word.start);
+    nesting.feed(text);
+    return opening + text.toString() + nesting.closers();
+}
+
 } // namespace
 
 LabelFieldKeys LabelFieldKeys::fromPreferences()
@@ -41,12 +171,12 @@ LabelFieldKeys LabelFieldKeys::fromPreferences()
 
 QString LabelText::nameDefault(const QString &name)
 {
-    const QList<QStringView> words = wordsOf(name);
+    const QList<Span> words = wordSpans(name);
     if (words.isEmpty())
         return {};
     if (words.size() == 1)
-        return words.first().toString();
-    return words.first().toString() + u' ' + words.last().toString();
+        return wordAsWritten(name, words.first());
+    return wordAsWritten(name, words.first()) + u' ' + wordAsWritten(name, words.last());
 }
 
 QString LabelText::cityState(const std::optional<QString> &city, const std::optional<QString> &state)

@@ -35,6 +35,9 @@ struct LabelFieldKeys
 namespace LabelText {
 
 // The first and last word of the name ("Ana Maria de Souza" → "Ana Souza"); one word stays as it is.
+// Words are whole characters as a reader sees them, and each keeps the writing direction it had in
+// the whole name: embeddings and isolates the cut leaves open are closed, those opened in a word
+// left out are opened again before the word they covered.
 QString nameDefault(const QString &name);
 // City and state joined by " - ", each left out when absent or blank.
 QString cityState(const std::optional<QString> &city, const std::optional<QString> &state);

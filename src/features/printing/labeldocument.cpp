@@ -34,7 +34,10 @@ constexpr qreal HorizontalQrMargin = 8;
 constexpr qreal LineGap = 4;
 constexpr qreal QrSide = 50;
 
-const QString FontFamily = u"Inter"_s;
+// Inter first; a glyph it lacks is taken from the next family that has one: DejaVu Sans for other
+// letters and marks (Hebrew, Arabic, Georgian), Symbola for emoji. Both are outline fonts, which the
+// PDF embeds and a one-colour label printer draws; a colour emoji font's bitmaps would print nothing.
+const QStringList FontFamilies = {u"Inter"_s, u"DejaVu Sans"_s, u"Symbola"_s};
 constexpr int TextFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 bool isBlank(const QString &text)
@@ -42,14 +45,46 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
-// A font of `points` PDF points on the painter's device, whose coordinates paint() has scaled to points.
-QFont labelFont(const QPainter &painter, qreal points, bool bold)
+// What is drawn of a text: composed (NFC), so that a letter written as a base and combining marks
+// ("a" + U+0303) is drawn as the one glyph Inter has for it ("ã") instead of a mark placed by guess.
+QString drawnForm(const QString &text)
 {
-    QFont font(FontFamily);
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+// Marks with no composed letter for them (a letter with two marks below and above, an enclosing
+// circle) are placed on their letter only by the font's own positioning, which needs shaping.
+bool needsShaping(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing) {
+            // A variation selector picks how a character looks and places nothing.
+            if (!(c >= 0xFE00 && c <= 0xFE0F) && !(c >= 0xE0100 && c <= 0xE01EF))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A font of `points` PDF points on the painter's device, whose coordinates paint() has scaled to points,
+// for drawing `text` (its drawn form).
+QFont labelFont(const QPainter &painter, qreal points, bool bold, const QString &text)
+{
+    QFont font;
+    font.setFamilies(FontFamilies);
     font.setStyleHint(QFont::SansSerif);
     // Inter's contextual alternates swap in glyphs of no character (the raised hyphen between
-    // capitals); unshaped text keeps every glyph mapped back to its character in the PDF.
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    // capitals); unshaped text keeps every glyph mapped back to its character in the PDF. A text whose
+    // marks need placing is shaped all the same: a mark beside its letter misreads the name.
+    if (!needsShaping(text))
+        font.setStyleStrategy(QFont::PreferNoShaping);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setPointSizeF(points * 72.0 / painter.device()->logicalDpiY());
     return font;
@@ -163,12 +198,16 @@ void LabelDocument::paintVertical(QPainter &painter) const
     };
     QList<Line> lines;
     const LabelContent &c = m_content;
+    const auto makeLine = [&painter](const QString &text, qreal points, bool bold, qreal gapAfter) {
+        const QString drawn = drawnForm(text);
+        return Line{drawn, labelFont(painter, points, bold, drawn), gapAfter};
+    };
     if (!isBlank(c.field1))
-        lines.append({c.field1, labelFont(painter, field1PointSize(c.field1.size(), m_layout), true), LineGap});
+        lines.append(makeLine(c.field1, field1PointSize(c.field1.size(), m_layout), true, LineGap));
     if (!isBlank(c.field2))
-        lines.append({c.field2, labelFont(painter, field2PointSize(c.field2.size()), false), LineGap});
+        lines.append(makeLine(c.field2, field2PointSize(c.field2.size()), false, LineGap));
     if (!isBlank(c.field3))
-        lines.append({c.field3, labelFont(painter, VerticalField3Size, false), 0});
+        lines.append(makeLine(c.field3, VerticalField3Size, false, 0));
     qreal total = 0;
     for (Line &line : lines) {
         line.height = textHeight(painter, line.font, VerticalColumnWidth, line.text);
@@ -189,8 +228,9 @@ void LabelDocument::paintHorizontal(QPainter &painter) const
     qreal y = HorizontalPaddingY + HorizontalTopGap;
     const LabelContent &c = m_content;
     if (!isBlank(c.field1)) {
-        const QFont font = labelFont(painter, field1PointSize(c.field1.size(), m_layout), true);
-        y += drawCentred(painter, font, left, y, width, c.field1.toUpper());
+        const QString drawn = drawnForm(c.field1.toUpper());
+        const QFont font = labelFont(painter, field1PointSize(c.field1.size(), m_layout), true, drawn);
+        y += drawCentred(painter, font, left, y, width, drawn);
     }
     y += HorizontalField1Gap;
 
@@ -199,13 +239,15 @@ void LabelDocument::paintHorizontal(QPainter &painter) const
     const qreal textLeft = left + HorizontalTextPadding;
     const qreal textWidth = partWidth - HorizontalTextPadding;
     qreal textY = y;
-    if (!isBlank(c.field2))
-        textY += drawCentred(painter, labelFont(painter, HorizontalField2Size, false), textLeft, textY, textWidth,
-                             c.field2.toUpper());
+    if (!isBlank(c.field2)) {
+        const QString drawn = drawnForm(c.field2.toUpper());
+        textY += drawCentred(painter, labelFont(painter, HorizontalField2Size, false, drawn), textLeft, textY,
+                             textWidth, drawn);
+    }
     if (!isBlank(c.field3)) {
         textY += HorizontalField3Gap;
-        drawCentred(painter, labelFont(painter, HorizontalField3Size, false), textLeft, textY, textWidth,
-                    c.field3.toUpper());
+        const QString drawn = drawnForm(c.field3.toUpper());
+        drawCentred(painter, labelFont(painter, HorizontalField3Size, false, drawn), textLeft, textY, textWidth, drawn);
     }
     if (withQr)
         paintQr(painter, QPointF(left + width - QrSide, y));

@@ -186,6 +186,66 @@ private Q_SLOTS:
         QCOMPARE(content.qrText, expected.at(3));
     }
 
+    // Names as people write them: direction controls (RLE U+202B, LRE U+202A, RLO U+202E, LRO U+202D,
+    // PDF U+202C; RLI U+2067, LRI U+2066, FSI U+2068, PDI U+2069), marks, emoji sequences.
+    void nameDefaultKeepsTheNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+
+        // The override closed in the word left out would turn the whole label ("isol anA").
+        QTest::newRow("RLO closed in a word left out") << u"\u202EAna Maria\u202C losi"_s << u"\u202EAna\u202C losi"_s;
+        QTest::newRow("RLO opened in a word left out covers the last word")
+            << u"Ana \u202EMaria losi\u202C"_s << u"Ana \u202Elosi\u202C"_s;
+        QTest::newRow("RLO on its own between the words") << u"Ana Maria \u202E Souza"_s << u"Ana \u202ESouza\u202C"_s;
+        QTest::newRow("nested, both left open")
+            << u"\u202BAna \u202Dde Souza Lima"_s << u"\u202BAna\u202C \u202B\u202DLima\u202C\u202C"_s;
+        QTest::newRow("nested, the inner one closed in a word left out")
+            << u"\u202A\u202EAna Maria\u202C Souza\u202C"_s << u"\u202A\u202EAna\u202C\u202C \u202ASouza\u202C"_s;
+        QTest::newRow("isolate closed in a word left out")
+            << u"\u2067Ana Maria\u2069 Souza"_s << u"\u2067Ana\u2069 Souza"_s;
+        QTest::newRow("PDI closes the override opened inside its isolate")
+            << u"\u2068Ana \u202EMaria\u2069 Souza"_s << u"\u2068Ana\u2069 Souza"_s;
+        QTest::newRow("PDF inside an isolate closes nothing outside it")
+            << u"\u202EAna \u2066Maria\u202C Souza"_s << u"\u202EAna\u202C \u202E\u2066Souza\u2069\u202C"_s;
+        QTest::newRow("closers with nothing to close stay as written")
+            << u"Ana\u202C Maria \u2069Souza"_s << u"Ana\u202C \u2069Souza"_s;
+        QTest::newRow("a line break ends every embedding") << u"\u202EAna\nMaria Souza"_s << u"\u202EAna\u202C Souza"_s;
+        QTest::newRow("one word keeps its own override closed")
+            << u"  \u202ELimaSouza  "_s << u"\u202ELimaSouza\u202C"_s;
+        QTest::newRow("Hebrew in an isolate") << u"\u2067\u05D3\u05E0\u05D4 \u05DC\u05D5\u05D9\u2069 Cohen"_s
+                                              << u"\u2067\u05D3\u05E0\u05D4\u2069 Cohen"_s;
+
+        QTest::newRow("combining marks stay on their letters")
+            << u"Jose\u0301 Maria Nun\u0303es"_s << u"Jose\u0301 Nun\u0303es"_s;
+        QTest::newRow("stacked marks") << u"Ana Z\u0351\u0337a\u0334\u0328l\u0335go\u0489"_s
+                                       << u"Ana Z\u0351\u0337a\u0334\u0328l\u0335go\u0489"_s;
+        // A mark on the space between two words belongs to that space, not to the next word.
+        QTest::newRow("mark on the separating space") << u"Ana Maria \u0301Souza"_s << u"Ana Souza"_s;
+
+        QTest::newRow("emoji ZWJ sequence with skin tone as the last word")
+            << u"Ana Maria 👩🏽‍💻"_s << u"Ana 👩🏽‍💻"_s;
+        QTest::newRow("ZWJ family and skin tone as first and last word")
+            << u"👍🏿 Maria de Souza 👨‍👩‍👧‍👦"_s << u"👍🏿 👨‍👩‍👧‍👦"_s;
+        QTest::newRow("flag") << u"Ana Maria Souza🇧🇷"_s << u"Ana Souza🇧🇷"_s;
+        QTest::newRow("surrogate pair at the end of the last word") << u"Ana Maria Lima𝓐"_s << u"Ana Lima𝓐"_s;
+        QTest::newRow("surrogate pair at the end of the first word") << u"Ana😀 Maria Lima"_s << u"Ana😀 Lima"_s;
+        QTest::newRow("lone high surrogate at the end")
+            << u"Ana Maria Lima"_s + QChar(0xD83D) << u"Ana Lima"_s + QChar(0xD83D);
+
+        // Characters that draw nothing make no word of their own.
+        QTest::newRow("trailing PDF") << u"Ana Souza \u202C"_s << u"Ana Souza"_s;
+        QTest::newRow("trailing zero-width space") << u"Ana Souza \u200B"_s << u"Ana Souza"_s;
+        QTest::newRow("only a joiner") << u" \u200D "_s << QString();
+    }
+
+    void nameDefaultKeepsTheNameAsWritten()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(LabelText::nameDefault(name), expected);
+    }
+
     void theChatLinkBaseIsASetting()
     {
         const LabelContent content = LabelText::assemble(ana(), Id, {}, {}, u"http://127.0.0.1:9/chat"_s);

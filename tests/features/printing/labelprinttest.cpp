@@ -6,6 +6,8 @@
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
 #include "emulatortest.h"
+#include "features/participants/participant.h"
+#include "features/printing/labelcontent.h"
 #include "features/printing/labelprinting.h"
 #include "features/printing/printingservice.h"
 #include "messagecapture.h"
@@ -168,6 +170,76 @@ private Q_SLOTS:
         QVERIFY(PdfProbe::renderPng(job, png));
         QCOMPARE(PdfProbe::qrTexts(png), QStringList{label.qrText});
         QCOMPARE(m_spooler.jobs(Other).size(), 0);
+    }
+
+    // A name as people write it prints as its text: each direction control closed where the name was
+    // cut, combining marks on their letters, emoji and letters Inter lacks from the fonts shipped
+    // behind it, and the code still reads.
+    void printsNamesAsWritten_data()
+    {
+        QTest::addColumn<QString>("printerModel");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QStringList>("lines");     // as pdftotext reads them: letters and marks composed
+        QTest::addColumn<QStringList>("fallbacks"); // fonts embedded beside Inter
+        QTest::addColumn<QString>("preview");
+
+        // The override is closed in "Maria", which the label leaves out; "☕" is DejaVu Sans's, the woman
+        // technologist with her skin tone Symbola's. The PDF writer maps only characters of the basic
+        // plane back to text, so the sequence is drawn (Symbola is embedded for nothing else) but not
+        // read back by pdftotext.
+        const QString hostile = u"\u202EAna Maria\u202C de Souza ☕👩🏽‍💻"_s;
+        const QString city = u"Sa\u0303o Jose\u0301 dos Campos"_s; // decomposed, as some keyboards send it
+        const QStringList fallbacks = {u"DejaVuSans-Bold"_s, u"Symbola"_s};
+        QTest::newRow("hostile name, vertical")
+            << QString() << hostile << city << QStringList{u"anA ☕"_s, u"São José dos Campos - SP"_s} << fallbacks
+            << u"label-hostile-vertical.png"_s;
+        QTest::newRow("hostile name, horizontal")
+            << u"true"_s << hostile << city << QStringList{u"ANA ☕"_s, u"SÃO JOSÉ DOS CAMPOS - SP"_s} << fallbacks
+            << u"label-hostile-horizontal.png"_s;
+        // "Ọ̀" has no composed letter: its grave stays a mark of its own, set on the letter by shaping.
+        QTest::newRow("Yoruba name, horizontal")
+            << u"true"_s << u"O\u0323\u0300la\u0301 Maria S\u0323o\u0323\u0300la"_s << u"Ibadan"_s
+            << QStringList{u"Ọ̀LÁ ṢỌ̀LA"_s, u"IBADAN - SP"_s} << QStringList() << u"label-yoruba.png"_s;
+        QTest::newRow("Georgian name") << QString() << u"ნინო Maria ბერიძე"_s << u"Recife"_s
+                                       << QStringList{u"ნინო ბერიძე"_s, u"Recife - SP"_s}
+                                       << QStringList{u"DejaVuSans-Bold"_s} << u"label-georgian.png"_s;
+    }
+
+    void printsNamesAsWritten()
+    {
+        QFETCH(QString, printerModel);
+        QFETCH(QString, name);
+        QFETCH(QString, city);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, fallbacks);
+        QFETCH(QString, preview);
+        if (!printerModel.isEmpty())
+            PreferencesStore::instance().setValue(PreferenceKeys::PrinterModel, printerModel);
+        const QString id = u"1abe1000-0000-4000-8000-00000000000e"_s;
+        Participant participant;
+        participant.id = id;
+        participant.name = name;
+        participant.city = city;
+        participant.state = u"SP"_s;
+        const LabelContent label = LabelText::assemble(participant, id, {}, {}, u"https://wa.me"_s);
+        const qsizetype before = m_spooler.jobs(Label).size();
+        awaitTask(printLabel(label));
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_spooler.jobs(Label).size(), before + 1, JobWaitMs);
+        const QString job = m_spooler.jobs(Label).last();
+        QCOMPARE(PdfProbe::textLines(job).join(u" | "_s), lines.join(u" | "_s));
+        QStringList embedded;
+        for (const PdfProbe::Font &font : PdfProbe::fonts(job)) {
+            QVERIFY2(font.embedded, qPrintable(font.name));
+            embedded.append(font.name);
+        }
+        for (const QString &fallback : fallbacks)
+            QVERIFY2(embedded.contains(fallback), qPrintable(embedded.join(u", "_s)));
+        QVERIFY(QDir().mkpath(QStringLiteral(ORVO_SHOTS_DIR)));
+        const QString png = QStringLiteral(ORVO_SHOTS_DIR "/") + preview;
+        QVERIFY(PdfProbe::renderPng(job, png));
+        QCOMPARE(PdfProbe::qrTexts(png), QStringList{label.qrText});
     }
 
     void printsAParticipantFromTheBackend_data()
