@@ -47,6 +47,10 @@ WindowFrame {
             if (controller.state === LoginController.EmailAccepted && controller.emailVerified)
                 passwordInput.forceActiveFocus()
         }
+        // No browser shows the consent page: the form comes back with the failure in its error line.
+        function onBrowserNotOpened() {
+            screen.waitingForBrowser = false
+        }
     }
 
     Rectangle {
