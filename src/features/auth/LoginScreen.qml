@@ -228,6 +228,9 @@ WindowFrame {
                             }
                             Text {
                                 objectName: "errorText"
+                                // Read out as well as shown: the failure is what the operator acts on.
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 Layout.preferredWidth: Math.min(implicitWidth, form.width - 40)
                                 Layout.maximumWidth: form.width - 40
                                 horizontalAlignment: Text.AlignHCenter
