@@ -1,7 +1,8 @@
 // Walks through "Continuar com o Google" with a real browser: headless Chromium opens the emulator's
 // consent stand-in, follows its redirect to the program's loopback server on port 8080 and shows the
 // page the program answers with. The program then signs in and shows the events; a refused consent
-// and a taken port end on the login form with the error line after "Voltar".
+// ends on the login form with the error line after "Voltar"; another program on either loopback
+// address of the port ends the attempt before any browser opens, with the failure on the form.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -24,19 +25,54 @@ let emulator;
 let walk;
 let blocker = null;
 
-// Something else on the port: it answers every connection with 503 and hangs up.
-function listenOn(port) {
+// Port 8080 is the machine's: other walks of the Google sign-in may hold it for a while. Binding is
+// retried until it is free, within `timeout`.
+async function whenFree(bind, what, timeout = 120000) {
+  const deadline = Date.now() + timeout;
+  let interval = 200;
+  for (;;) {
+    try {
+      return await bind();
+    } catch (error) {
+      if (error.code !== 'EADDRINUSE' || Date.now() >= deadline) {
+        throw new Error(`${what} could not be had (${error.code})`);
+      }
+    }
+    await new Promise((resolve) => setTimeout(resolve, interval));
+    interval = Math.min(interval * 2, 2000);
+  }
+}
+
+// Something else on the port: it keeps the first line of every request it receives, answers 503
+// and hangs up.
+function listenOn(port, host = '127.0.0.1') {
   return new Promise((resolve, reject) => {
     const sockets = new Set();
+    const received = [];
     const server = net.createServer((socket) => {
       sockets.add(socket);
-      socket.once('close', () => sockets.delete(socket));
+      let head = '';
+      let kept = false;
+      const keep = () => {
+        if (kept || !head) return;
+        kept = true;
+        received.push(head.split(/\r?\n/)[0]);
+      };
+      socket.once('close', () => {
+        sockets.delete(socket);
+        keep();
+      });
       socket.on('error', () => {});
+      socket.on('data', (bytes) => {
+        if (head.length < 65536) head += bytes.toString('latin1');
+        if (head.includes('\n')) keep();
+      });
       socket.end('HTTP/1.1 503 Service Unavailable\r\ncontent-length: 0\r\n\r\n');
     });
     server.sockets = sockets;
+    server.received = received;
     server.once('error', reject);
-    server.listen(port, '127.0.0.1', () => resolve(server));
+    server.listen({ port, host, ipv6Only: host.includes(':') }, () => resolve(server));
   });
 }
 
@@ -45,13 +81,24 @@ function closeServer(server) {
   return new Promise((resolve) => server.close(() => resolve()));
 }
 
-before(async () => {
-  // The program's redirect address is fixed; a walk cannot move it elsewhere.
+async function ipv6Loopback() {
   try {
-    await closeServer(await listenOn(PORT));
-  } catch (error) {
-    throw new Error(`port ${PORT} on 127.0.0.1 is taken (${error.code}); the Google walks need it free`);
+    await closeServer(await listenOn(0, '::1'));
+    return true;
+  } catch {
+    return false;
   }
+}
+
+// The program's redirect address is fixed; a walk cannot move it elsewhere, so it waits until no
+// other walk holds either side of it.
+async function untilPortFree() {
+  const sides = (await ipv6Loopback()) ? ['127.0.0.1', '::1'] : ['127.0.0.1'];
+  for (const host of sides) await whenFree(() => listenOn(PORT, host).then(closeServer), `port ${PORT} on ${host}`);
+}
+
+before(async () => {
+  await untilPortFree();
   x11 = await startDisplay();
   emulator = await startEmulator('demo');
 });
@@ -98,7 +145,7 @@ async function googleWalk(name) {
 }
 
 function programLog(w) {
-  return fs.readFileSync(w.program.logFile, 'utf8');
+  return fs.existsSync(w.program.logFile) ? fs.readFileSync(w.program.logFile, 'utf8') : '';
 }
 
 function browserPage(w) {
@@ -123,10 +170,31 @@ function formWithError(shot) {
   return share(shot, below, ERROR_RED, 1) > 0.002 ? '' : 'no red error line under the action button';
 }
 
-async function pressGoogle(w) {
+function occurrences(text, part) {
+  return text.split(part).length - 1;
+}
+
+// Presses "Continuar com o Google" once the port is free. When another walk takes the port in
+// between, the attempt ends before any browser opens and the form is back: the walk waits for the
+// port again and presses once more.
+async function pressGoogle(w, { tries = 5 } = {}) {
   await w.see('login', (s) => loginScreen(s).problem);
   await w.focusWindow();
-  await w.press({ role: 'push button', name: 'Continuar com o Google' });
+  const listening = '[AuthCode] Servidor iniciado em';
+  const taken = 'Não foi possível iniciar o servidor local';
+  for (let attempt = 1; ; attempt++) {
+    await untilPortFree();
+    const log = programLog(w);
+    const [listened, refused] = [occurrences(log, listening), occurrences(log, taken)];
+    await w.press({ role: 'push button', name: 'Continuar com o Google' });
+    await poll(() => occurrences(programLog(w), listening) > listened || occurrences(programLog(w), taken) > refused, {
+      timeout: 15000,
+      what: 'the loopback server of the attempt',
+    });
+    if (occurrences(programLog(w), listening) > listened) break;
+    if (attempt >= tries) throw new Error(`port ${PORT} was taken by someone else at each of ${tries} presses`);
+    await w.see(`form-again-${attempt}`, formWithError);
+  }
   return waitingCard(await w.see('waiting-card', (s) => waitingCard(s).problem)).card;
 }
 
@@ -200,15 +268,44 @@ describe('Google sign-in in a real browser', () => {
     }
   });
 
-  it('fails cleanly when port 8080 is taken', async () => {
-    const w = await googleWalk('google-port-taken');
-    blocker = await listenOn(PORT);
-    w.start();
-    const card = await pressGoogle(w);
-    await poll(() => programLog(w).includes('[GoogleLogin][Erro]'), { timeout: 20000, what: 'the failed attempt in the program output' });
-    await pressBack(w, card);
-    await w.see('error-line', formWithError);
-    assert.ok((await reportTitles()).includes('🔴 Google Login: Erro inesperado'));
-    assert.ok(w.program.running, 'the program is still running');
-  });
+  for (const host of ['127.0.0.1', '::1']) {
+    it(`opens no browser and says so when another program holds ${host} on port 8080`, async (t) => {
+      if (host === '::1' && !(await ipv6Loopback())) {
+        t.skip('no IPv6 on loopback here');
+        return;
+      }
+      const step = host === '::1' ? 'ipv6' : 'ipv4';
+      const w = await googleWalk(`google-port-taken-${step}`);
+      blocker = await whenFree(() => listenOn(PORT, host), `port ${PORT} on ${host}`);
+      w.start();
+      await w.see('login', (s) => loginScreen(s).problem);
+      await w.focusWindow();
+      await w.press({ role: 'push button', name: 'Continuar com o Google' });
+
+      // The form is back, with the failure in its error line, instead of a card that waits for a
+      // browser that was never opened.
+      await w.see('error-line', (s) => {
+        const problem = formWithError(s);
+        if (problem) return problem;
+        const said = (n) => n.name === 'Erro ao autenticar com o Google' || n.text === 'Erro ao autenticar com o Google';
+        return s.tree?.find({ where: said }) ? '' : `no "Erro ao autenticar com o Google" in the tree (${s.tree?.summary()})`;
+      });
+      await poll(async () => (await reportTitles()).includes('🔴 Google Login: Erro inesperado'), {
+        timeout: 20000,
+        what: 'the failure report',
+      });
+      const log = programLog(w);
+      assert.match(log, /\[GoogleLogin\]\[Erro\] Exception: Não foi possível iniciar o servidor local na porta 8080/);
+      assert.ok(!log.includes('[GoogleLogin] Tentando abrir navegador...'), 'the program went on to open the browser');
+      assert.ok(!fs.existsSync(path.join(w.browserDir, 'opened.txt')), 'a browser was asked to open');
+
+      // The consent page's redirect never reached the holder: no request with this attempt's state
+      // (other walks' browsers may knock on the shared port; theirs carry states of their own).
+      const state = log.match(/URL de autenticação montada: \S*[?&]state=([A-Za-z0-9_-]+)/)?.[1];
+      assert.ok(state, 'the attempt built no consent address');
+      const ours = blocker.received.filter((line) => line.includes(state));
+      assert.deepEqual(ours, [], `the holder of ${host} received the redirect`);
+      assert.ok(w.program.running, 'the program is still running');
+    });
+  }
 });

@@ -21,6 +21,7 @@ using RawHttp::exchange;
 bool FakeBrowser::open(const QUrl &url)
 {
     opened.append(url);
+    atOpen(url);
     if (mode == CannotOpen)
         return false;
     if (mode == Follow)

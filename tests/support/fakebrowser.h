@@ -23,6 +23,8 @@ public:
     QList<QByteArray> before; // raw requests sent ahead of the redirect
     std::function<void(QUrlQuery &)> bend = [](QUrlQuery &) {};
     int junkConnections = 0; // a flood of junk ahead of everything
+    // Runs as the program asks for the consent page, before anything is sent anywhere.
+    std::function<void(const QUrl &)> atOpen = [](const QUrl &) {};
 
     QList<QUrl> opened;
     QList<QByteArray> answers; // one per request sent, the redirect's last

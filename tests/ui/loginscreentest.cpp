@@ -5,6 +5,7 @@
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
 #include "fakeplatformfacts.h"
+#include "features/auth/logincontroller.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "recordingopener.h"
@@ -14,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +46,20 @@ class LoginScreenTest : public EmulatorTest
         QTRY_VERIFY(input->hasActiveFocus());
         input->setProperty("text", QString());
         typeText(text);
+    }
+
+    // The screen's Google attempt on a free port, so the test never meets another program's 8080.
+    quint16 useFreeGooglePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress(QHostAddress::LocalHost), 0);
+        auto *controller = find<LoginController>(m_window, u"loginController"_s);
+        if (!controller)
+            return 0;
+        GoogleSignIn::Loopback loopback;
+        loopback.port = probe.serverPort();
+        controller->setGoogleLoopback(loopback);
+        return loopback.port;
     }
 
     void showLoginScreen()
@@ -115,12 +132,37 @@ private Q_SLOTS:
 
     void googleButtonShowsTheWaitingCard()
     {
+        RecordingOpener browser;
+        UrlOpener::setBackend(&browser);
+        const auto restore = qScopeGuard([] { UrlOpener::setBackend(nullptr); });
+        QVERIFY(useFreeGooglePort());
         QuickTesting::click(item(u"googleButton"_s));
         QTRY_VERIFY(item(u"browserCard"_s)->isVisible());
         QTRY_COMPARE(item(u"loginCard"_s)->height(), 334.0);
+        QCOMPARE(browser.opened.size(), 1);
         QuickTesting::click(item(u"backButton"_s));
         QTRY_VERIFY(item(u"emailField"_s)->isVisible());
         QTRY_COMPARE(item(u"loginCard"_s)->height(), 518.0);
+    }
+
+    // Another program on the port: no browser is sent to the consent page, and the form comes back
+    // with the failure instead of a card that waits for a browser that never opened.
+    void aTakenPortBringsTheFormBackWithTheFailure()
+    {
+        RecordingOpener browser;
+        UrlOpener::setBackend(&browser);
+        const auto restore = qScopeGuard([] { UrlOpener::setBackend(nullptr); });
+        const quint16 port = useFreeGooglePort();
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress(QHostAddress::LocalHost), port));
+        QuickTesting::click(item(u"googleButton"_s));
+        QTRY_VERIFY(item(u"errorLine"_s)->isVisible());
+        QCOMPARE(item(u"errorText"_s)->property("text").toString(), u"Erro ao autenticar com o Google"_s);
+        QVERIFY(item(u"emailField"_s)->isVisible());
+        QVERIFY(!item(u"browserCard"_s)->isVisible());
+        QTRY_COMPARE(item(u"loginCard"_s)->height(), 518.0);
+        QCOMPARE(browser.opened.size(), 0);
+        QVERIFY(!occupant.hasPendingConnections());
     }
 
     void termsLinksOpenTheMakersPages()

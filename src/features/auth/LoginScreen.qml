@@ -47,6 +47,10 @@ WindowFrame {
             if (controller.state === LoginController.EmailAccepted && controller.emailVerified)
                 passwordInput.forceActiveFocus()
         }
+        // No browser shows the consent page: the form comes back with the failure in its error line.
+        function onBrowserNotOpened() {
+            screen.waitingForBrowser = false
+        }
     }
 
     Rectangle {
@@ -251,6 +255,9 @@ WindowFrame {
                             }
                             Text {
                                 objectName: "errorText"
+                                // Read out as well as shown: the failure is what the operator acts on.
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 Layout.preferredWidth: Math.min(implicitWidth, form.width - 40)
                                 Layout.maximumWidth: form.width - 40
                                 horizontalAlignment: Text.AlignHCenter

@@ -21,16 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The server may be the sender of the signal that resumed us, so it is never deleted in place.
-struct DeleteLater
-{
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
-
 QCoro::Task<> pause(std::chrono::milliseconds duration)
 {
     QTimer timer;
@@ -99,29 +89,45 @@ QCoro::Task<std::optional<QString>> answerRedirect(QPointer<LoginController> sel
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> LoginController::listenForAuthCode(QString state)
+OwnedLoopbackServer LoginController::openCallbackServer()
 {
-    QPointer<LoginController> self(this);
-    const GoogleSignIn::Loopback loopback = m_googleLoopback;
-    const QString port = QString::number(loopback.port);
-    const QString redirectUri = GoogleSignIn::redirectUri(loopback.port);
+    const quint16 port = m_googleLoopback.port;
+    const QString portText = QString::number(port);
     if (m_callbackServer) {
-        DevLog::write(u"[AuthCode] Fechando servidor anterior na porta "_s + port);
+        DevLog::write(u"[AuthCode] Fechando servidor anterior na porta "_s + portText);
         m_callbackServer->close();
         m_callbackServer = nullptr;
     }
-    std::unique_ptr<LoopbackServer, DeleteLater> server(new LoopbackServer);
-    if (!server->listen(loopback.port))
-        throw AppError(u"Não foi possível iniciar o servidor local na porta "_s + port + u": "_s
+    OwnedLoopbackServer server(new LoopbackServer);
+    if (!server->listen(port))
+        throw AppError(u"Não foi possível iniciar o servidor local na porta "_s + portText + u": "_s
                        + server->errorString());
     m_callbackServer = server.get();
     DevLog::write(u"[AuthCode] Servidor iniciado em http://"_s + server->address() + u':'
                   + QString::number(server->port()));
-    ActivityTrail::noteAction(u"Google Login: servidor HTTP local iniciado na porta "_s + port);
+    ActivityTrail::noteAction(u"Google Login: servidor HTTP local iniciado na porta "_s + portText);
     if (LocalLog::isEnabled()) {
         WebhookReporter::reportDetached(u"🌐 Google Login: Servidor Local Ativo"_s,
-                                        u"Aguardando retorno do Google na porta "_s + port + u"..."_s, LogType::Info);
+                                        u"Aguardando retorno do Google na porta "_s + portText + u"..."_s,
+                                        LogType::Info);
     }
+    return server;
+}
+
+void LoginController::closeCallbackServer(QPointer<LoginController> self, LoopbackServer *server)
+{
+    server->close();
+    if (self && self->m_callbackServer == server)
+        self->m_callbackServer = nullptr;
+    DevLog::write(u"[AuthCode] Servidor fechado"_s);
+    ActivityTrail::noteAction(u"Google Login: servidor HTTP local encerrado"_s);
+}
+
+QCoro::Task<std::optional<QString>> LoginController::listenForAuthCode(OwnedLoopbackServer server, QString state)
+{
+    QPointer<LoginController> self(this);
+    const GoogleSignIn::Loopback loopback = m_googleLoopback;
+    const QString redirectUri = GoogleSignIn::redirectUri(loopback.port);
 
     std::optional<QString> result;
     std::exception_ptr reportFailure;
@@ -195,11 +201,7 @@ QCoro::Task<std::optional<QString>> LoginController::listenForAuthCode(QString s
 
     // The pause lets the answer reach the browser before its connection is dropped.
     co_await pause(loopback.closePause);
-    server->close();
-    if (self && self->m_callbackServer == server.get())
-        self->m_callbackServer = nullptr;
-    DevLog::write(u"[AuthCode] Servidor fechado"_s);
-    ActivityTrail::noteAction(u"Google Login: servidor HTTP local encerrado"_s);
+    closeCallbackServer(self, server.get());
     if (reportFailure)
         std::rethrow_exception(reportFailure);
     co_return result;

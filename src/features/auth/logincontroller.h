@@ -9,10 +9,9 @@
 
 #include "core/screenguard.h"
 #include "googlesignin.h"
+#include "loopbackserver.h"
 
 #include <optional>
-
-class LoopbackServer;
 
 // The session logic behind the login screen: the e-mail check, the password sign-in and the storing of
 // the signed-in user. The screen binds to its properties and forwards its controls here.
@@ -85,13 +84,21 @@ Q_SIGNALS:
     // Emitted on every assignment, even when the kind stays the same.
     void stateChanged();
     void waitingCheckinsChanged();
+    // A Google attempt failed before any browser was sent to the consent page (the port is held by
+    // another program, or no browser opens): there is nothing to wait for in a browser.
+    void browserNotOpened();
 
 private:
     void setState(LoginState state, const QString &message = {});
     void setEmailVerified(bool verified);
-    // Runs the loopback server of one attempt until its redirect; stores the user before answering
-    // with the code, or nothing when the attempt did not succeed.
-    QCoro::Task<std::optional<QString>> listenForAuthCode(QString state);
+    // The loopback server of one attempt, listening on both loopback addresses, in place of an earlier
+    // attempt's. Throws AppError when another program holds either address.
+    OwnedLoopbackServer openCallbackServer();
+    // Runs that server until its redirect; stores the user before answering with the code, or nothing
+    // when the attempt did not succeed.
+    QCoro::Task<std::optional<QString>> listenForAuthCode(OwnedLoopbackServer server, QString state);
+    // Gives the port back and forgets the server when it is still the controller's.
+    static void closeCallbackServer(QPointer<LoginController> self, LoopbackServer *server);
 
     ScreenGuard m_screen;
     QString m_emailField;

@@ -89,6 +89,7 @@ QCoro::Task<> LoginController::signInWithGoogleAsync()
     }
 
     QString failure;
+    bool browserOpened = false;
     try {
         DataSource source(GraphQLGateway::Kind::SignIn);
         source.init();
@@ -101,9 +102,14 @@ QCoro::Task<> LoginController::signInWithGoogleAsync()
                                                            GoogleSignIn::redirectUri(m_googleLoopback.port), state);
         DevLog::write(u"[GoogleLogin] URL de autenticação montada: "_s + url);
         ActivityTrail::noteAction(u"Google Login: URL de autenticação montada"_s);
+
+        // The consent page sends the code to whoever answers on the port, so both loopback addresses
+        // are ours before a browser goes there; when another program holds either, no browser opens.
+        OwnedLoopbackServer server = openCallbackServer();
         DevLog::write(u"[GoogleLogin] Tentando abrir navegador..."_s);
         ActivityTrail::noteAction(u"Google Login: tentando abrir o navegador padrão"_s);
         if (!UrlOpener::instance()->tryOpen(url)) {
+            closeCallbackServer(self, server.get());
             DevLog::write(u"[GoogleLogin] Falha ao abrir o navegador"_s);
             ActivityTrail::noteAction(u"Google Login: falha ao abrir o navegador"_s);
             co_await WebhookReporter::report(u"🔴 Google Login: Falha ao abrir navegador"_s,
@@ -111,12 +117,13 @@ QCoro::Task<> LoginController::signInWithGoogleAsync()
                                              LogType::Error);
             throw AppError(u"Não foi possível abrir o navegador."_s);
         }
+        browserOpened = true;
         DevLog::write(u"[GoogleLogin] Navegador aberto com sucesso"_s);
         ActivityTrail::noteAction(u"Google Login: navegador aberto com sucesso"_s);
         ActivityTrail::noteAction(u"Google Login: navegador aberto, aguardando código OAuth"_s);
         DevLog::write(u"[GoogleLogin] Aguardando código de autenticação..."_s);
 
-        const std::optional<QString> code = co_await listenForAuthCode(state);
+        const std::optional<QString> code = co_await listenForAuthCode(std::move(server), state);
         if (!code || code->isEmpty()) {
             DevLog::write(u"[GoogleLogin] Código de autenticação ausente ou cancelado pelo usuário."_s);
             ActivityTrail::noteAction(u"Google Login: cancelado pelo usuário (sem código)"_s);
@@ -176,6 +183,9 @@ QCoro::Task<> LoginController::signInWithGoogleAsync()
     trace.reportBody = u"Erro ao autenticar com Google.\nDetalhe: "_s + failure + u"\n\nStack:\n"_s + GoogleNoStack;
     if (const std::exception_ptr unreported = (co_await traceGoogleFailure(trace)).reportFailure)
         DevLog::write(u"[GoogleLogin][Erro] "_s + describeException(unreported));
-    if (self)
-        self->setState(LoginFailed, u"Erro ao autenticar com o Google"_s);
+    if (!self)
+        co_return;
+    self->setState(LoginFailed, u"Erro ao autenticar com o Google"_s);
+    if (!browserOpened)
+        Q_EMIT self->browserNotOpened();
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <memory>
 
 class QTcpSocket;
 
@@ -148,3 +149,17 @@ private:
     std::coroutine_handle<> m_waiter;
     QTimer m_waitLimit;
 };
+
+// Owns one attempt's server. The server may be the sender of the signal that resumed its owner, so
+// letting it go closes it at once (the port is free again) and deletes it from the event loop.
+struct LoopbackServerRelease
+{
+    void operator()(LoopbackServer *server) const
+    {
+        if (!server)
+            return;
+        server->close();
+        server->deleteLater();
+    }
+};
+using OwnedLoopbackServer = std::unique_ptr<LoopbackServer, LoopbackServerRelease>;

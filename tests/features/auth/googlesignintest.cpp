@@ -338,28 +338,55 @@ private Q_SLOTS:
         QCOMPARE(navigation.size(), 0);
     }
 
+    // The consent page hands the code to whoever answers on the port: by the time the browser is sent
+    // there, both loopback addresses are the program's.
+    void theBrowserOpensOnlyOnceBothAddressesAreOurs()
+    {
+        LoginController controller;
+        const GoogleSignIn::Loopback loopback = shortLoopback();
+        controller.setGoogleLoopback(loopback);
+        QSignalSpy navigation(Navigator::appNavigatorKey(), &Navigator::replaceRequested);
+        QStringList freeAtOpen;
+        m_browser.atOpen = [&](const QUrl &) {
+            for (const auto side : {QHostAddress::LocalHost, QHostAddress::LocalHostIPv6}) {
+                QTcpServer intruder;
+                if (intruder.listen(QHostAddress(side), loopback.port))
+                    freeAtOpen.append(intruder.serverAddress().toString());
+            }
+        };
+        awaitTask(controller.signInWithGoogleAsync());
+        QTRY_VERIFY(m_browser.done);
+        QCOMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(freeAtOpen, QStringList());
+        QCOMPARE(navigation.size(), 1);
+    }
+
     void failuresBeforeTheRedirect_data()
     {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("reports");
         QTest::addColumn<QString>("logLine");
+        QTest::addColumn<bool>("browserAsked");
         QTest::newRow("browser cannot be opened")
             << u"no browser"_s << u"Erro ao autenticar com o Google"_s
             << QStringList{u"🔴 Google Login: Falha ao abrir navegador"_s, u"🔴 Google Login: Erro inesperado"_s}
-            << u"[GoogleLogin] Falha ao abrir o navegador"_s;
-        QTest::newRow("port taken") << u"port taken"_s << u"Erro ao autenticar com o Google"_s
-                                    << QStringList{u"🔴 Google Login: Erro inesperado"_s}
-                                    << u"[GoogleLogin][Erro] Exception: Não foi possível iniciar o servidor local"_s;
-        // Another program on [::1]:8080 would get the browser's redirect, code included.
+            << u"[GoogleLogin] Falha ao abrir o navegador"_s << true;
+        // Another program on either side of the port would get the browser's redirect, code included:
+        // the attempt ends before any browser is asked to go there.
+        QTest::newRow("IPv4 side of the port taken")
+            << u"IPv4 port taken"_s << u"Erro ao autenticar com o Google"_s
+            << QStringList{u"🔴 Google Login: Erro inesperado"_s}
+            << u"[GoogleLogin][Erro] Exception: Não foi possível iniciar o servidor local"_s << false;
         QTest::newRow("IPv6 side of the port taken")
             << u"IPv6 port taken"_s << u"Erro ao autenticar com o Google"_s
             << QStringList{u"🔴 Google Login: Erro inesperado"_s}
-            << u"[GoogleLogin][Erro] Exception: Não foi possível iniciar o servidor local"_s;
-        QTest::newRow("no request in time") << u"silent browser"_s << u"Login cancelado pelo usuário."_s
-                                            << QStringList{u"⚠️ Google Login: Timeout de autenticação"_s,
-                                                           u"⚠️ Google Login: Cancelado pelo usuário"_s}
-                                            << u"[AuthCode] Tempo limite atingido. Login cancelado ou não concluído."_s;
+            << u"[GoogleLogin][Erro] Exception: Não foi possível iniciar o servidor local"_s << false;
+        QTest::newRow("no request in time")
+            << u"silent browser"_s << u"Login cancelado pelo usuário."_s
+            << QStringList{u"⚠️ Google Login: Timeout de autenticação"_s,
+                           u"⚠️ Google Login: Cancelado pelo usuário"_s}
+            << u"[AuthCode] Tempo limite atingido. Login cancelado ou não concluído."_s << true;
     }
 
     void failuresBeforeTheRedirect()
@@ -368,18 +395,23 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QStringList, reports);
         QFETCH(QString, logLine);
+        QFETCH(bool, browserAsked);
         MessageCapture capture;
         LoginController controller;
         GoogleSignIn::Loopback loopback = shortLoopback();
         loopback.wait = 300ms;
         controller.setGoogleLoopback(loopback);
+        QSignalSpy noBrowser(&controller, &LoginController::browserNotOpened);
         QTcpServer occupant;
-        if (situation == u"port taken"_s)
+        if (situation == u"IPv4 port taken"_s)
             QVERIFY(occupant.listen(QHostAddress(QHostAddress::LocalHost), loopback.port));
         if (situation == u"IPv6 port taken"_s
             && !occupant.listen(QHostAddress(QHostAddress::LocalHostIPv6), loopback.port))
             QSKIP("this machine has no IPv6 on loopback");
-        m_browser.mode = situation == u"no browser"_s ? FakeBrowser::CannotOpen : FakeBrowser::Nothing;
+        // A browser asked to open follows the consent to the port, where an occupant would take it.
+        m_browser.mode = situation == u"no browser"_s ? FakeBrowser::CannotOpen
+            : situation == u"silent browser"_s        ? FakeBrowser::Nothing
+                                                      : FakeBrowser::Follow;
 
         awaitTask(controller.signInWithGoogleAsync());
 
@@ -388,6 +420,14 @@ private Q_SLOTS:
         QCOMPARE(webhookTitles(m_emulator), reports);
         QVERIFY2(capture.contains(logLine), qPrintable(capture.joined()));
         QCOMPARE(controller.callbackServer(), nullptr);
+        QCOMPARE(m_browser.opened.size(), browserAsked ? 1 : 0);
+        // The waiting card goes when no browser shows the consent page.
+        QCOMPARE(noBrowser.size(), situation == u"silent browser"_s ? 0 : 1);
+        QVERIFY(!occupant.hasPendingConnections());
+        if (!occupant.isListening()) {
+            QTcpServer again; // the port was given back
+            QVERIFY(again.listen(QHostAddress(QHostAddress::LocalHost), loopback.port));
+        }
     }
 
     void secondAttemptClosesTheFirst()
@@ -471,10 +511,10 @@ private Q_SLOTS:
             u"[GoogleLogin] Iniciando processo de login com Google"_s,
             u"[GoogleLogin] DataSource inicializado"_s,
             u"[GoogleLogin] URL de autenticação montada: "_s + m_emulator.baseUrl().toString(),
+            u"[AuthCode] Servidor iniciado em http://127.0.0.1:"_s,
             u"[GoogleLogin] Tentando abrir navegador..."_s,
             u"[GoogleLogin] Navegador aberto com sucesso"_s,
             u"[GoogleLogin] Aguardando código de autenticação..."_s,
-            u"[AuthCode] Servidor iniciado em http://127.0.0.1:"_s,
             u"[AuthCode] Código recebido"_s,
             u"[AuthCode] Dados do usuário Google: "_s,
             u"[AuthCode] Página de sucesso enviada ao navegador ("_s,

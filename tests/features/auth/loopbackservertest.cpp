@@ -158,6 +158,46 @@ private Q_SLOTS:
         QCOMPARE(statusLine(awaitTask(std::move(sent))), QByteArray("HTTP/1.1 200 OK"));
     }
 
+    // Whatever another program listens on that covers 127.0.0.1 or [::1] (either address itself, or
+    // every address) would receive connections meant for "localhost": listening fails, and the side
+    // that was free is let go again.
+    void anAddressHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<QHostAddress>("held");
+        QTest::addColumn<bool>("needsIPv6");
+        QTest::newRow("127.0.0.1") << QHostAddress(QHostAddress::LocalHost) << false;
+        QTest::newRow("[::1]") << QHostAddress(QHostAddress::LocalHostIPv6) << true;
+        QTest::newRow("every IPv4 address") << QHostAddress(QHostAddress::AnyIPv4) << false;
+        QTest::newRow("every IPv6 address") << QHostAddress(QHostAddress::AnyIPv6) << true;
+        QTest::newRow("every address") << QHostAddress(QHostAddress::Any) << false;
+    }
+
+    void anAddressHeldByAnotherProgram()
+    {
+        QFETCH(QHostAddress, held);
+        QFETCH(bool, needsIPv6);
+        QTcpServer ipv6Probe;
+        const bool ipv6 = ipv6Probe.listen(QHostAddress(QHostAddress::LocalHostIPv6), 0);
+        ipv6Probe.close();
+        if (needsIPv6 && !ipv6)
+            QSKIP("this machine has no IPv6 on loopback");
+        QTcpServer holder;
+        QVERIFY(holder.listen(held, 0));
+        const quint16 port = holder.serverPort();
+
+        LoopbackServer server;
+        QVERIFY(!server.listen(port));
+        QVERIFY(!server.errorString().isEmpty());
+        QVERIFY(!server.listensOnIPv6());
+        holder.close();
+        // Nothing of ours stays on the port.
+        QTcpServer ipv4;
+        QVERIFY2(ipv4.listen(QHostAddress(QHostAddress::LocalHost), port), qPrintable(ipv4.errorString()));
+        QTcpServer ipv6Side;
+        QVERIFY2(!ipv6 || ipv6Side.listen(QHostAddress(QHostAddress::LocalHostIPv6), port),
+                 qPrintable(ipv6Side.errorString()));
+    }
+
     void requestsAreHandedOutInArrivalOrder()
     {
         LoopbackServer server;
