@@ -4,6 +4,7 @@
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
 #include "features/checkin/checkinfeedback.h"
+#include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantlistmodel.h"
 #include "messagecapture.h"
@@ -152,8 +153,9 @@ private Q_SLOTS:
     void init()
     {
         startSignedIn();
-        // Signing in switches printing on; only the reprint case keeps it.
-        const bool printing = QByteArray(QTest::currentTestFunction()).startsWith("reprint");
+        // Signing in switches printing on; only the cases about the reprint buttons keep it.
+        const QByteArray testName = QTest::currentTestFunction();
+        const bool printing = testName.startsWith("reprint") || testName.startsWith("rightClick");
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, printing ? u"true"_s : u"false"_s);
         QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
         m_window->showNormal();
@@ -591,6 +593,49 @@ private Q_SLOTS:
         QCOMPARE(labels.first().value(1).toString(), row->property("name").toString());
     }
 
+    // A right click is the row's menu wherever it lands, on the buttons too: it neither checks in,
+    // undoes nor reprints.
+    void rightClickOpensTheRowMenuOnly_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("check-in button of an absent person") << false << u"checkinButton"_s;
+        QTest::newRow("undo button of a present person") << true << u"checkinButton"_s;
+        QTest::newRow("reprint button of a present person") << true << u"reprintButton"_s;
+        QTest::newRow("name") << false << u"participantName"_s;
+        QTest::newRow("ticket number") << true << u"participantChip"_s;
+    }
+
+    void rightClickOpensTheRowMenuOnly()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, target);
+        QQuickItem *row = rowWhere(present);
+        QVERIFY(row);
+        QQuickItem *control = inside(row, target);
+        QVERIFY(control && control->isVisible() && control->isEnabled());
+        const QPoint at = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::RightButton, {}, at);
+        QObject *menu = find(m_window, u"rowMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("participationId").toString(), row->property("participationId").toString());
+        QCOMPARE(operationCalls(), QStringList{});
+        QCOMPARE(calls(m_printing), QVariantList{});
+        QVERIFY(!row->property("busy").toBool());
+        QVERIFY(!find(m_window, u"participantDetailsPanel"_s));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // The left button still does what the control is for.
+        QuickTesting::click(control);
+        if (target == u"checkinButton"_s)
+            QCOMPARE(operationCalls().size(), 1);
+        else if (target == u"reprintButton"_s)
+            QCOMPARE(calls(m_printing).size(), 1);
+        else if (target == u"participantName"_s)
+            QTRY_VERIFY(find(m_window, u"participantDetailsPanel"_s));
+    }
+
     // The panel opened from a name: against the right edge, as tall as the window, with the blocks of
     // a pending ticket holder; the close button and a click beside it both close it.
     void nameOpensTheDetailsPanel()
@@ -611,6 +656,13 @@ private Q_SLOTS:
         QCOMPARE(item(u"checkinStatus"_s)->property("text").toString(), u"Check-in pendente"_s);
         QCOMPARE(item(u"detailsCheckinButton"_s)->property("text").toString(), u"Fazer check-in"_s);
         QCOMPARE(item(u"detailsCheckinButton"_s)->size(), QSizeF(370, 48));
+        // Only the left button checks in: a right click leaves the panel as it was.
+        QQuickItem *wide = item(u"detailsCheckinButton"_s);
+        QTest::mouseClick(m_window, Qt::RightButton, {},
+                          wide->mapToScene(QPointF(wide->width() / 2, wide->height() / 2)).toPoint());
+        QCOMPARE(find(m_window, u"participantDetailsController"_s)->property("state").toInt(),
+                 int(ParticipantDetailsController::Loaded));
+        QVERIFY(panel->property("opened").toBool());
         QVERIFY(item(u"ticketNumbers"_s)->isVisible());
         QVERIFY(!item(u"checkinDetailsCard"_s)->isVisible());
         QVERIFY(!item(u"guestsCard"_s)->isVisible());
