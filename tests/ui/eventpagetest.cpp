@@ -475,6 +475,143 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(menu, "close");
     }
 
+    // Runs of keys written "text/gap" (ms between the keys), 400 ms apart, then Enter 2 ms after the
+    // last key.
+    void typeRunsAndEnter(const QStringList &keyRuns, quint64 at)
+    {
+        for (const QString &run : keyRuns) {
+            const qsizetype slash = run.lastIndexOf(u'/');
+            at = typeAt(run.left(slash), at, run.mid(slash + 1).toULongLong()) + 400;
+        }
+        press(Qt::Key_Return, u"\r"_s, at - 398);
+    }
+
+    QObject *openDetailsPanel()
+    {
+        QuickTesting::click(inside(rowWhere(false), u"participantName"_s));
+        QObject *panel = find(m_window, u"participantDetailsPanel"_s);
+        if (panel)
+            [&] { QTRY_VERIFY(panel->property("opened").toBool()); }();
+        return panel;
+    }
+
+    // What a person types into a panel over the page is not a code; a reader's burst there still is.
+    void keysTypedOverAPanelAreNoCode_data()
+    {
+        QTest::addColumn<QStringList>("keyRuns");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("a person's typing") << QStringList{u"v1_abc12345/150"_s} << QStringList{};
+        QTest::newRow("a reader's burst") << QStringList{u"v1_abc12345/2"_s} << QStringList{u"v1_abc12345"_s};
+        QTest::newRow("a person's keys, then a burst")
+            << QStringList{u"xyz/150"_s, u"v1_def67890/2"_s} << QStringList{u"v1_def67890"_s};
+        QTest::newRow("a burst too short for a code") << QStringList{u"v1_/2"_s} << QStringList{};
+        QTest::newRow("quick keys of a person among slow ones")
+            << QStringList{u"ab/30"_s, u"cd/30"_s, u"ef/30"_s} << QStringList{};
+    }
+
+    void keysTypedOverAPanelAreNoCode()
+    {
+        QFETCH(QStringList, keyRuns);
+        QFETCH(QStringList, codes);
+        QPointer<QObject> panel = openDetailsPanel();
+        QVERIFY(panel);
+        typeRunsAndEnter(keyRuns, 40000);
+        QCOMPARE(scans(), codes);
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
+        QVERIFY(panel && panel->property("opened").toBool());
+    }
+
+    // The page's own keys are kept across a panel opened and closed in between, as across any other
+    // interruption; a burst begun on the page and ended over a panel that opened meanwhile is whole.
+    void keysOfThePageOutlastAPanel()
+    {
+        typeAt(u"ab"_s, 10000, 200);
+        QPointer<QObject> panel = openDetailsPanel();
+        QVERIFY(panel);
+        typeRunsAndEnter({u"cd/200"_s}, 11000);
+        QCOMPARE(scans(), QStringList{});
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), u"ab"_s);
+        QMetaObject::invokeMethod(panel, "close");
+        QTRY_VERIFY(!panel);
+        press(Qt::Key_Return, u"\r"_s, 13000);
+        QCOMPARE(scans(), QStringList{u"ab"_s});
+
+        const quint64 at = typeAt(u"v1_ab"_s, 20000, 1);
+        panel = openDetailsPanel();
+        QVERIFY(panel);
+        typeRunsAndEnter({u"cdef/1"_s}, at);
+        QCOMPARE(scans(), (QStringList{u"ab"_s, u"v1_abcdef"_s}));
+    }
+
+    // Every dialog of ours over the page takes the keyboard when it opens: a person's typing there
+    // never becomes a code (in the label editor it fills "Campo 1"), while a reader's burst over a
+    // dialog without a text field with the focus still checks the person in.
+    void dialogsTakeTheKeyboardFromThePage_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("firstFieldFocused");
+        QTest::newRow("details panel") << u"participantDetailsPanel"_s << false;
+        QTest::newRow("row menu") << u"rowMenu"_s << false;
+        QTest::newRow("label editor") << u"labelEditorDialog"_s << true;
+        QTest::newRow("print settings") << u"printSettingsDialog"_s << false;
+        QTest::newRow("refused check-ins") << u"refusedCheckinsDialog"_s << false;
+        QTest::newRow("event details") << u"eventDetailsDialog"_s << false;
+        QTest::newRow("account menu") << u"accountMenu"_s << false;
+    }
+
+    void dialogsTakeTheKeyboardFromThePage()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, firstFieldFocused);
+        QQuickItem *row = rowWhere(false);
+        QVERIFY(row);
+        const QPoint onRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QObject *opened = nullptr;
+        if (dialog == u"participantDetailsPanel"_s) {
+            opened = openDetailsPanel();
+        } else if (dialog == u"rowMenu"_s || dialog == u"labelEditorDialog"_s) {
+            QTest::mouseClick(m_window, Qt::RightButton, {}, onRow);
+            opened = find(m_window, u"rowMenu"_s);
+            QTRY_VERIFY(opened->property("opened").toBool());
+            if (dialog == u"labelEditorDialog"_s) {
+                QuickTesting::click(item(u"editLabelEntry"_s));
+                opened = find(page(), u"labelEditorDialog"_s);
+            }
+        } else if (dialog == u"printSettingsDialog"_s) {
+            // As the operator reaches it: "Configurações" in the account menu.
+            QObject *menu = find(m_window, u"accountMenu"_s);
+            QVERIFY(QMetaObject::invokeMethod(menu, "openBelow", Q_ARG(QVariant, 0)));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QuickTesting::click(item(u"settingsEntry"_s));
+            opened = find(m_window, dialog);
+        } else if (dialog == u"accountMenu"_s) {
+            opened = find(m_window, dialog);
+            QVERIFY(QMetaObject::invokeMethod(opened, "openBelow", Q_ARG(QVariant, 0)));
+        } else {
+            opened = find(m_window, dialog);
+            QVERIFY(QMetaObject::invokeMethod(opened, "open"));
+        }
+        QVERIFY(opened);
+        QTRY_VERIFY(opened->property("opened").toBool());
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused);
+        QVERIFY2(!qobject_cast<QQuickItem *>(page())->isAncestorOf(focused), qPrintable(focused->objectName()));
+
+        typeRunsAndEnter({u"v1_abc12345/150"_s}, 50000);
+        QCOMPARE(scans(), QStringList{});
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
+        QVERIFY(opened->property("opened").toBool());
+        if (firstFieldFocused) {
+            QQuickItem *first = find<QQuickItem>(opened, u"labelEditorField1"_s);
+            QVERIFY(first->hasActiveFocus());
+            QCOMPARE(first->property("text").toString(), u"v1_abc12345"_s);
+            return;
+        }
+        typeRunsAndEnter({u"v1_def67890/1"_s}, 60000);
+        QCOMPARE(scans(), QStringList{u"v1_def67890"_s});
+        QVERIFY(opened->property("opened").toBool());
+    }
+
     // With the focus in the search field the field gets what the operator types; a scan still
     // reaches the operation, and the field is left as it was before the scan.
     void scanWhileTheSearchFieldHasFocus()
