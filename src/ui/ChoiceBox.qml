@@ -78,12 +78,17 @@ ComboBox {
         padding: 6
 
         contentItem: ListView {
+            id: choices
+            objectName: "choiceList"
             clip: true
             implicitHeight: contentHeight
             model: chooser.popup.visible ? chooser.delegateModel : null
             currentIndex: chooser.highlightedIndex
             boundsBehavior: Flickable.StopAtBounds
             ScrollIndicator.vertical: ScrollIndicator {}
+            // The list opens at the current choice; the wheel must reach the ones above it, also
+            // when the chooser sits in a modal dialog.
+            WheelScroll { flickable: choices }
         }
 
         background: PopupFace {}
