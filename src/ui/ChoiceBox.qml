@@ -50,6 +50,8 @@ ComboBox {
 
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitHeight: 36
+        // The option's name for a screen reader; the plain Text below draws it.
+        text: option.modelData
         leftPadding: 10
         highlighted: chooser.highlightedIndex === index
         font.family: Theme.fontFamily
