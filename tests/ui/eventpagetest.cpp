@@ -563,6 +563,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         QFETCH(bool, firstFieldFocused);
+        // The operator was typing in the search field; it has the keyboard again once the dialog closes.
+        auto *search = item(u"participantSearch"_s);
+        QuickTesting::click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
         QQuickItem *row = rowWhere(false);
         QVERIFY(row);
         const QPoint onRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
@@ -605,11 +609,14 @@ private Q_SLOTS:
             QQuickItem *first = find<QQuickItem>(opened, u"labelEditorField1"_s);
             QVERIFY(first->hasActiveFocus());
             QCOMPARE(first->property("text").toString(), u"v1_abc12345"_s);
-            return;
+        } else {
+            typeRunsAndEnter({u"v1_def67890/1"_s}, 60000);
+            QCOMPARE(scans(), QStringList{u"v1_def67890"_s});
+            QVERIFY(opened->property("opened").toBool());
         }
-        typeRunsAndEnter({u"v1_def67890/1"_s}, 60000);
-        QCOMPARE(scans(), QStringList{u"v1_def67890"_s});
-        QVERIFY(opened->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(opened, "close"));
+        QTRY_VERIFY(search->hasActiveFocus());
+        QCOMPARE(search->property("text").toString(), QString());
     }
 
     // With the focus in the search field the field gets what the operator types; a scan still
