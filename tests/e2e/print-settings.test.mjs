@@ -3,7 +3,7 @@
 // "Cidade + Estado" for the third line, save, and find the choices again when the dialog opens anew;
 // "Cancelar" keeps nothing.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
 import { difference, near, rect, runs } from './lib/screen.mjs';
 import { homeScreen, loginScreen } from './lib/screens.mjs';
@@ -20,6 +20,10 @@ let walk;
 before(async () => {
   x11 = await startDisplay();
   emulator = await startEmulator('demo');
+});
+
+afterEach(async () => {
+  await walk?.stop();
 });
 
 after(async () => {
