@@ -185,7 +185,8 @@ Item {
 
     // A right click anywhere on the row opens its menu at the pointer, and does nothing else. It lies
     // above the row's buttons because a Qt Quick button that holds a HoverHandler answers every mouse
-    // button: a right click on "Fazer check-in" checked the person in. The left button passes through.
+    // button: under it, a right click on "Fazer check-in" would check the person in. The left button
+    // passes through to what is below.
     MouseArea {
         objectName: "rowMenuArea"
         anchors.fill: parent
