@@ -50,6 +50,8 @@ ComboBox {
 
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitHeight: 36
+        // The option's name for a screen reader; the plain Text below draws it.
+        text: option.modelData
         leftPadding: 10
         highlighted: chooser.highlightedIndex === index
         font.family: Theme.fontFamily
@@ -78,12 +80,17 @@ ComboBox {
         padding: 6
 
         contentItem: ListView {
+            id: choices
+            objectName: "choiceList"
             clip: true
             implicitHeight: contentHeight
             model: chooser.popup.visible ? chooser.delegateModel : null
             currentIndex: chooser.highlightedIndex
             boundsBehavior: Flickable.StopAtBounds
             ScrollIndicator.vertical: ScrollIndicator {}
+            // The list opens at the current choice; the wheel must reach the ones above it, also
+            // when the chooser sits in a modal dialog.
+            WheelScroll { flickable: choices }
         }
 
         background: PopupFace {}

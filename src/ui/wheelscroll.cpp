@@ -53,10 +53,13 @@ bool WheelScroll::eventFilter(QObject *watched, QEvent *event)
         return false;
     const qreal delta =
         wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 120.0 * m_step;
+    // A list view's content may start above or below 0 (originY) once its delegates have been laid
+    // out from the middle, as a chooser's list that opens at the current choice.
+    const qreal top = m_flickable->property("originY").toReal();
     const qreal height = m_flickable->height();
-    const qreal bottom = std::max<qreal>(0, m_flickable->property("contentHeight").toReal() - height);
+    const qreal bottom = top + std::max<qreal>(0, m_flickable->property("contentHeight").toReal() - height);
     const qreal now = m_flickable->property("contentY").toReal();
-    m_flickable->setProperty("contentY", std::clamp(now - delta, qreal(0), bottom));
+    m_flickable->setProperty("contentY", std::clamp(now - delta, top, bottom));
     wheel->accept();
     return true;
 }

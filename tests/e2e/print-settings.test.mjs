@@ -3,7 +3,7 @@
 // "Cidade + Estado" for the third line, save, and find the choices again when the dialog opens anew;
 // "Cancelar" keeps nothing.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
+import { after, afterEach, before, describe, it } from 'node:test';
 import { startEmulator } from './lib/emulator.mjs';
 import { difference, near, rect, runs } from './lib/screen.mjs';
 import { homeScreen, loginScreen } from './lib/screens.mjs';
@@ -20,6 +20,10 @@ let walk;
 before(async () => {
   x11 = await startDisplay();
   emulator = await startEmulator('demo');
+});
+
+afterEach(async () => {
+  await walk?.stop();
 });
 
 after(async () => {
@@ -98,6 +102,18 @@ async function openSettings(w, step) {
   return { box, ...(await controls(w)) };
 }
 
+// The open chooser's list (the popup under or over it) and its options as the tree has them, in the
+// list's order, each with whether it is drawn whole inside the list.
+function chooserList(tree) {
+  const popup = tree.findAll({ role: 'dialog' }).find((d) => tree.findAll({ role: 'list item', within: { role: 'dialog', where: (n) => n === d } }).length);
+  if (!popup) return null;
+  const options = tree
+    .findAll({ role: 'list item', where: (n) => tree.isUnder(n, popup) && n.width > 0 })
+    .map((n) => ({ name: n.name, y: n.y, shown: n.y >= popup.y && n.y + n.height <= popup.y + popup.height }))
+    .sort((a, b) => a.y - b.y);
+  return { popup, options, shown: options.filter((o) => o.shown).map((o) => o.name) };
+}
+
 describe('print settings', () => {
   it('stores the choices on "Salvar" and only then', async () => {
     walk = new Walk('print-settings', x11, emulator);
@@ -156,5 +172,52 @@ describe('print settings', () => {
     shot = await w.shot();
     assert.ok(difference(changed, whole, shot, whole) < 1, 'the saved choices are not shown');
     assert.deepEqual(choices(c), picked, 'the tree reads the saved choices');
+  });
+
+  it('scrolls a chooser\'s list with the wheel up to "Vazio"', async () => {
+    walk = new Walk('print-settings-wheel', x11, emulator);
+    const w = walk;
+    w.start();
+    await signIn(w);
+    let c = await openSettings(w, 'opened');
+    const cleared = await w.shot();
+    const list = around(c.chooser3, 150, 120, c.chooser3.width / 2);
+    // The last entry chosen, the list opens scrolled to its end: "Vazio" and "Nome" above, out of sight.
+    await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
+    await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
+    await w.key('End');
+    await w.key('Return');
+    await w.see('last-chosen', (s, tree) => (tree.findAll({ role: 'combo box' })[2]?.name === 'Cidade + Estado' ? '' : 'the third chooser does not show "Cidade + Estado"'));
+    c = await controls(w);
+    await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
+    const atEnd = await w.see('reopened-at-the-end', (s, tree) => {
+      const open = chooserList(tree);
+      if (!open) return 'the chooser\'s list is not open';
+      return open.shown.includes('Cidade + Estado') && !open.shown.includes('Vazio') && !open.shown.includes('Nome')
+        ? ''
+        : `the list shows ${JSON.stringify(open.shown)}`;
+    });
+    const { popup } = chooserList(atEnd.tree);
+
+    // The wheel over the list, a notch at a time, up to its top.
+    const middle = { x: Math.round(popup.centre.x), y: Math.round(popup.centre.y) };
+    await w.x11.run('xdotool', ['mousemove', String(middle.x), String(middle.y), 'click', '--repeat', '12', '--delay', '40', '4']);
+    const top = await w.see('wheeled-to-the-top', (s, tree) => {
+      const open = chooserList(tree);
+      if (!open) return 'the chooser\'s list closed';
+      return open.shown[0] === 'Vazio' && open.shown[1] === 'Nome' ? '' : `the list shows ${JSON.stringify(open.shown)}`;
+    });
+    const drawn = rect(popup.x + 4, popup.y + 4, popup.x + popup.width - 4, popup.y + popup.height - 4);
+    assert.ok(difference(atEnd, drawn, top, drawn) > 3, 'the list is drawn scrolled');
+    // And back down; the choice stays.
+    await w.x11.run('xdotool', ['click', '--repeat', '12', '--delay', '40', '5']);
+    await w.see('wheeled-to-the-end', (s, tree) => {
+      const open = chooserList(tree);
+      if (!open) return 'the chooser\'s list closed';
+      return open.shown.at(-1) === 'Cidade + Estado' ? '' : `the list shows ${JSON.stringify(open.shown)}`;
+    });
+    await w.key('Escape');
+    await w.see('closed', (s, tree) => (chooserList(tree) ? 'the chooser\'s list is still open' : ''));
+    assert.equal((await controls(w)).chooser3.name, 'Cidade + Estado', 'the wheel chose nothing');
   });
 });

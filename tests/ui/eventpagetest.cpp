@@ -4,6 +4,7 @@
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
 #include "features/checkin/checkinfeedback.h"
+#include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/participantlistmodel.h"
 #include "messagecapture.h"
@@ -152,8 +153,9 @@ private Q_SLOTS:
     void init()
     {
         startSignedIn();
-        // Signing in switches printing on; only the reprint case keeps it.
-        const bool printing = QByteArray(QTest::currentTestFunction()).startsWith("reprint");
+        // Signing in switches printing on; only the cases about the reprint buttons keep it.
+        const QByteArray testName = QTest::currentTestFunction();
+        const bool printing = testName.startsWith("reprint") || testName.startsWith("rightClick");
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, printing ? u"true"_s : u"false"_s);
         QVERIFY(QuickTesting::showScreen(m_engine, m_window, Navigator::HomePage));
         m_window->showNormal();
@@ -473,6 +475,150 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(menu, "close");
     }
 
+    // Runs of keys written "text/gap" (ms between the keys), 400 ms apart, then Enter 2 ms after the
+    // last key.
+    void typeRunsAndEnter(const QStringList &keyRuns, quint64 at)
+    {
+        for (const QString &run : keyRuns) {
+            const qsizetype slash = run.lastIndexOf(u'/');
+            at = typeAt(run.left(slash), at, run.mid(slash + 1).toULongLong()) + 400;
+        }
+        press(Qt::Key_Return, u"\r"_s, at - 398);
+    }
+
+    QObject *openDetailsPanel()
+    {
+        QuickTesting::click(inside(rowWhere(false), u"participantName"_s));
+        QObject *panel = find(m_window, u"participantDetailsPanel"_s);
+        if (panel)
+            [&] { QTRY_VERIFY(panel->property("opened").toBool()); }();
+        return panel;
+    }
+
+    // What a person types into a panel over the page is not a code; a reader's burst there still is.
+    void keysTypedOverAPanelAreNoCode_data()
+    {
+        QTest::addColumn<QStringList>("keyRuns");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("a person's typing") << QStringList{u"v1_abc12345/150"_s} << QStringList{};
+        QTest::newRow("a reader's burst") << QStringList{u"v1_abc12345/2"_s} << QStringList{u"v1_abc12345"_s};
+        QTest::newRow("a person's keys, then a burst")
+            << QStringList{u"xyz/150"_s, u"v1_def67890/2"_s} << QStringList{u"v1_def67890"_s};
+        QTest::newRow("a burst too short for a code") << QStringList{u"v1_/2"_s} << QStringList{};
+        QTest::newRow("quick keys of a person among slow ones")
+            << QStringList{u"ab/30"_s, u"cd/30"_s, u"ef/30"_s} << QStringList{};
+    }
+
+    void keysTypedOverAPanelAreNoCode()
+    {
+        QFETCH(QStringList, keyRuns);
+        QFETCH(QStringList, codes);
+        QPointer<QObject> panel = openDetailsPanel();
+        QVERIFY(panel);
+        typeRunsAndEnter(keyRuns, 40000);
+        QCOMPARE(scans(), codes);
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
+        QVERIFY(panel && panel->property("opened").toBool());
+    }
+
+    // The page's own keys are kept across a panel opened and closed in between, as across any other
+    // interruption; a burst begun on the page and ended over a panel that opened meanwhile is whole.
+    void keysOfThePageOutlastAPanel()
+    {
+        typeAt(u"ab"_s, 10000, 200);
+        QPointer<QObject> panel = openDetailsPanel();
+        QVERIFY(panel);
+        typeRunsAndEnter({u"cd/200"_s}, 11000);
+        QCOMPARE(scans(), QStringList{});
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), u"ab"_s);
+        QMetaObject::invokeMethod(panel, "close");
+        QTRY_VERIFY(!panel);
+        press(Qt::Key_Return, u"\r"_s, 13000);
+        QCOMPARE(scans(), QStringList{u"ab"_s});
+
+        const quint64 at = typeAt(u"v1_ab"_s, 20000, 1);
+        panel = openDetailsPanel();
+        QVERIFY(panel);
+        typeRunsAndEnter({u"cdef/1"_s}, at);
+        QCOMPARE(scans(), (QStringList{u"ab"_s, u"v1_abcdef"_s}));
+    }
+
+    // Every dialog of ours over the page takes the keyboard when it opens: a person's typing there
+    // never becomes a code (in the label editor it fills "Campo 1"), while a reader's burst over a
+    // dialog without a text field with the focus still checks the person in.
+    void dialogsTakeTheKeyboardFromThePage_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("firstFieldFocused");
+        QTest::newRow("details panel") << u"participantDetailsPanel"_s << false;
+        QTest::newRow("row menu") << u"rowMenu"_s << false;
+        QTest::newRow("label editor") << u"labelEditorDialog"_s << true;
+        QTest::newRow("print settings") << u"printSettingsDialog"_s << false;
+        QTest::newRow("refused check-ins") << u"refusedCheckinsDialog"_s << false;
+        QTest::newRow("event details") << u"eventDetailsDialog"_s << false;
+        QTest::newRow("account menu") << u"accountMenu"_s << false;
+    }
+
+    void dialogsTakeTheKeyboardFromThePage()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, firstFieldFocused);
+        // The operator was typing in the search field; it has the keyboard again once the dialog closes.
+        auto *search = item(u"participantSearch"_s);
+        QuickTesting::click(search);
+        QTRY_VERIFY(search->hasActiveFocus());
+        QQuickItem *row = rowWhere(false);
+        QVERIFY(row);
+        const QPoint onRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QObject *opened = nullptr;
+        if (dialog == u"participantDetailsPanel"_s) {
+            opened = openDetailsPanel();
+        } else if (dialog == u"rowMenu"_s || dialog == u"labelEditorDialog"_s) {
+            QTest::mouseClick(m_window, Qt::RightButton, {}, onRow);
+            opened = find(m_window, u"rowMenu"_s);
+            QTRY_VERIFY(opened->property("opened").toBool());
+            if (dialog == u"labelEditorDialog"_s) {
+                QuickTesting::click(item(u"editLabelEntry"_s));
+                opened = find(page(), u"labelEditorDialog"_s);
+            }
+        } else if (dialog == u"printSettingsDialog"_s) {
+            // As the operator reaches it: "Configurações" in the account menu.
+            QObject *menu = find(m_window, u"accountMenu"_s);
+            QVERIFY(QMetaObject::invokeMethod(menu, "openBelow", Q_ARG(QVariant, 0)));
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QuickTesting::click(item(u"settingsEntry"_s));
+            opened = find(m_window, dialog);
+        } else if (dialog == u"accountMenu"_s) {
+            opened = find(m_window, dialog);
+            QVERIFY(QMetaObject::invokeMethod(opened, "openBelow", Q_ARG(QVariant, 0)));
+        } else {
+            opened = find(m_window, dialog);
+            QVERIFY(QMetaObject::invokeMethod(opened, "open"));
+        }
+        QVERIFY(opened);
+        QTRY_VERIFY(opened->property("opened").toBool());
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(focused);
+        QVERIFY2(!qobject_cast<QQuickItem *>(page())->isAncestorOf(focused), qPrintable(focused->objectName()));
+
+        typeRunsAndEnter({u"v1_abc12345/150"_s}, 50000);
+        QCOMPARE(scans(), QStringList{});
+        QCOMPARE(find(m_window, u"keyboardCapture"_s)->property("buffer").toString(), QString());
+        QVERIFY(opened->property("opened").toBool());
+        if (firstFieldFocused) {
+            QQuickItem *first = find<QQuickItem>(opened, u"labelEditorField1"_s);
+            QVERIFY(first->hasActiveFocus());
+            QCOMPARE(first->property("text").toString(), u"v1_abc12345"_s);
+        } else {
+            typeRunsAndEnter({u"v1_def67890/1"_s}, 60000);
+            QCOMPARE(scans(), QStringList{u"v1_def67890"_s});
+            QVERIFY(opened->property("opened").toBool());
+        }
+        QVERIFY(QMetaObject::invokeMethod(opened, "close"));
+        QTRY_VERIFY(search->hasActiveFocus());
+        QCOMPARE(search->property("text").toString(), QString());
+    }
+
     // With the focus in the search field the field gets what the operator types; a scan still
     // reaches the operation, and the field is left as it was before the scan.
     void scanWhileTheSearchFieldHasFocus()
@@ -591,6 +737,49 @@ private Q_SLOTS:
         QCOMPARE(labels.first().value(1).toString(), row->property("name").toString());
     }
 
+    // A right click is the row's menu wherever it lands, on the buttons too: it neither checks in,
+    // undoes nor reprints.
+    void rightClickOpensTheRowMenuOnly_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("check-in button of an absent person") << false << u"checkinButton"_s;
+        QTest::newRow("undo button of a present person") << true << u"checkinButton"_s;
+        QTest::newRow("reprint button of a present person") << true << u"reprintButton"_s;
+        QTest::newRow("name") << false << u"participantName"_s;
+        QTest::newRow("ticket number") << true << u"participantChip"_s;
+    }
+
+    void rightClickOpensTheRowMenuOnly()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, target);
+        QQuickItem *row = rowWhere(present);
+        QVERIFY(row);
+        QQuickItem *control = inside(row, target);
+        QVERIFY(control && control->isVisible() && control->isEnabled());
+        const QPoint at = control->mapToScene(QPointF(control->width() / 2, control->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::RightButton, {}, at);
+        QObject *menu = find(m_window, u"rowMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("participationId").toString(), row->property("participationId").toString());
+        QCOMPARE(operationCalls(), QStringList{});
+        QCOMPARE(calls(m_printing), QVariantList{});
+        QVERIFY(!row->property("busy").toBool());
+        QVERIFY(!find(m_window, u"participantDetailsPanel"_s));
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // The left button still does what the control is for.
+        QuickTesting::click(control);
+        if (target == u"checkinButton"_s)
+            QCOMPARE(operationCalls().size(), 1);
+        else if (target == u"reprintButton"_s)
+            QCOMPARE(calls(m_printing).size(), 1);
+        else if (target == u"participantName"_s)
+            QTRY_VERIFY(find(m_window, u"participantDetailsPanel"_s));
+    }
+
     // The panel opened from a name: against the right edge, as tall as the window, with the blocks of
     // a pending ticket holder; the close button and a click beside it both close it.
     void nameOpensTheDetailsPanel()
@@ -611,6 +800,13 @@ private Q_SLOTS:
         QCOMPARE(item(u"checkinStatus"_s)->property("text").toString(), u"Check-in pendente"_s);
         QCOMPARE(item(u"detailsCheckinButton"_s)->property("text").toString(), u"Fazer check-in"_s);
         QCOMPARE(item(u"detailsCheckinButton"_s)->size(), QSizeF(370, 48));
+        // Only the left button checks in: a right click leaves the panel as it was.
+        QQuickItem *wide = item(u"detailsCheckinButton"_s);
+        QTest::mouseClick(m_window, Qt::RightButton, {},
+                          wide->mapToScene(QPointF(wide->width() / 2, wide->height() / 2)).toPoint());
+        QCOMPARE(find(m_window, u"participantDetailsController"_s)->property("state").toInt(),
+                 int(ParticipantDetailsController::Loaded));
+        QVERIFY(panel->property("opened").toBool());
         QVERIFY(item(u"ticketNumbers"_s)->isVisible());
         QVERIFY(!item(u"checkinDetailsCard"_s)->isVisible());
         QVERIFY(!item(u"guestsCard"_s)->isVisible());

@@ -130,6 +130,23 @@ private Q_SLOTS:
         openFor(u"abc"_s, {u"Ana"_s, QVariant::fromValue(nullptr), QVariant::fromValue(nullptr)});
         QCOMPARE(shownTexts(), (QStringList{u"Ana"_s, u""_s, u""_s}));
     }
+
+    // Each opening puts the keyboard in "Campo 1", whichever field had it last time: what is typed
+    // at once goes there.
+    void opensWithTheKeyboardInTheFirstField()
+    {
+        for (int opening = 0; opening < 2; ++opening) {
+            openFor(u"abc"_s, {u"Ana"_s, QVariant::fromValue(nullptr), QVariant::fromValue(nullptr)});
+            QTRY_VERIFY(item(u"labelEditorField1"_s)->hasActiveFocus());
+            QTest::keyClick(window(), Qt::Key_End);
+            for (const QChar c : u" Souza"_s)
+                QTest::keyClick(window(), c.toLatin1());
+            QCOMPARE(shownTexts(), (QStringList{u"Ana Souza"_s, u""_s, u""_s}));
+            item(u"labelEditorField3"_s)->forceActiveFocus();
+            QuickTesting::click(item(u"labelEditorCancel"_s));
+            QTRY_VERIFY(!m_dialog->property("visible").toBool());
+        }
+    }
 };
 
 QTEST_MAIN(LabelEditorTest)

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
@@ -187,6 +188,54 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogGone());
         QCOMPARE(stored(), (QStringList{u"true"_s, u"true"_s, u"name"_s, u"vazio"_s, u"textoPadrao"_s, u"false"_s}));
     }
+
+    // A chooser's list opens scrolled to the current choice; the wheel takes it up to "Vazio" and back
+    // down, and changes nothing chosen.
+    void theWheelScrollsAChoosersList()
+    {
+        store({u"false"_s, u"false"_s, u"vazio"_s, u"vazio"_s, u"textoPadrao"_s, QString()});
+        openSettings();
+        QQuickItem *chooser = item(u"fieldChooser3"_s);
+        QCOMPARE(chooser->property("displayText").toString(), u"Cidade + Estado"_s);
+        QuickTesting::click(chooser);
+        QObject *popup = chooser->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *list = find<QQuickItem>(popup, u"choiceList"_s);
+        QVERIFY(list);
+        const auto top = [&] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+        // "Vazio" is out of sight: the list shows its end.
+        QTRY_VERIFY(top() > 0);
+        const auto shows = [&](int index) {
+            QQuickItem *option = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, option), Q_ARG(int, index));
+            if (!option)
+                return false;
+            const QRectF inList = option->mapRectToItem(list, QRectF(0, 0, option->width(), option->height()));
+            return inList.top() >= 0 && inList.bottom() <= list->height();
+        };
+        QVERIFY(!shows(0));
+
+        const auto wheel = [&](int notches) {
+            const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+            QWheelEvent event(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_window, &event);
+        };
+        const qreal opened = top();
+        wheel(1);
+        QTRY_VERIFY(top() < opened);
+        for (int notch = 0; notch < 10 && top() > 0; ++notch)
+            wheel(1);
+        QTRY_COMPARE(top(), 0.0);
+        QVERIFY(shows(0) && shows(1)); // "Vazio" and "Nome"
+        wheel(-10);
+        QTRY_VERIFY(top() > 0);
+        QVERIFY(shows(offeredCount() - 1));
+        QVERIFY(popup->property("opened").toBool());
+        QCOMPARE(chooser->property("displayText").toString(), u"Cidade + Estado"_s);
+    }
+
+    int offeredCount() { return item(u"fieldChooser3"_s)->property("count").toInt(); }
 };
 
 QTEST_MAIN(PrintSettingsTest)

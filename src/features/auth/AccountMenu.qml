@@ -15,6 +15,8 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: false
+    // The keyboard comes with the menu: keys typed here are the menu's, not the event page's.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     width: 260
     padding: 0

@@ -30,6 +30,9 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // The keyboard comes with the panel: keys typed here are the panel's, not the page's (a
+    // reader's burst still reaches the page), and Escape closes it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     x: parent ? parent.width - width : 0
     y: 0

@@ -15,6 +15,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // The keyboard comes with the dialog: keys typed here are the dialog's, not the page's.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: parent
     padding: 0

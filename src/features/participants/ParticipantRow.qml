@@ -31,13 +31,6 @@ Item {
 
     height: 56
 
-    // A right click anywhere on the row opens its menu at the pointer.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: row.menuRequested(row.participationId, row.name)
-    }
-
     MouseArea {
         id: nameCell
         objectName: "participantName"
@@ -188,5 +181,19 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
         color: Theme.hairline
+    }
+
+    // A right click anywhere on the row opens its menu at the pointer, and does nothing else. It lies
+    // above the row's buttons because a Qt Quick button that holds a HoverHandler answers every mouse
+    // button: under it, a right click on "Fazer check-in" would check the person in. The left button
+    // passes through to what is below.
+    MouseArea {
+        objectName: "rowMenuArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton | Qt.MiddleButton
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                row.menuRequested(row.participationId, row.name)
+        }
     }
 }

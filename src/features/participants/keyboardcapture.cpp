@@ -116,10 +116,17 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: // the keypad's: some readers are set up to end a code with it
-        // Over the page an Enter with nothing scanned belongs to what is open there (a menu's entry,
-        // a chooser's button).
-        if (focus == Focus::Over && m_buffer.isEmpty())
-            return false;
+        if (focus == Focus::Over) {
+            // Over the page an Enter that ends no reader's burst belongs to what is open there (a
+            // menu's entry, a chooser's button, a dialog's default), and what a person typed there
+            // goes with it.
+            if (!typedOverIsScan()) {
+                dropTypedOver();
+                return false;
+            }
+        } else {
+            settleTypedOver(key->timestamp(), focus);
+        }
         enter(key, focus);
         return true;
     default:
@@ -128,6 +135,9 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     const QString text = key->text();
     if (!isVisibleCharacter(text))
         return false;
+    settleTypedOver(key->timestamp(), focus);
+    if (focus == Focus::Over && m_typedOverFrom < 0)
+        m_typedOverFrom = m_buffer.size();
     m_buffer += text;
     for (qsizetype unit = 0; unit < text.size(); ++unit)
         m_typedAt.append(key->timestamp());
@@ -135,6 +145,39 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     // The search field types the character too; nothing else may act on it (a space inside a code
     // must not press the button that has the focus).
     return !(focus == Focus::Page && focusInTextInput());
+}
+
+void KeyboardCapture::settleTypedOver(quint64 nextAt, Focus focus)
+{
+    if (m_typedOverFrom < 0)
+        return;
+    const quint64 lastAt = m_typedAt.last();
+    if (nextAt < lastAt || nextAt - lastAt > ScanKeyGapMs)
+        dropTypedOver();
+    else if (focus != Focus::Over)
+        m_typedOverFrom = -1; // a burst that went on after what was open closed
+}
+
+bool KeyboardCapture::typedOverIsScan() const
+{
+    if (m_typedOverFrom < 0)
+        return false;
+    // The burst may have begun on the page, before what is open over it appeared.
+    qsizetype start = m_buffer.size() - 1;
+    while (start > 0 && m_typedAt.at(start) >= m_typedAt.at(start - 1)
+           && m_typedAt.at(start) - m_typedAt.at(start - 1) <= ScanKeyGapMs)
+        --start;
+    return start <= m_typedOverFrom && m_buffer.mid(start).trimmed().size() >= MinScanLength;
+}
+
+void KeyboardCapture::dropTypedOver()
+{
+    if (m_typedOverFrom < 0)
+        return;
+    m_buffer.truncate(m_typedOverFrom);
+    m_typedAt.resize(m_typedOverFrom);
+    m_typedOverFrom = -1;
+    Q_EMIT bufferChanged();
 }
 
 void KeyboardCapture::enter(const QKeyEvent *key, Focus focus)
@@ -146,6 +189,7 @@ void KeyboardCapture::enter(const QKeyEvent *key, Focus focus)
         takeScanOutOfSearchField(key->timestamp());
     m_buffer.clear();
     m_typedAt.clear();
+    m_typedOverFrom = -1;
     Q_EMIT bufferChanged();
     if (!code.isEmpty())
         Q_EMIT codeEntered(code);

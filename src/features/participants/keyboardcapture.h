@@ -23,6 +23,11 @@ class QQuickWindow;
 // field outside the scope (the label editor's, say) keeps what is typed into it. The search field
 // still gets the characters typed into it; when a scan was typed there, the scanned characters are
 // taken back out of it on Enter, so the field shows what the operator had typed.
+//
+// Over the page only a reader's burst counts: what a person types into a panel or dialog is not a
+// code. The characters typed there are held apart, and they join the code only when they came at a
+// reader's pace (at most ScanKeyGapMs between two keys, MinScanLength of them) up to the Enter;
+// otherwise they are dropped and that Enter is left to what is open.
 class KeyboardCapture : public QObject
 {
     Q_OBJECT
@@ -90,6 +95,11 @@ private:
     bool focusInTextInput() const;
     void enter(const QKeyEvent *key, Focus focus);
     void takeScanOutOfSearchField(quint64 enterTime);
+    // The characters typed over the page, once the next key has come: kept when they run on into it
+    // at a reader's pace, dropped otherwise.
+    void settleTypedOver(quint64 nextAt, Focus focus);
+    bool typedOverIsScan() const;
+    void dropTypedOver();
 
     bool m_active = false;
     QPointer<QQuickItem> m_scope;
@@ -98,6 +108,8 @@ private:
     QString m_buffer;
     // When each character of the buffer was typed (one entry per QString unit).
     QList<quint64> m_typedAt;
+    // Where the characters typed over the page begin in the buffer; -1 when there are none.
+    qsizetype m_typedOverFrom = -1;
     // When the last key press of any window arrived, repeats included.
     std::optional<quint64> m_lastPressAt;
 };

@@ -19,6 +19,9 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // Opened with the keyboard in "Campo 1" (below): what the operator types goes into the label, not
+    // into the page's scanner capture.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: 470
@@ -111,6 +114,12 @@ Popup {
                         Layout.fillWidth: true
                         implicitHeight: 40
                         font.pixelSize: 14
+                    }
+                    // Each opening starts in "Campo 1", whichever field had the keyboard last time.
+                    Connections {
+                        target: dialog
+                        enabled: fieldRow.index === 0
+                        function onOpened() { input.forceActiveFocus() }
                     }
                 }
             }

@@ -14,6 +14,8 @@ Popup {
 
     parent: Overlay.overlay
     modal: true
+    // The keyboard comes with the dialog: keys typed here are the dialog's, not the page's.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
     width: 426
