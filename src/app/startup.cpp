@@ -12,6 +12,7 @@
 #include "core/zone.h"
 #include "features/checkin/offlinesender.h"
 #include "ui/assets.h"
+#include "ui/secretfieldaccessible.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -159,6 +160,8 @@ void Startup::bringForward(const QQmlApplicationEngine &engine)
 std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
 {
     Assets::loadFonts();
+    // Before any window: a reader asks for a field's interface once and keeps it.
+    SecretFieldAccessibility::install();
     // Our mark for the task bar and the window switcher (the title bar draws its own).
     QGuiApplication::setWindowIcon(QIcon(Assets::dir() + u"/images/orvo-mark.svg"_s));
     static const bool styled = [] {

@@ -4,6 +4,7 @@ list(APPEND orvo_sources
     ui/dialogs.h ui/dialogs.cpp
     ui/urlopener.h ui/urlopener.cpp
     ui/wheelscroll.h ui/wheelscroll.cpp
+    ui/secretfieldaccessible.h ui/secretfieldaccessible.cpp
 )
 list(APPEND orvo_qml_files
     ui/Theme.qml

@@ -6,8 +6,8 @@
 
 // Keeps the secrets the program sends — passwords and the OAuth authorisation code — out of every
 // text it logs, shows or reports, even when the backend quotes them back (a GraphQL error about a bad
-// variable prints the variable's whole value). Every diagnostic channel and every operator message
-// passes its text through redact().
+// variable prints the variable's whole value, an error page repeats the form it was posted). Every
+// diagnostic channel and every operator message passes its text through redact().
 namespace Redaction {
 
 // What stands in a text where a secret was.
@@ -21,13 +21,14 @@ const QStringList &secretKeys();
 // and only in memory.
 void rememberSecrets(const QJsonObject &variables);
 void rememberSecret(const QString &value);
-// The forms a secret may come back in: as typed; as JSON writers escape it (Qt's, with "\/", with
-// "\u003c" for the characters HTML fears, with "\u00e9" for everything outside ASCII); as HTML
-// entities; percent-encoded as addresses and forms carry it.
-QStringList formsOf(const QString &value);
 
 // The text with every value written after a secret key ("password": "…", password: …, code=…) and
-// every remembered secret replaced by Mask.
+// every remembered secret replaced by Mask. Both are looked for in the text as it stands and as it
+// reads once its escapes are undone, up to two layers deep: JSON escapes (\u00e3, \u00E3, \", \/),
+// HTML character references (&#227;, &#xE3;, &atilde;, &quot;) and percent-encoding (%C3%A3, +);
+// a remembered secret also in Base64 (standard or for addresses, padded or not, alone or inside a
+// longer Base64 text). What is masked is the stretch of the original text that held the secret,
+// whatever escapes it was written in.
 QString redact(const QString &text);
 
 // For tests: forget the remembered secrets.

@@ -94,11 +94,11 @@ WindowFrame {
                         spacing: 10
 
                         FieldLabel { Layout.topMargin: 6; text: "Senha atual" }
-                        PasswordField { id: currentField; objectName: "currentPasswordField"; Accessible.name: "Senha atual"; Layout.fillWidth: true }
+                        PasswordField { id: currentField; objectName: "currentPasswordField"; accessibleName: "Senha atual"; Layout.fillWidth: true }
                         FieldLabel { Layout.topMargin: 6; text: "Nova senha" }
-                        PasswordField { id: newField; objectName: "newPasswordField"; Accessible.name: "Nova senha"; Layout.fillWidth: true }
+                        PasswordField { id: newField; objectName: "newPasswordField"; accessibleName: "Nova senha"; Layout.fillWidth: true }
                         FieldLabel { Layout.topMargin: 6; text: "Confirmar nova senha" }
-                        PasswordField { id: confirmationField; objectName: "confirmationField"; Accessible.name: "Confirmar nova senha"; Layout.fillWidth: true }
+                        PasswordField { id: confirmationField; objectName: "confirmationField"; accessibleName: "Confirmar nova senha"; Layout.fillWidth: true }
                         Text {
                             objectName: "mismatchLine"
                             visible: controller.mismatch

@@ -183,36 +183,20 @@ WindowFrame {
                         }
 
                         FieldLabel { text: "Senha"; visible: controller.emailVerified }
-                        InputField {
+                        PasswordField {
                             id: passwordInput
                             objectName: "passwordField"
-                            Accessible.name: "Senha"
+                            accessibleName: "Senha"
                             visible: controller.emailVerified
                             Layout.fillWidth: true
-                            rightPadding: 44
-                            echoMode: controller.passwordHidden ? TextInput.Password : TextInput.Normal
                             Keys.onReturnPressed: screen.runSignIn()
                             Keys.onEnterPressed: screen.runSignIn()
-
-                            AbstractButton {
-                                objectName: "eyeButton"
-                                Accessible.name: controller.passwordHidden ? "Mostrar senha" : "Ocultar senha"
-                                anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
-                                width: 32
-                                height: 32
-                                focusPolicy: Qt.NoFocus
-                                onClicked: controller.passwordHidden = !controller.passwordHidden
-                                contentItem: Text {
-                                    textFormat: Text.PlainText
-                                    // Crossed-out eye while masked, open eye while shown.
-                                    text: controller.passwordHidden ? "\uf070" : "\uf06e"
-                                    font.family: Theme.iconFamily
-                                    font.pixelSize: 16
-                                    color: Theme.secondaryText
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
+                        }
+                        // The field's eye decides; the controller keeps the state for whoever asks it.
+                        Binding {
+                            target: controller
+                            property: "passwordHidden"
+                            value: passwordInput.hidden
                         }
 
                         Button {

@@ -4,11 +4,18 @@ import Orvo.Ui
 import Orvo.Auth
 
 // A masked text field with an eye button at its end that shows or hides what was typed: a crossed-out
-// eye while the text is masked, an open eye while it is shown.
+// eye while the text is masked, an open eye while it is shown. A reader of the accessibility tree gets
+// mask characters either way.
 InputField {
     id: field
     property bool hidden: true
-
+    // Declared by the type, so that the accessibility tree knows the field for a secret from the
+    // moment it is built (SecretFieldAccessibility): a reader gets its name and mask characters only.
+    readonly property bool secret: true
+    // What the field is for, as a reader says it ("Senha"). Qt Quick keeps a password field's
+    // Accessible.name from readers; the field's accessible interface reads it here.
+    property string accessibleName: placeholderText
+    Accessible.name: accessibleName
     rightPadding: 44
     echoMode: hidden ? TextInput.Password : TextInput.Normal
 

@@ -13,11 +13,14 @@
 //   where        a function (node) => boolean for anything else
 // A node found is {role, name, description, states, x, y, width, height, centre: {x, y}, text, ...}.
 import { execFile } from 'node:child_process';
+import { once } from 'node:events';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { spawnTracked, stopChild } from './processes.mjs';
 
 const SCRIPT = path.join(path.dirname(fileURLToPath(import.meta.url)), 'atspi-tree.py');
+const EVENTS_SCRIPT = path.join(path.dirname(fileURLToPath(import.meta.url)), 'atspi-events.py');
 // Debian's own interpreter, the one python3-pyatspi installs into (a python3 earlier on the PATH may
 // be another installation without it).
 const PYTHON = '/usr/bin/python3';
@@ -133,9 +136,13 @@ export class A11y {
     this.pid = pid;
   }
 
-  async tree({ maxDepth } = {}) {
+  // With `all` the text, actions and attributes of every node are read, whatever its role; with
+  // `hidden` also the nodes not on screen (what a client that looks everywhere would find).
+  async tree({ maxDepth, all = false, hidden = false } = {}) {
     const args = ['--pid', String(this.pid)];
     if (maxDepth !== undefined) args.push('--max-depth', String(maxDepth));
+    if (all) args.push('--all');
+    if (hidden) args.push('--hidden');
     let answer = await run(this.env, args);
     // One more try for a reading that broke off (a window that closed while it was read).
     if (answer.status !== 0 && answer.status !== 2) answer = await run(this.env, args);
@@ -179,4 +186,52 @@ export class A11y {
       await sleep(ok ? 60 : 150);
     }
   }
+}
+
+// What a screen reader hears of one running program while it listens: its accessibility events
+// (text inserted and removed, names, values, caret, focus), each {type, role, name, detail1,
+// detail2, data}, read by atspi-events.py. Resolves once the listener is registered; `stop()` ends it
+// and gives every event it heard.
+export async function listen(env, pid, { timeout = 15000 } = {}) {
+  const child = spawnTracked(PYTHON, [EVENTS_SCRIPT, '--pid', String(pid)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const events = [];
+  let buffer = '';
+  let errors = '';
+  let ready;
+  const registered = new Promise((resolve) => {
+    ready = resolve;
+  });
+  child.stderr.on('data', (chunk) => {
+    errors += chunk;
+  });
+  child.stdout.on('data', (chunk) => {
+    buffer += chunk;
+    let end;
+    while ((end = buffer.indexOf('\n')) >= 0) {
+      const line = buffer.slice(0, end);
+      buffer = buffer.slice(end + 1);
+      if (!line.trim()) continue;
+      const record = JSON.parse(line);
+      if (record.ready) ready();
+      else events.push(record);
+    }
+  });
+  const ended = once(child, 'exit').then(([code]) => {
+    throw new Error(`the accessibility event listener ended (status ${code}): ${errors.trim()}`);
+  });
+  ended.catch(() => {});
+  await Promise.race([
+    registered,
+    ended,
+    sleep(timeout).then(() => {
+      throw new Error(`the accessibility event listener did not start within ${timeout} ms`);
+    }),
+  ]);
+  return {
+    events: () => events.slice(),
+    async stop() {
+      await stopChild(child);
+      return events.slice();
+    },
+  };
 }

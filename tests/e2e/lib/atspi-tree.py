@@ -10,7 +10,8 @@ in DBUS_SESSION_BUS_ADDRESS (the walks' own bus) and answers with one JSON objec
 
 Nodes come in tree order (a parent before its children). Only what is on screen is read: a node that
 is not showing is left out with everything under it (--hidden reads those too). The text is read for
-text roles (fields, labels) and the actions for named nodes; --all reads both for every node. A node
+text roles (fields, labels) and the actions for named nodes; --all reads both for every node, and its
+attributes (the object's and those of its text, as "attributes"). A node
 that goes away while it is read (the screen changed) is left out.
 
 Exit status 0 with the JSON; 2 when the program is not (yet) registered on the accessibility bus,
@@ -93,16 +94,34 @@ def extents_of(node):
 def text_of(node):
     try:
         text = node.queryText()
-    except NotImplementedError:
+    except Exception:  # no text interface (NotImplementedError, or a D-Bus error from some bridges)
         return None
     count = text.characterCount
     return text.getText(0, min(count, 2000)) if count > 0 else ""
 
 
+def attributes_of(node):
+    """The node's object attributes and, for a text, the attributes of its first character."""
+    found = {}
+    try:
+        for pair in node.getAttributes() or []:
+            key, _, value = str(pair).partition(":")
+            found[key] = value
+    except Exception:
+        pass
+    try:
+        text = node.queryText()
+        if text.characterCount > 0:
+            found["text-run"] = str(text.getAttributeRun(0, False)[0])
+    except Exception:
+        pass
+    return found
+
+
 def actions_of(node):
     try:
         action = node.queryAction()
-    except NotImplementedError:
+    except Exception:  # no action interface
         return []
     return [action.getName(i) for i in range(action.nActions)]
 
@@ -123,6 +142,8 @@ def read_node(node, depth, max_depth, everything, hidden):
             entry["text"] = text_of(node)
         if name or everything:
             entry["actions"] = actions_of(node)
+        if everything:
+            entry["attributes"] = attributes_of(node)
         return entry, [node.getChildAtIndex(i) for i in range(node.childCount)] if depth < max_depth else []
     except Exception:  # the screen changed under the reading: the node is gone
         return None
