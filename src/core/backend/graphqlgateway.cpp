@@ -319,28 +319,29 @@ void DataSource::init()
 
 QCoro::Task<GraphQLResult> DataSource::query(QString document, QJsonObject variables)
 {
-    if (!m_initialised)
-        init();
-    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables),
-                                                           GraphQLGateway::Operation::Query,
-                                                           GraphQLGateway::Answer::Parsed, m_deadline);
+    return send(std::move(document), std::move(variables), GraphQLGateway::Operation::Query,
+                GraphQLGateway::Answer::Parsed);
 }
 
 QCoro::Task<GraphQLResult> DataSource::mutate(QString document, QJsonObject variables)
 {
-    if (!m_initialised)
-        init();
-    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables),
-                                                           GraphQLGateway::Operation::Mutation,
-                                                           GraphQLGateway::Answer::Parsed, m_deadline);
+    return send(std::move(document), std::move(variables), GraphQLGateway::Operation::Mutation,
+                GraphQLGateway::Answer::Parsed);
 }
 
 QCoro::Task<GraphQLResult> DataSource::queryRaw(QString document, QJsonObject variables)
 {
+    return send(std::move(document), std::move(variables), GraphQLGateway::Operation::Query,
+                GraphQLGateway::Answer::RawBody);
+}
+
+QCoro::Task<GraphQLResult> DataSource::send(QString document, QJsonObject variables,
+                                            GraphQLGateway::Operation operation, GraphQLGateway::Answer answer)
+{
     if (!m_initialised)
         init();
-    co_return co_await GraphQLGateway::forKind(m_kind).run(
-        std::move(document), std::move(variables), GraphQLGateway::Operation::Query, GraphQLGateway::Answer::RawBody);
+    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables), operation,
+                                                           answer, m_deadline);
 }
 
 namespace {

@@ -118,10 +118,13 @@ public:
     QCoro::Task<GraphQLResult> mutate(QString document, QJsonObject variables = {});
     // A query whose 2xx answer comes back unread in `body` (see GraphQLGateway::Answer).
     QCoro::Task<GraphQLResult> queryRaw(QString document, QJsonObject variables = {});
-    // A shorter limit than the gateway's for this source's queries and mutations.
+    // A shorter limit than the gateway's for this source's requests.
     void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
 
 private:
+    QCoro::Task<GraphQLResult> send(QString document, QJsonObject variables, GraphQLGateway::Operation operation,
+                                    GraphQLGateway::Answer answer);
+
     GraphQLGateway::Kind m_kind;
     std::optional<std::chrono::milliseconds> m_deadline;
     bool m_initialised = false;

@@ -240,7 +240,6 @@ QCoro::Task<> OfflineSender::sendWaiting()
         for (const QString &eventId : std::as_const(touched))
             ParticipantsRepository::instance().reload(eventId);
     }
-    Q_EMIT passFinished();
     if (m_again) {
         m_again = false;
         trigger();

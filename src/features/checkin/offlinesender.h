@@ -49,8 +49,6 @@ public:
     QCoro::Task<> sendWaiting();
 
 Q_SIGNALS:
-    // A pass ended (whatever it achieved).
-    void passFinished();
     void waitingForSignInChanged();
 
 private:
