@@ -18,3 +18,8 @@ QString describeException(const std::exception_ptr &error)
         return QStringLiteral("Unknown exception");
     }
 }
+
+QString operatorText(QString printed)
+{
+    return printed.remove(QStringLiteral("Exception:")).trimmed();
+}

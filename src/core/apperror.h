@@ -22,6 +22,10 @@ private:
     QByteArray m_utf8;
 };
 
+// What the operator reads of a failure's printed form: every "Exception:" taken out (a wrapped
+// failure's text carries it more than once) and the rest trimmed.
+QString operatorText(QString printed);
+
 // Printed form of any exception caught at a boundary: ours keep their "Exception: " form,
 // foreign ones show their what() text.
 QString describeException(const std::exception_ptr &error);

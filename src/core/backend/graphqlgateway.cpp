@@ -340,8 +340,8 @@ QCoro::Task<GraphQLResult> DataSource::send(QString document, QJsonObject variab
 {
     if (!m_initialised)
         init();
-    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables), operation,
-                                                           answer, m_deadline);
+    co_return co_await GraphQLGateway::forKind(m_kind).run(std::move(document), std::move(variables), operation, answer,
+                                                           m_deadline);
 }
 
 namespace {

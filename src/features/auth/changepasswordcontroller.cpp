@@ -1,6 +1,7 @@
 #include "changepasswordcontroller.h"
 
 #include "authrepository.h"
+#include "core/apperror.h"
 #include "core/storage/unsentwork.h"
 #include "core/zone.h"
 #include "logincontroller.h"
@@ -44,7 +45,7 @@ QCoro::Task<> ChangePasswordController::saveAsync()
     m_busy = false;
     if (failure) {
         // The operator stays signed in with the fields as typed.
-        m_errorMessage = LoginController::operatorMessage(*failure);
+        m_errorMessage = operatorText(*failure);
         Q_EMIT stateChanged();
         co_return;
     }

@@ -69,12 +69,6 @@ void LoginController::setState(LoginState state, const QString &message)
     Q_EMIT stateChanged();
 }
 
-QString LoginController::operatorMessage(const QString &failureText)
-{
-    QString text = failureText;
-    return text.remove(u"Exception:"_s).trimmed();
-}
-
 void LoginController::checkEmail()
 {
     Zone::detach(checkEmailAsync());
@@ -102,7 +96,7 @@ QCoro::Task<> LoginController::checkEmailAsync()
     }
     const QString failure = result.failureText();
     setEmailVerified(false);
-    const QString message = operatorMessage(failure);
+    const QString message = operatorText(failure);
     DevLog::write(u"[CheckEmail][Erro] "_s + message);
     LocalLog::write(u"Erro no checkEmail:\n"_s + failure + u"\nStack:\nnull"_s);
     setState(LoginFailed, message.isEmpty() ? u"Erro ao verificar e-mail."_s : message);
@@ -141,7 +135,7 @@ QCoro::Task<> LoginController::signInAsync(QString email, QString password)
         if (!self)
             co_return;
     }
-    const QString message = operatorMessage(failure);
+    const QString message = operatorText(failure);
     DevLog::write(u"[SignIn][Erro] "_s + message);
     LocalLog::write(u"Erro no signIn:\n"_s + failure + u"\nStack:\nnull"_s);
     setState(LoginFailed, message.isEmpty() ? u"Erro ao fazer login."_s : message);

@@ -71,9 +71,6 @@ public:
     // The server of the attempt in progress, if any.
     LoopbackServer *callbackServer() const;
 
-    // Failure text for the screen: every "Exception:" removed and the rest trimmed.
-    static QString operatorMessage(const QString &failureText);
-
 Q_SIGNALS:
     void screenChanged();
     void emailFieldChanged();

@@ -2,6 +2,8 @@
 
 #include "checkinentity.h"
 
+#include "core/apperror.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -87,7 +89,7 @@ CheckinMessages::Alert CheckinMessages::alertFor(const CheckinEntity &entity)
         else if (message == CheckinEntity::GraphQLExceptionMessage || message.isEmpty())
             alert.body = NotConfirmedBody;
         else
-            alert.body = QString(message).remove(u"Exception: "_s);
+            alert.body = operatorText(message);
         return alert;
     }
 

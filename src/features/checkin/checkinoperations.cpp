@@ -70,7 +70,7 @@ OperatorMessage CheckinOperations::failureMessage(const QString &logText, std::e
     try {
         std::rethrow_exception(failure);
     } catch (const AppError &error) {
-        body = error.toString().remove(u"Exception: "_s);
+        body = operatorText(error.toString());
     } catch (...) {
         body = u"Ocorreu um erro inesperado: "_s + describeException(failure);
     }

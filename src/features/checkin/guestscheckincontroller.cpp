@@ -108,7 +108,7 @@ QCoro::Task<> GuestsCheckinController::loadTask()
     if (failure.isEmpty())
         m_guests = std::move(guests);
     else
-        m_errorText = LoadFailedText + failure.remove(u"Exception: "_s);
+        m_errorText = LoadFailedText + operatorText(failure);
     m_loading = false;
     Q_EMIT guestsChanged();
 }

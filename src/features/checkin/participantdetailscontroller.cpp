@@ -133,7 +133,7 @@ QCoro::Task<> ParticipantDetailsController::loadTask()
             co_return;
         }
     }
-    setState(Error, std::nullopt, loaded ? NoDataText : loaded.failureText().remove(u"Exception: "_s));
+    setState(Error, std::nullopt, loaded ? NoDataText : operatorText(loaded.failureText()));
 }
 
 QCoro::Task<> ParticipantDetailsController::checkInTask()
