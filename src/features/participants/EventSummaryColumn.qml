@@ -228,7 +228,7 @@ Rectangle {
                         id: legendRow
                         property color dotColour
                         property string label
-                        property int count
+                        property double count
                         property string percent
                         Layout.fillWidth: true
                         spacing: 8

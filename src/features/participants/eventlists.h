@@ -26,9 +26,10 @@ struct GuestList
     QString id;
     QString name;
     QString shareLink;
-    int confirmedCount = 0;
-    int participationsCount = 0;
-    int presentCount = 0;
+    // Counts are never below zero: the readers take one below zero as zero.
+    qint64 confirmedCount = 0;
+    qint64 participationsCount = 0;
+    qint64 presentCount = 0;
 
     static GuestList fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
@@ -44,8 +45,8 @@ struct TicketType
     QString id;
     QString name;
     QString shareLink;
-    int participationsCount = 0;
-    int presentCount = 0;
+    qint64 participationsCount = 0;
+    qint64 presentCount = 0;
 
     static TicketType fromJson(const QJsonObject &json);
     QJsonObject toJson() const;

@@ -51,14 +51,14 @@ bool EventSummary::loaded() const
         && m_controller->eventData().has_value();
 }
 
-int EventSummary::ringAbsent() const
+qint64 EventSummary::ringAbsent() const
 {
-    return total() == 0 ? 100 : std::max(absent(), 0);
+    return total() == 0 ? 100 : std::max<qint64>(absent(), 0);
 }
 
-int EventSummary::ringPresent() const
+qint64 EventSummary::ringPresent() const
 {
-    return total() == 0 ? 0 : std::max(present(), 0);
+    return total() == 0 ? 0 : std::max<qint64>(present(), 0);
 }
 
 void EventSummary::readEventData()

@@ -128,9 +128,9 @@ private Q_SLOTS:
         QTEST(summary.name(), "name");
         QTEST(summary.startText(), "start");
         QTEST(summary.pictureUrl(), "picture");
-        QTEST((QList<int>{summary.total(), summary.present(), summary.absent()}), "counts");
+        QTEST((QList<int>{int(summary.total()), int(summary.present()), int(summary.absent())}), "counts");
         QTEST((QStringList{summary.presentPercent(), summary.absentPercent()}), "percents");
-        QTEST((QList<int>{summary.ringAbsent(), summary.ringPresent()}), "ring");
+        QTEST((QList<int>{int(summary.ringAbsent()), int(summary.ringPresent())}), "ring");
         QTEST((QStringList{summary.everyoneRatio(), summary.ticketsRatio(), summary.listsRatio()}), "ratios");
         QTEST(describe(summary.tickets()), "tickets");
         QTEST(describe(summary.lists()), "lists");
@@ -148,9 +148,10 @@ private Q_SLOTS:
         // A check-in from the details panel: one more present.
         controller.adjustPresentCount(1);
         QCOMPARE(counts.size(), 1);
-        QCOMPARE((QList<int>{summary.total(), summary.present(), summary.absent()}), (QList<int>{8, 4, 4}));
+        QCOMPARE((QList<int>{int(summary.total()), int(summary.present()), int(summary.absent())}),
+                 (QList<int>{8, 4, 4}));
         QCOMPARE((QStringList{summary.presentPercent(), summary.absentPercent()}), (QStringList{u"50%"_s, u"50%"_s}));
-        QCOMPARE((QList<int>{summary.ringAbsent(), summary.ringPresent()}), (QList<int>{4, 4}));
+        QCOMPARE((QList<int>{int(summary.ringAbsent()), int(summary.ringPresent())}), (QList<int>{4, 4}));
         QCOMPARE(details.size(), 0);
         QCOMPARE(summary.everyoneRatio(), u"3/8"_s);
     }
