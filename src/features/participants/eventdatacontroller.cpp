@@ -120,8 +120,7 @@ namespace {
 // Counts are never below zero; a sum that would pass 64 bits stays at the most they hold.
 void addCount(qint64 &sum, qint64 count)
 {
-    if (qAddOverflow(sum, std::max<qint64>(count, 0), &sum))
-        sum = std::numeric_limits<qint64>::max();
+    sum = movedCount(sum, std::max<qint64>(count, 0));
 }
 
 } // namespace
@@ -219,10 +218,7 @@ bool EventDataController::applyLocalCheckin(const QString &participationId, cons
                 continue;
             const bool wasPresent = entry.isPresent();
             entry.setArrivedAt(arrival);
-            if (!wasPresent && nowPresent)
-                ++presentCount;
-            else if (wasPresent && !nowPresent && presentCount > 0)
-                --presentCount;
+            presentCount = movedCount(presentCount, int(nowPresent) - int(wasPresent));
             return true;
         }
         return false;

@@ -55,7 +55,8 @@ public:
     std::shared_ptr<EventLists> lists() const { return m_lists; }
     qint64 total() const { return m_total; }
     qint64 present() const { return m_present; }
-    qint64 absent() const { return m_total - m_present; }
+    // Never below zero, even when lists say more came in than there are.
+    qint64 absent() const { return std::max<qint64>(m_total - m_present, 0); }
 
     Q_INVOKABLE void open(const QString &eventId);
     // Event data, then its counts, then the participants; F5 on the event page.

@@ -137,7 +137,7 @@ bool applyArrivals(EventLists &lists, const QList<ParticipantCache::Update> &upd
             found.entry->setArrivedAt(*arrivalOnly(update.fields));
             // Never below zero, as the counts read: an undo under a count of nobody leaves nobody.
             *found.holderPresentCount =
-                std::max<qint64>(*found.holderPresentCount + int(found.entry->isPresent()) - int(wasPresent), 0);
+                movedCount(*found.holderPresentCount, int(found.entry->isPresent()) - int(wasPresent));
         }
         if (matched)
             matched->append(found.entry != nullptr);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,6 +80,9 @@ private Q_SLOTS:
         QTest::newRow("count without total") << qint64(5) << qint64(0) << u"0%"_s;
         QTest::newRow("below zero, half away from zero") << qint64(-3) << qint64(8) << u"-38%"_s;
         QTest::newRow("a hundred thousand people") << qint64(33'333) << qint64(100'000) << u"33%"_s;
+        QTest::newRow("counts past 2^53") << (qint64(1) << 61) << (qint64(1) << 62) << u"50%"_s;
+        QTest::newRow("the most 64 bits hold")
+            << std::numeric_limits<qint64>::max() / 4 << std::numeric_limits<qint64>::max() << u"25%"_s;
     }
 
     void percentText()
