@@ -1,14 +1,32 @@
 // Names typed by strangers on a sign-up form: HTML in a participant's name and in a ticket type's
 // name, a name of 10 000 characters, and one that ends in half an emoji. They show as the text they
 // are: no picture is fetched from the host the markup names, nothing is drawn over the rows, and the
-// check-in buttons still work.
+// check-in buttons still work. A ticket type's name of 16 MB and counts a broken backend sends (below
+// zero, 2^31) keep the page usable, the program's memory bounded and the summary's counts sane.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { after, afterEach, before, describe, it } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { startEmulator } from './lib/emulator.mjs';
-import { describe_, detailsPanel, eventScreen, openEvent, SEARCH_PEOPLE, signIn } from './lib/eventpage.mjs';
+import { describe_, detailsPanel, eventScreen, FILTER_NAMES, openEvent, SEARCH_PEOPLE, signIn } from './lib/eventpage.mjs';
 import { share } from './lib/screen.mjs';
 import { Walk } from './lib/walk.mjs';
 import { startDisplay } from './lib/x11.mjs';
+
+// The program's resident memory in MB, as the kernel counts it.
+function residentMb(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  const kb = Number(/^VmRSS:\s+(\d+) kB$/m.exec(status)?.[1]);
+  assert.ok(Number.isFinite(kb), `no VmRSS for process ${pid}`);
+  return kb / 1024;
+}
+
+// The number the summary column shows over a caption ("Todos", "Presentes", "Ausentes"): the tree
+// reads each count with its caption ("92 Todos"). Null when it is not there once.
+function summaryCount(tree, caption) {
+  const cells = tree.findAll({ name: new RegExp(`^-?\\d+ ${caption}$`), where: (n) => n.x >= 0 && n.x < 340 });
+  return cells.length === 1 ? Number(cells[0].name.split(' ')[0]) : null;
+}
 
 // The beacon picture's stripes, if it were ever drawn.
 const yellow = (r, g, b) => r > 200 && g > 170 && b < 90;
@@ -102,5 +120,47 @@ describe('names typed by strangers', () => {
     assert.deepEqual(checkins, [fixtures.absentTicket, fixtures.longNameTicket, fixtures.cutNameTicket]);
 
     assert.deepEqual(await beaconRequests(), [], 'the program fetched the picture a name named');
+  });
+
+  it('opens an event with a 16 MB ticket type name and absurd counts in bounded memory, sanely counted', async (t) => {
+    // From the scenario as it starts: no check-in of the walk before moves its counts.
+    const { fixtures } = await emulator.control('POST', '/reset', { scenario: 'hostile' });
+    const { hugeTicketType, absurdCounts } = fixtures;
+    assert.equal(hugeTicketType.nameBytes, 16 * 1024 * 1024, 'the scenario carries the 16 MB name');
+    walk = new Walk('hostile-huge-name', x11, emulator);
+    const w = walk;
+    const home = await signIn(w);
+    await openEvent(w, home);
+    const counted = (s) => {
+      const p = eventScreen(s);
+      if (p.problem) return p.problem;
+      const shown = FILTER_NAMES.map((caption) => summaryCount(s.tree, caption));
+      const wanted = [absurdCounts.total, absurdCounts.present, absurdCounts.absent];
+      return shown.every((n, i) => n === wanted[i]) ? '' : `the summary shows ${shown.join(' / ')}, not ${wanted.join(' / ')}`;
+    };
+    // The counts below zero read as none: everyone else is counted, nobody taken off.
+    await w.see('huge-name-opened', counted);
+    const pid = w.program.child.pid;
+    const opened = residentMb(pid);
+
+    // A holder of that ticket type is listed, found by ticket number, and checked in.
+    await emulator.forgetRequests();
+    const row = await findAlone(w, hugeTicketType.people[0], 'huge-name-row');
+    await w.click(row.filledButtons[0].centre.x, row.filledButtons[0].centre.y);
+    await w.see('huge-name-checked-in', (s) => {
+      const p = eventScreen(s);
+      return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
+    });
+    assert.deepEqual((await emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [hugeTicketType.people[0]]);
+    // The lists asked again after the check-in (16 MB more on the wire) are read and shown: the
+    // ticket type's present count is below zero again, so the counts are those of the start.
+    const deadline = Date.now() + 20000;
+    while ((await emulator.requests('EventLists')).length === 0 && Date.now() < deadline) await sleep(100);
+    assert.ok((await emulator.requests('EventLists')).length > 0, 'the lists were not asked again after the check-in');
+    await w.see('huge-name-reloaded', counted, { timeout: 30000 });
+
+    const peak = Math.max(opened, residentMb(pid));
+    t.diagnostic(`resident memory: ${Math.round(opened)} MB opened, ${Math.round(peak)} MB at most after the check-in`);
+    assert.ok(peak < 400, `the program holds ${Math.round(peak)} MB with a 16 MB ticket type name`);
   });
 });

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -41,14 +42,29 @@ const ParticipationEntry *findEntry(const EventLists &lists, const QString &pref
     return nullptr;
 }
 
-int presentTotal(const EventLists &lists)
+// The present count of every holder, ticket types first, and where in them the holder of the entry the
+// cache edits for a prefix is (-1 for none).
+struct PresentCounts
 {
-    int total = 0;
+    QList<qint64> counts;
+    qsizetype holder = -1;
+};
+
+PresentCounts presentCounts(const EventLists &lists, const QString &prefix)
+{
+    PresentCounts present;
+    const auto add = [&](qint64 count, const QList<ParticipationEntry> &entries) {
+        if (present.holder < 0 && std::any_of(entries.cbegin(), entries.cend(), [&](const ParticipationEntry &entry) {
+                return ParticipantCache::matchesPrefix(entry.idView(), prefix);
+            }))
+            present.holder = present.counts.size();
+        present.counts.append(count);
+    };
     for (const TicketType &ticket : lists.tickets)
-        total += ticket.presentCount;
+        add(ticket.presentCount, ticket.participations);
     for (const GuestList &list : lists.lists)
-        total += list.presentCount;
-    return total;
+        add(list.presentCount, list.invitations);
+    return present;
 }
 
 QString anyPrefix(const EventLists &lists)
@@ -102,7 +118,12 @@ void checkArrivalEdits(const QString &text, const EventLists &lists, const QStri
         FUZZ_CHECK(entry && entry->id() == before->id());
         FUZZ_CHECK(entry->arrivedAt() == ParticipantJson::lenientDate(arrival));
         FUZZ_CHECK(after.peopleCount() == lists.peopleCount());
-        FUZZ_CHECK(presentTotal(after) - presentTotal(lists) == int(entry->isPresent()) - int(before->isPresent()));
+        // The holder's present count follows the arrival, never below zero; the others stay.
+        const PresentCounts was = presentCounts(lists, prefix);
+        FUZZ_CHECK(was.holder >= 0);
+        QList<qint64> expected = was.counts;
+        expected[was.holder] = movedCount(was.counts[was.holder], int(entry->isPresent()) - int(before->isPresent()));
+        FUZZ_CHECK(presentCounts(after, prefix).counts == expected);
     }
 }
 

@@ -40,6 +40,7 @@ FocusScope {
     EventDataController {
         id: controller
         objectName: "eventDataController"
+        onMessage: (message) => Dialogs.show(message)
     }
 
     CheckinOperations {

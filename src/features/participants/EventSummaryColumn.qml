@@ -140,6 +140,9 @@ Rectangle {
                     property alias value: number.text
                     property alias label: caption.text
                     property alias numberName: number.objectName
+                    // A screen reader reads the count and its caption as one: "92 Todos".
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: value + " " + label
                     width: cells.width / 3
                     height: cells.height
                     Column {
@@ -228,7 +231,7 @@ Rectangle {
                         id: legendRow
                         property color dotColour
                         property string label
-                        property int count
+                        property double count
                         property string percent
                         Layout.fillWidth: true
                         spacing: 8

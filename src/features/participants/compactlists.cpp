@@ -3,6 +3,9 @@
 #include "core/apperror.h"
 #include "eventlistsreader.h"
 #include "textarena.h"
+#include "textbound.h"
+
+#include <algorithm>
 
 #include <QtEndian>
 
@@ -12,7 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char Magic[4] = {'O', 'R', 'L', '2'};
+// "ORL3" holds the counts in 64 bits; "ORL2", written by earlier versions, in 32.
+constexpr char Magic[4] = {'O', 'R', 'L', '3'};
+constexpr char Magic32[4] = {'O', 'R', 'L', '2'};
 
 // A person's flags.
 constexpr quint8 Arrived = 0x01;
@@ -99,6 +104,15 @@ public:
     qint32 i32() { return fixed<qint32>(); }
     qint64 i64() { return fixed<qint64>(); }
     QString text() { return QString::fromUtf8(take(qsizetype(u32()))); }
+    // A holder's name within TextBound::MaxBytes; `cutFrom`: the bytes it had when it was cut, else 0
+    // (entries written before names were bounded).
+    QString name(qsizetype &cutFrom)
+    {
+        const QByteArrayView whole = take(qsizetype(u32()));
+        const QByteArrayView bounded = TextBound::cut(whole);
+        cutFrom = bounded.size() < whole.size() ? whole.size() : 0;
+        return QString::fromUtf8(bounded);
+    }
     // A count of records each at least `smallest` bytes long: never more than what is left could hold.
     qsizetype count(qsizetype smallest)
     {
@@ -182,14 +196,16 @@ QList<ParticipationEntry> readEntries(Reader &in, TextArena &arena)
         const qsizetype nameSize = qsizetype(in.u32());
         const qsizetype textsAt = in.offset();
         in.take(idSize);
-        in.take(nameSize);
+        const QByteArrayView name = in.take(nameSize);
         ParticipationEntry entry;
-        entry.setTexts(arena.keptTexts(textsAt, idSize, nameSize));
+        entry.setTexts(arena.keptTexts(textsAt, idSize, TextBound::cut(name).size()));
+        if (name.size() > TextBound::MaxBytes) [[unlikely]]
+            TextBound::noteCut(TextBound::Owner::Person, entry.id(), entry.participantName(), name.size());
         if (flags & Arrived) {
             const qint64 msecs = in.i64();
             entry.setArrivedAt(QDateTime::fromMSecsSinceEpoch(msecs, (flags & LocalArrival) ? Qt::LocalTime : Qt::UTC));
         }
-        entry.setPlusOnesCount(in.i32());
+        entry.setPlusOnesCount(std::max(in.i32(), 0));
         if (flags & WithGuests) {
             const qsizetype guests = in.count(4);
             QStringList ids;
@@ -214,9 +230,9 @@ QByteArray CompactLists::encode(const EventLists &lists)
         out.text(list.id);
         out.text(list.name);
         out.text(list.shareLink);
-        out.i32(list.confirmedCount);
-        out.i32(list.participationsCount);
-        out.i32(list.presentCount);
+        out.i64(list.confirmedCount);
+        out.i64(list.participationsCount);
+        out.i64(list.presentCount);
         writeEntries(out, list.invitations);
     }
     out.u32(quint32(lists.tickets.size()));
@@ -224,8 +240,8 @@ QByteArray CompactLists::encode(const EventLists &lists)
         out.text(ticket.id);
         out.text(ticket.name);
         out.text(ticket.shareLink);
-        out.i32(ticket.participationsCount);
-        out.i32(ticket.presentCount);
+        out.i64(ticket.participationsCount);
+        out.i64(ticket.presentCount);
         writeEntries(out, ticket.participations);
     }
     out.u32(quint32(lists.ticketPurchases.size()));
@@ -241,34 +257,45 @@ QByteArray CompactLists::encode(const EventLists &lists)
 EventLists CompactLists::decode(const QByteArray &bytes)
 {
     Reader in(bytes);
-    if (in.take(qMin(in.left(), qsizetype(sizeof Magic))) != QByteArrayView(Magic, sizeof Magic))
+    const QByteArrayView magic = in.take(qMin(in.left(), qsizetype(sizeof Magic)));
+    const bool wide = magic == QByteArrayView(Magic, sizeof Magic);
+    if (!wide && magic != QByteArrayView(Magic32, sizeof Magic32))
         broken(u"formato desconhecido"_s);
+    const qsizetype countBytes = wide ? 8 : 4;
+    // Below zero reads as zero, as from the backend.
+    const auto count = [&in, wide] { return std::max<qint64>(wide ? in.i64() : in.i32(), 0); };
+    TextBound::Notes notes;
+    qsizetype cutFrom = 0;
     TextArena arena;
     arena.keep(bytes);
     EventLists lists;
     // A holder takes at least its three texts' sizes, its counts and its people's count.
-    const qsizetype guestLists = in.count(4 * 4 + 3 * 4);
+    const qsizetype guestLists = in.count(4 * 4 + 3 * countBytes);
     lists.lists.reserve(guestLists);
     for (qsizetype i = 0; i < guestLists; ++i) {
         GuestList list;
         list.id = in.text();
-        list.name = in.text();
+        list.name = in.name(cutFrom);
+        if (cutFrom > 0)
+            TextBound::noteCut(TextBound::Owner::GuestList, list.id, list.name, cutFrom);
         list.shareLink = in.text();
-        list.confirmedCount = in.i32();
-        list.participationsCount = in.i32();
-        list.presentCount = in.i32();
+        list.confirmedCount = count();
+        list.participationsCount = count();
+        list.presentCount = count();
         list.invitations = readEntries(in, arena);
         lists.lists.append(std::move(list));
     }
-    const qsizetype tickets = in.count(4 * 4 + 2 * 4);
+    const qsizetype tickets = in.count(4 * 4 + 2 * countBytes);
     lists.tickets.reserve(tickets);
     for (qsizetype i = 0; i < tickets; ++i) {
         TicketType ticket;
         ticket.id = in.text();
-        ticket.name = in.text();
+        ticket.name = in.name(cutFrom);
+        if (cutFrom > 0)
+            TextBound::noteCut(TextBound::Owner::TicketType, ticket.id, ticket.name, cutFrom);
         ticket.shareLink = in.text();
-        ticket.participationsCount = in.i32();
-        ticket.presentCount = in.i32();
+        ticket.participationsCount = count();
+        ticket.presentCount = count();
         ticket.participations = readEntries(in, arena);
         lists.tickets.append(std::move(ticket));
     }

@@ -8,8 +8,10 @@
 // back in a few milliseconds for 100 000 people, with no text to parse. The ids and names are read
 // in place: the records' texts point into the bytes read, which they keep alive.
 //
-// Little-endian throughout. The bytes start with "ORL2", then the guest lists, the ticket types and
-// the ticket purchases, each a 32-bit count and the records. A text is a 32-bit size and its UTF-8.
+// Little-endian throughout. The bytes start with "ORL3", then the guest lists, the ticket types and
+// the ticket purchases, each a 32-bit count and the records. A text is a 32-bit size and its UTF-8; a
+// holder's counts are 64 bits each ("ORL2", the form of earlier versions, has them in 32 and still
+// reads). Reading bounds names and counts as the lists' reader does.
 // A person is one flag byte and then either their JSON text (a person with any of the rarely set
 // members, read with the lists' reader) or the id's size, the name's size, the id, the name, the
 // arrival when present (milliseconds since the epoch, 64 bits), the guest count and, when there are

@@ -1,6 +1,7 @@
 #include "eventdata.h"
 
 #include "participantjson.h"
+#include "textbound.h"
 
 #include <QJsonArray>
 
@@ -21,12 +22,16 @@ std::optional<QList<ListSummary>> summaries(const QJsonObject &node, const QStri
         const QJsonObject json = value.toObject();
         ListSummary summary;
         summary.id = optionalText(json, u"id"_s);
-        summary.name = optionalText(json, u"name"_s);
+        qsizetype nameCut = 0;
+        summary.name = optionalName(json, u"name"_s, nameCut);
         summary.shareLink = optionalText(json, u"share_link"_s);
-        summary.confirmedCount = optionalInteger(json, u"confirmed_count"_s);
-        summary.participationsCount = optionalInteger(json, u"participations_count"_s);
-        summary.presentCount = optionalInteger(json, u"present_count"_s);
+        summary.confirmedCount = optionalCount(json, u"confirmed_count"_s);
+        summary.participationsCount = optionalCount(json, u"participations_count"_s);
+        summary.presentCount = optionalCount(json, u"present_count"_s);
         summary.isList = summary.confirmedCount.has_value();
+        if (nameCut > 0)
+            TextBound::noteCut(summary.isList ? TextBound::Owner::GuestList : TextBound::Owner::TicketType,
+                               summary.id.value_or(QString()), *summary.name, nameCut);
         result.append(summary);
     }
     return result;
@@ -36,6 +41,7 @@ std::optional<QList<ListSummary>> summaries(const QJsonObject &node, const QStri
 
 EventData EventData::fromJson(const QJsonObject &node)
 {
+    TextBound::Notes notes;
     EventData data;
     data.name = optionalText(node, u"name"_s);
     data.startsAt = optionalText(node, u"starts_at"_s);
@@ -53,4 +59,30 @@ EventData EventData::fromJson(const QJsonObject &node)
         data.photoSmallUrl = optionalText(*photo, u"small_url"_s);
     }
     return data;
+}
+
+QJsonObject EventData::boundedNode(QJsonObject node)
+{
+    for (const QString &key : {u"lists"_s, u"tickets"_s}) {
+        QJsonObject holder = node.value(key).toObject();
+        QJsonArray nodes = holder.value(u"nodes"_s).toArray();
+        bool changed = false;
+        for (qsizetype i = 0; i < nodes.size(); ++i) {
+            QJsonObject summary = nodes.at(i).toObject();
+            const QJsonValue name = summary.value(u"name"_s);
+            if (!name.isString())
+                continue;
+            const QString bounded = TextBound::cut(name.toString());
+            if (bounded.size() == name.toString().size())
+                continue;
+            summary.insert(u"name"_s, bounded);
+            nodes.replace(i, summary);
+            changed = true;
+        }
+        if (changed) {
+            holder.insert(u"nodes"_s, nodes);
+            node.insert(key, holder);
+        }
+    }
+    return node;
 }

@@ -19,9 +19,10 @@ struct ListSummary
     std::optional<QString> id;
     std::optional<QString> name;
     std::optional<QString> shareLink;
-    std::optional<int> confirmedCount;
-    std::optional<int> participationsCount;
-    std::optional<int> presentCount;
+    // Never below zero: one below zero reads as zero.
+    std::optional<qint64> confirmedCount;
+    std::optional<qint64> participationsCount;
+    std::optional<qint64> presentCount;
     // Guest lists carry a confirmed count; ticket types never do.
     bool isList = false;
 };
@@ -39,4 +40,7 @@ struct EventData
 
     // Throws AppError when a member has the wrong type.
     static EventData fromJson(const QJsonObject &node);
+    // The node with the names of its lists and tickets cut as fromJson() cuts them: what is kept of
+    // an answer for later holds no more than what was read of it.
+    static QJsonObject boundedNode(QJsonObject node);
 };

@@ -1,6 +1,7 @@
 #include "eventdatacontroller.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/apperror.h"
 #include "core/attempt.h"
@@ -42,6 +43,9 @@ void EventDataController::open(const QString &eventId)
     QObject::disconnect(m_recount);
     m_observable = ParticipantsRepository::instance().observe(eventId);
     m_recount = connect(m_observable, &EventListsObservable::changed, this, &EventDataController::recountFromLists);
+    QObject::disconnect(m_refusal);
+    m_toldRefusal = m_observable->refusal();
+    m_refusal = connect(m_observable, &EventListsObservable::refusalChanged, this, &EventDataController::listsRefused);
     m_refreshTimer.start(); // a running timer starts over
     reloadAll();
 }
@@ -89,7 +93,8 @@ QCoro::Task<EventData> fetchEventData(QString eventId)
     if (!node.isObject())
         throw AppError(u"Evento inválido: a resposta não trouxe o evento"_s);
     EventData data = EventData::fromJson(node.toObject());
-    KeptAnswer::keep(PreferenceKeys::EventDataKeptPrefix + eventId, node.toObject(), u"os dados do evento"_s);
+    KeptAnswer::keep(PreferenceKeys::EventDataKeptPrefix + eventId, EventData::boundedNode(node.toObject()),
+                     u"os dados do evento"_s);
     co_return data;
 }
 
@@ -110,22 +115,32 @@ QCoro::Task<> EventDataController::loadEvent()
         setEventState(EventDataLoaded, *data);
 }
 
+namespace {
+
+// Counts are never below zero; a sum that would pass 64 bits stays at the most they hold.
+void addCount(qint64 &sum, qint64 count)
+{
+    sum = movedCount(sum, std::max<qint64>(count, 0));
+}
+
+} // namespace
+
 void EventDataController::countsFromEventData()
 {
     if (m_eventState != EventDataLoaded || !m_eventData)
         return;
-    int total = 0;
-    int present = 0;
+    qint64 total = 0;
+    qint64 present = 0;
     for (const ListSummary &list : m_eventData->lists.value_or(QList<ListSummary>())) {
         if (list.isList) {
-            total += list.participationsCount.value_or(0);
-            present += list.presentCount.value_or(0);
+            addCount(total, list.participationsCount.value_or(0));
+            addCount(present, list.presentCount.value_or(0));
         }
     }
     for (const ListSummary &ticket : m_eventData->tickets.value_or(QList<ListSummary>())) {
         if (!ticket.isList) {
-            total += ticket.participationsCount.value_or(0);
-            present += ticket.presentCount.value_or(0);
+            addCount(total, ticket.participationsCount.value_or(0));
+            addCount(present, ticket.presentCount.value_or(0));
         }
     }
     setCounts(total, present);
@@ -136,17 +151,31 @@ void EventDataController::recountFromLists()
     if (!m_observable || !m_observable->value())
         return;
     const EventLists &lists = *m_observable->value();
-    int total = 0;
-    int present = 0;
+    qint64 total = 0;
+    qint64 present = 0;
     for (const GuestList &list : lists.lists) {
-        total += list.participationsCount;
-        present += list.presentCount;
+        addCount(total, list.participationsCount);
+        addCount(present, list.presentCount);
     }
     for (const TicketType &ticket : lists.tickets) {
-        total += ticket.participationsCount;
-        present += ticket.presentCount;
+        addCount(total, ticket.participationsCount);
+        addCount(present, ticket.presentCount);
     }
     setCounts(total, present);
+}
+
+void EventDataController::listsRefused()
+{
+    const QString refusal = m_observable ? m_observable->refusal() : QString();
+    if (refusal.isEmpty() || refusal == m_toldRefusal) {
+        m_toldRefusal = refusal;
+        return;
+    }
+    m_toldRefusal = refusal;
+    // Before the first lists the participants' error state says it; once they are shown, a notice
+    // that leaves the keyboard to the scanner.
+    if (m_participantsState == ParticipantsLoaded)
+        Q_EMIT message(OperatorMessage::warning(u"Erro ao carregar participantes: "_s + refusal));
 }
 
 QCoro::Task<> EventDataController::loadParticipants()
@@ -183,16 +212,13 @@ bool EventDataController::applyLocalCheckin(const QString &participationId, cons
 
     // Exact id, ticket types first; only the one entry and its holder's count change (no detach of
     // the list as long as the lists are not shared with a copy).
-    auto apply = [&](QList<ParticipationEntry> &entries, int &presentCount) {
+    auto apply = [&](QList<ParticipationEntry> &entries, qint64 &presentCount) {
         for (ParticipationEntry &entry : entries) {
             if (!entry.hasId(participationId))
                 continue;
             const bool wasPresent = entry.isPresent();
             entry.setArrivedAt(arrival);
-            if (!wasPresent && nowPresent)
-                ++presentCount;
-            else if (wasPresent && !nowPresent)
-                --presentCount;
+            presentCount = movedCount(presentCount, int(nowPresent) - int(wasPresent));
             return true;
         }
         return false;
@@ -218,7 +244,7 @@ void EventDataController::adjustPresentCount(int delta)
 {
     // Kept within 0 and the total: a panel check-in of someone already counted must not push the
     // present count past everyone, nor an undo below nobody.
-    setCounts(m_total, std::clamp(m_present + delta, 0, std::max(m_total, 0)));
+    setCounts(m_total, std::clamp<qint64>(m_present + delta, 0, std::max<qint64>(m_total, 0)));
 }
 
 std::optional<bool> EventDataController::listedPresence(const QString &participationId) const
@@ -248,6 +274,7 @@ std::optional<bool> EventDataController::listedPresence(const QString &participa
 void EventDataController::dispose()
 {
     QObject::disconnect(m_recount);
+    QObject::disconnect(m_refusal);
     m_observable.clear();
     m_refreshTimer.stop();
     // Nobody here looks at this event's lists any more; the next opening asks the backend anyway.
@@ -279,7 +306,7 @@ void EventDataController::setParticipantsState(ParticipantsState state, std::sha
     Q_EMIT participantsStateChanged();
 }
 
-void EventDataController::setCounts(int total, int present)
+void EventDataController::setCounts(qint64 total, qint64 present)
 {
     m_total = total;
     m_present = present;

@@ -2,6 +2,7 @@
 
 #include "eventdata.h"
 #include "eventlists.h"
+#include "ui/dialogs.h"
 
 #include <QCoroTask>
 #include <QMetaObject>
@@ -28,9 +29,10 @@ class EventDataController : public QObject
     Q_PROPERTY(QString eventErrorMessage READ eventErrorMessage NOTIFY eventStateChanged)
     Q_PROPERTY(ParticipantsState participantsState READ participantsState NOTIFY participantsStateChanged)
     Q_PROPERTY(QString participantsErrorMessage READ participantsErrorMessage NOTIFY participantsStateChanged)
-    Q_PROPERTY(int total READ total NOTIFY countsChanged)
-    Q_PROPERTY(int present READ present NOTIFY countsChanged)
-    Q_PROPERTY(int absent READ absent NOTIFY countsChanged)
+    // Counts are 64-bit; QML reads them as numbers, exact up to 2^53.
+    Q_PROPERTY(double total READ total NOTIFY countsChanged)
+    Q_PROPERTY(double present READ present NOTIFY countsChanged)
+    Q_PROPERTY(double absent READ absent NOTIFY countsChanged)
 
 public:
     enum EventState { EventDataInitial, EventDataLoading, EventDataLoaded, EventDataError };
@@ -51,9 +53,10 @@ public:
     QString participantsErrorMessage() const { return m_participantsError; }
     // The lists of the ParticipantsLoaded state (shared with the repository's observers).
     std::shared_ptr<EventLists> lists() const { return m_lists; }
-    int total() const { return m_total; }
-    int present() const { return m_present; }
-    int absent() const { return m_total - m_present; }
+    qint64 total() const { return m_total; }
+    qint64 present() const { return m_present; }
+    // Never below zero, even when lists say more came in than there are.
+    qint64 absent() const { return std::max<qint64>(m_total - m_present, 0); }
 
     Q_INVOKABLE void open(const QString &eventId);
     // Event data, then its counts, then the participants; F5 on the event page.
@@ -82,13 +85,17 @@ Q_SIGNALS:
     void eventStateChanged();
     void participantsStateChanged();
     void countsChanged();
+    // What the page is to tell the operator: the backend's lists were refused while older ones are
+    // shown (told once, until an answer is read again).
+    void message(const OperatorMessage &message);
 
 private:
     void recountFromLists();
     void setEventState(EventState state, std::optional<EventData> data = {}, const QString &error = {});
     void setParticipantsState(ParticipantsState state, std::shared_ptr<EventLists> lists = {},
                               const QString &error = {});
-    void setCounts(int total, int present);
+    void setCounts(qint64 total, qint64 present);
+    void listsRefused();
 
     QString m_eventId;
     // The event this controller told the repository it shows, until dispose().
@@ -99,9 +106,12 @@ private:
     ParticipantsState m_participantsState = ParticipantsInitial;
     std::shared_ptr<EventLists> m_lists;
     QString m_participantsError;
-    int m_total = 0;
-    int m_present = 0;
+    qint64 m_total = 0;
+    qint64 m_present = 0;
+    // The refusal of the backend's lists last told to the operator: told once, not at every refresh.
+    QString m_toldRefusal;
     QTimer m_refreshTimer;
     QPointer<EventListsObservable> m_observable;
     QMetaObject::Connection m_recount;
+    QMetaObject::Connection m_refusal;
 };

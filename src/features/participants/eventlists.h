@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 // The people of one event as the lists query delivers them and the participant cache keeps them: the
@@ -26,9 +28,10 @@ struct GuestList
     QString id;
     QString name;
     QString shareLink;
-    int confirmedCount = 0;
-    int participationsCount = 0;
-    int presentCount = 0;
+    // Counts are never below zero: the readers take one below zero as zero.
+    qint64 confirmedCount = 0;
+    qint64 participationsCount = 0;
+    qint64 presentCount = 0;
 
     static GuestList fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
@@ -44,8 +47,8 @@ struct TicketType
     QString id;
     QString name;
     QString shareLink;
-    int participationsCount = 0;
-    int presentCount = 0;
+    qint64 participationsCount = 0;
+    qint64 presentCount = 0;
 
     static TicketType fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
@@ -76,6 +79,16 @@ struct TicketPurchase
 
     friend bool operator==(const TicketPurchase &, const TicketPurchase &) = default;
 };
+
+// A holder's count after `delta` people came in (or, below zero, went out): never below zero, and
+// never past the most it holds.
+inline qint64 movedCount(qint64 count, qint64 delta)
+{
+    qint64 moved = 0;
+    if (qAddOverflow(count, delta, &moved))
+        return delta > 0 ? std::numeric_limits<qint64>::max() : 0;
+    return std::max<qint64>(moved, 0);
+}
 
 // Where a participation sits in an event's lists.
 struct ListedParticipation

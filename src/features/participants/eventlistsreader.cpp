@@ -4,6 +4,7 @@
 #include "core/diagnostics/devlog.h"
 #include "participantjson.h"
 #include "textarena.h"
+#include "textbound.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -211,7 +213,18 @@ QString text(od::value &value, std::string_view key)
     return toText(rawText(value, key));
 }
 
-int integer(od::value &value, std::string_view key)
+// A holder's name, cut to TextBound::MaxBytes; `cutFrom`: the bytes it had when it was cut, else 0.
+QString boundedText(od::value &value, std::string_view key, qsizetype &cutFrom)
+{
+    const std::string_view whole = rawText(value, key);
+    const QByteArrayView bounded = TextBound::cut(QByteArrayView(whole.data(), qsizetype(whole.size())));
+    cutFrom = bounded.size() < qsizetype(whole.size()) ? qsizetype(whole.size()) : 0;
+    return QString::fromUtf8(bounded);
+}
+
+// A count: any whole number within 64 bits, one below zero read as zero (a count of nobody). A number
+// that is not whole, or a value that is not a number, is a broken answer.
+qint64 count(od::value &value, std::string_view key)
 {
     const json_type type = typeOf(value);
     if (type == json_type::null) {
@@ -221,10 +234,37 @@ int integer(od::value &value, std::string_view key)
     if (type != json_type::number)
         fail(key, u"um número inteiro"_s);
     int64_t number = 0;
-    const simdjson::error_code error = value.get_int64().get(number);
-    if (error || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        fail(key, u"um número inteiro"_s);
-    return int(number);
+    if (value.get_int64().get(number)) {
+        // "5.0" and "1e3" are whole numbers too, as Qt's reader takes them.
+        const double written = take<double>(value.get_double());
+        if (std::trunc(written) != written || written < -0x1p63 || written >= 0x1p63)
+            fail(key, u"um número inteiro"_s);
+        number = int64_t(written);
+    }
+    return std::max<qint64>(number, 0);
+}
+
+// The guests a person brings, kept in a 32-bit member: a count past it reads as the most it holds.
+int guestCount(od::value &value, std::string_view key)
+{
+    return int(std::min<qint64>(count(value, key), std::numeric_limits<int>::max()));
+}
+
+// A name read within TextBound::MaxBytes; a longer one is cut and told of, with the id of its owner
+// once that is read too (`cutFrom`: the bytes it had).
+std::string_view boundedName(std::string_view name, qsizetype &cutFrom)
+{
+    const QByteArrayView bounded = TextBound::cut(QByteArrayView(name.data(), qsizetype(name.size())));
+    cutFrom = bounded.size() < qsizetype(name.size()) ? qsizetype(name.size()) : 0;
+    return {bounded.data(), size_t(bounded.size())};
+}
+
+void noteCutName(TextBound::Owner owner, QStringView id, std::string_view name, qsizetype cutFrom)
+{
+    if (cutFrom > 0)
+        TextBound::noteCut(owner, id,
+                           QString::fromUtf8(TextBound::cut(QByteArrayView(name.data(), qsizetype(name.size())), 160)),
+                           cutFrom);
 }
 
 // "2026-12-16T11:06:15Z" or "2026-12-16T11:06:15.000Z", the backend's and the cache's own form, read
@@ -467,7 +507,7 @@ template<typename T, typename Read> void nodeList(od::value &value, std::string_
         else if (key == "arrived_at")
             entry.setArrivedAt(date(value, key));
         else if (key == "plus_ones_count")
-            entry.setPlusOnesCount(integer(value, key));
+            entry.setPlusOnesCount(guestCount(value, key));
         else if (key == "plus_ones_ids")
             entry.setPlusOnesIds(textList(value, key));
         else if (key == "inviter_id")
@@ -504,8 +544,12 @@ template<typename T, typename Read> void nodeList(od::value &value, std::string_
         else if (key == "form_answers")
             entry.editDetails().formAnswers = formAnswers(value, key);
     });
+    qsizetype cutFrom = 0;
+    name = boundedName(name, cutFrom);
     entry.setTexts(arena.texts(QByteArrayView(id.data(), qsizetype(id.size())),
                                QByteArrayView(name.data(), qsizetype(name.size()))));
+    if (cutFrom > 0) [[unlikely]]
+        noteCutName(TextBound::Owner::Person, entry.id(), name, cutFrom);
     return entry;
 }
 
@@ -513,6 +557,7 @@ GuestList readGuestList(od::object object, TextArena &arena)
 {
     const auto readEntryHere = [&arena](od::object entry) { return readEntry(std::move(entry), arena); };
     GuestList list;
+    qsizetype listNameCut = 0;
     QList<ParticipationEntry> participations;
     bool hasInvitations = false;
     members(std::move(object), [&](std::string_view key, od::value &value) {
@@ -524,18 +569,20 @@ GuestList readGuestList(od::object object, TextArena &arena)
         else if (key == "id")
             list.id = text(value, key);
         else if (key == "name")
-            list.name = text(value, key);
+            list.name = boundedText(value, key, listNameCut);
         else if (key == "share_link")
             list.shareLink = text(value, key);
         else if (key == "confirmed_count")
-            list.confirmedCount = integer(value, key);
+            list.confirmedCount = count(value, key);
         else if (key == "participations_count")
-            list.participationsCount = integer(value, key);
+            list.participationsCount = count(value, key);
         else if (key == "present_count")
-            list.presentCount = integer(value, key);
+            list.presentCount = count(value, key);
     });
     if (!hasInvitations)
         list.invitations = std::move(participations);
+    if (listNameCut > 0)
+        TextBound::noteCut(TextBound::Owner::GuestList, list.id, list.name, listNameCut);
     return list;
 }
 
@@ -543,20 +590,23 @@ TicketType readTicketType(od::object object, TextArena &arena)
 {
     const auto readEntryHere = [&arena](od::object entry) { return readEntry(std::move(entry), arena); };
     TicketType ticket;
+    qsizetype ticketNameCut = 0;
     members(std::move(object), [&](std::string_view key, od::value &value) {
         if (key == "participations")
             nodeList(value, key, ticket.participations, readEntryHere);
         else if (key == "id")
             ticket.id = text(value, key);
         else if (key == "name")
-            ticket.name = text(value, key);
+            ticket.name = boundedText(value, key, ticketNameCut);
         else if (key == "share_link")
             ticket.shareLink = text(value, key);
         else if (key == "participations_count")
-            ticket.participationsCount = integer(value, key);
+            ticket.participationsCount = count(value, key);
         else if (key == "present_count")
-            ticket.presentCount = integer(value, key);
+            ticket.presentCount = count(value, key);
     });
+    if (ticketNameCut > 0)
+        TextBound::noteCut(TextBound::Owner::TicketType, ticket.id, ticket.name, ticketNameCut);
     return ticket;
 }
 
@@ -675,6 +725,7 @@ private:
 // Runs `read(object, arena)` on the text's root object, with an arena for the reading.
 template<typename Read> auto readRootOnce(QByteArrayView json, Read read)
 {
+    TextBound::Notes notes;
     Reading reading(json);
     if (const simdjson::error_code error = reading.open())
         malformed(error);
@@ -802,6 +853,7 @@ namespace {
 // `repaired`: set when bytes that were not UTF-8 were read as U+FFFD.
 std::optional<EventLists> readAnswer(QByteArrayView json, qsizetype room, bool &repaired)
 {
+    TextBound::Notes notes;
     Reading reading(json, room);
     // Not JSON, or not an object: the gateway's reading reports it as a broken answer.
     if (reading.open())

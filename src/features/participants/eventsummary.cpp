@@ -3,6 +3,7 @@
 #include "core/datedisplay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -51,14 +52,14 @@ bool EventSummary::loaded() const
         && m_controller->eventData().has_value();
 }
 
-int EventSummary::ringAbsent() const
+qint64 EventSummary::ringAbsent() const
 {
-    return total() == 0 ? 100 : std::max(absent(), 0);
+    return total() == 0 ? 100 : std::max<qint64>(absent(), 0);
 }
 
-int EventSummary::ringPresent() const
+qint64 EventSummary::ringPresent() const
 {
-    return total() == 0 ? 0 : std::max(present(), 0);
+    return total() == 0 ? 0 : std::max<qint64>(present(), 0);
 }
 
 void EventSummary::readEventData()
@@ -74,12 +75,12 @@ void EventSummary::readEventData()
         const QList<SummaryBlock> lists = blocks(data.lists.value_or(QList<ListSummary>()), u"Lista sem nome"_s);
         m_ticketsPresent = m_ticketsTotal = m_listsPresent = m_listsTotal = 0;
         for (const SummaryBlock &block : tickets) {
-            m_ticketsPresent += block.present;
-            m_ticketsTotal += block.total;
+            m_ticketsPresent = movedCount(m_ticketsPresent, block.present);
+            m_ticketsTotal = movedCount(m_ticketsTotal, block.total);
         }
         for (const SummaryBlock &block : lists) {
-            m_listsPresent += block.present;
-            m_listsTotal += block.total;
+            m_listsPresent = movedCount(m_listsPresent, block.present);
+            m_listsTotal = movedCount(m_listsTotal, block.total);
         }
         m_tickets.setBlocks(tickets);
         m_lists.setBlocks(lists);
@@ -101,6 +102,10 @@ QString EventSummary::percentText(qint64 count, qint64 total)
 {
     if (total <= 0)
         return u"0%"_s;
+    // Past 2^53 people the exact sum below would not fit in 64 bits; a percentage needs no such exactness.
+    constexpr qint64 Exact = qint64(1) << 53;
+    if (total > Exact || count > Exact || count < -Exact)
+        return QString::number(qint64(std::llround(100.0L * count / total))) + u'%';
     // Whole numbers only, so a half is exactly a half: 3 of 8 is 37.5, shown as 38.
     const qint64 magnitude = (200 * std::llabs(count) + total) / (2 * total);
     return QString::number(count < 0 ? -magnitude : magnitude) + u'%';

@@ -28,14 +28,15 @@ class EventSummary : public QObject
     // The photo's small picture; empty when the event has none.
     Q_PROPERTY(QUrl pictureUrl READ pictureUrl NOTIFY eventDataChanged)
 
-    Q_PROPERTY(int total READ total NOTIFY countsChanged)
-    Q_PROPERTY(int present READ present NOTIFY countsChanged)
-    Q_PROPERTY(int absent READ absent NOTIFY countsChanged)
+    // Counts are 64-bit; QML reads them as numbers, exact up to 2^53.
+    Q_PROPERTY(double total READ total NOTIFY countsChanged)
+    Q_PROPERTY(double present READ present NOTIFY countsChanged)
+    Q_PROPERTY(double absent READ absent NOTIFY countsChanged)
     Q_PROPERTY(QString presentPercent READ presentPercent NOTIFY countsChanged)
     Q_PROPERTY(QString absentPercent READ absentPercent NOTIFY countsChanged)
     // The two segments of the ring; with nobody at all the ring is drawn whole as absent.
-    Q_PROPERTY(int ringAbsent READ ringAbsent NOTIFY countsChanged)
-    Q_PROPERTY(int ringPresent READ ringPresent NOTIFY countsChanged)
+    Q_PROPERTY(double ringAbsent READ ringAbsent NOTIFY countsChanged)
+    Q_PROPERTY(double ringPresent READ ringPresent NOTIFY countsChanged)
 
     // The event details: "present/total" over everyone, over the ticket types and over the lists.
     Q_PROPERTY(QString everyoneRatio READ everyoneRatio NOTIFY eventDataChanged)
@@ -55,13 +56,13 @@ public:
     QString startText() const { return m_startText; }
     QUrl pictureUrl() const { return m_pictureUrl; }
 
-    int total() const { return m_controller ? m_controller->total() : 0; }
-    int present() const { return m_controller ? m_controller->present() : 0; }
-    int absent() const { return m_controller ? m_controller->absent() : 0; }
+    qint64 total() const { return m_controller ? m_controller->total() : 0; }
+    qint64 present() const { return m_controller ? m_controller->present() : 0; }
+    qint64 absent() const { return m_controller ? m_controller->absent() : 0; }
     QString presentPercent() const { return percentText(present(), total()); }
     QString absentPercent() const { return percentText(absent(), total()); }
-    int ringAbsent() const;
-    int ringPresent() const;
+    qint64 ringAbsent() const;
+    qint64 ringPresent() const;
 
     QString everyoneRatio() const
     {

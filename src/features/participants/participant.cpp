@@ -2,6 +2,10 @@
 
 #include "jsontextwriter.h"
 #include "participantjson.h"
+#include "textbound.h"
+
+#include <algorithm>
+#include <limits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +20,11 @@ Participant Participant::fromJson(const QJsonObject &node)
     if (!p.id)
         fail(u"id"_s, u"um texto"_s);
     p.avatar = optionalText(node, u"avatar"_s);
-    p.name = text(node, u"participant_name"_s);
+    TextBound::Notes notes;
+    qsizetype nameCut = 0;
+    p.name = optionalName(node, u"participant_name"_s, nameCut).value_or(QString());
+    if (nameCut > 0)
+        TextBound::noteCut(TextBound::Owner::Person, *p.id, p.name, nameCut);
     p.createdId = text(node, u"created_at"_s);
     p.email = optionalText(node, u"participant_email"_s);
     p.documentNumber = optionalText(node, u"participant_identity_document_number"_s);
@@ -49,11 +57,18 @@ Participant Participant::fromJson(const QJsonObject &node)
             fail(u"form_answers"_s, u"uma lista de objetos"_s);
         p.formAnswers.append(FormAnswer::fromJson(answer.toObject()));
     }
-    p.guestCount = integer(node, u"plus_ones_count"_s);
-    p.guestPresentCount = integer(node, u"plus_ones_present_count"_s);
+    // Guest counts as the lists read them: never below zero, past 32 bits the most they hold.
+    const auto guests = [&node](const QString &key) {
+        return int(std::min<qint64>(optionalCount(node, key).value_or(0), std::numeric_limits<int>::max()));
+    };
+    p.guestCount = guests(u"plus_ones_count"_s);
+    p.guestPresentCount = guests(u"plus_ones_present_count"_s);
     p.guestsIds = textList(node, u"plus_ones_ids"_s);
     p.participantUserId = optionalText(node, u"participant_user_id"_s);
-    p.participanChannelName = optionalText(node, u"participation_channel_name"_s);
+    qsizetype channelCut = 0;
+    p.participanChannelName = optionalName(node, u"participation_channel_name"_s, channelCut);
+    if (channelCut > 0)
+        TextBound::noteCut(TextBound::Owner::PersonsHolder, *p.id, *p.participanChannelName, channelCut);
     p.orderId = optionalText(node, u"order_id"_s);
     if (const auto submission = object(node, u"form_submission"_s))
         p.formSubmission = FormSubmission::fromJson(*submission);

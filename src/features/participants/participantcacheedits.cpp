@@ -34,7 +34,7 @@ std::optional<std::optional<QDateTime>> arrivalOnly(const QJsonObject &fields)
 struct FoundEntry
 {
     ParticipationEntry *entry = nullptr;
-    int *holderPresentCount = nullptr;
+    qint64 *holderPresentCount = nullptr;
 };
 
 template<typename Visit> void forEachEntry(EventLists &lists, const Visit &visit)
@@ -135,7 +135,9 @@ bool applyArrivals(EventLists &lists, const QList<ParticipantCache::Update> &upd
         if (found.entry) {
             const bool wasPresent = found.entry->isPresent();
             found.entry->setArrivedAt(*arrivalOnly(update.fields));
-            *found.holderPresentCount += int(found.entry->isPresent()) - int(wasPresent);
+            // Never below zero, as the counts read: an undo under a count of nobody leaves nobody.
+            *found.holderPresentCount =
+                movedCount(*found.holderPresentCount, int(found.entry->isPresent()) - int(wasPresent));
         }
         if (matched)
             matched->append(found.entry != nullptr);

@@ -2,9 +2,11 @@
 
 #include "core/jsonfields.h"
 #include "jsontextwriter.h"
+#include "textbound.h"
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +45,29 @@ bool ParticipantJson::boolean(const QJsonObject &json, const QString &key)
 std::optional<int> ParticipantJson::optionalInteger(const QJsonObject &json, const QString &key)
 {
     return fields().integer(json, key);
+}
+
+std::optional<qint64> ParticipantJson::optionalCount(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!value.isDouble() || std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63)
+        fail(key, u"um número inteiro"_s);
+    return std::max<qint64>(qint64(number), 0);
+}
+
+std::optional<QString> ParticipantJson::optionalName(const QJsonObject &json, const QString &key, qsizetype &cutFrom)
+{
+    cutFrom = 0;
+    std::optional<QString> name = optionalText(json, key);
+    if (!name)
+        return name;
+    QString bounded = TextBound::cut(*name);
+    if (bounded.size() < name->size())
+        cutFrom = name->toUtf8().size();
+    return bounded;
 }
 
 int ParticipantJson::integer(const QJsonObject &json, const QString &key)

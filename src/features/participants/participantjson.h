@@ -24,6 +24,11 @@ QString text(const QJsonObject &json, const QString &key); // "" when absent
 bool boolean(const QJsonObject &json, const QString &key); // false when absent
 int integer(const QJsonObject &json, const QString &key);  // 0 when absent; whole numbers only
 std::optional<int> optionalInteger(const QJsonObject &json, const QString &key);
+// A count: a whole number within 64 bits, one below zero read as zero; absent gives nothing.
+std::optional<qint64> optionalCount(const QJsonObject &json, const QString &key);
+// A name within TextBound::MaxBytes: a longer one is cut, and `cutFrom` says how many bytes it had
+// (0 when it was not cut).
+std::optional<QString> optionalName(const QJsonObject &json, const QString &key, qsizetype &cutFrom);
 std::optional<QJsonObject> object(const QJsonObject &json, const QString &key);
 QJsonArray array(const QJsonObject &json, const QString &key); // empty when absent
 // Every element written as text: texts as they are, numbers as written, others as JSON.

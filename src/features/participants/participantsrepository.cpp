@@ -30,6 +30,12 @@ void EventListsObservable::publish(std::shared_ptr<EventLists> lists)
     Q_EMIT changed();
 }
 
+void EventListsObservable::setRefusal(const QString &refusal)
+{
+    m_refusal = refusal;
+    Q_EMIT refusalChanged();
+}
+
 ParticipantsRepository &ParticipantsRepository::instance()
 {
     static auto *repository = new ParticipantsRepository;
@@ -108,20 +114,28 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         return read;
     });
     ReadAnswer read;
+    // The pages showing the event tell the operator why its lists did not change.
+    const auto refuse = [this, &eventId](const QString &message) {
+        if (m_currentEventId == eventId)
+            observe(eventId)->setRefusal(AppError(message).toString());
+        unreadableLists(message);
+    };
     try {
         read = co_await reading;
     } catch (const AppError &error) {
-        unreadableLists(error.message());
+        refuse(error.message());
     }
     if (!read.lists) {
         // Not a plain success (errors, or not a GraphQL answer): read and report it the gateway's way.
         GraphQLGateway::readAnswer(result.body, result);
         result.body.clear();
         classifyFailure(result, SyncLabel);
-        unreadableLists(u"Lista de participantes inválida: resposta sem dados"_s);
+        refuse(u"Lista de participantes inválida: resposta sem dados"_s);
     }
     auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read.lists));
     if (m_currentEventId == eventId) {
+        if (!observe(eventId)->refusal().isEmpty())
+            observe(eventId)->setRefusal({});
         observe(eventId)->publish(lists);
         StageTrace::mark("lists.published");
         QCoro::Task<> writing = ParticipantCache::writeCompact(eventId, std::move(read.cacheBytes));

@@ -22,12 +22,18 @@ public:
 
     std::shared_ptr<EventLists> value() const { return m_value; }
     void publish(std::shared_ptr<EventLists> lists);
+    // Why the backend's last lists of the event were refused (their printed error, "Exception: ..."),
+    // while the lists before them stay; empty once an answer is read again.
+    QString refusal() const { return m_refusal; }
+    void setRefusal(const QString &refusal);
 
 Q_SIGNALS:
     void changed();
+    void refusalChanged();
 
 private:
     std::shared_ptr<EventLists> m_value;
+    QString m_refusal;
 };
 
 // The participants of every opened event, for the whole run of the program: shown at once from the

@@ -7,6 +7,7 @@ list(APPEND orvo_sources
     features/participants/eventlists.h features/participants/eventlists.cpp
     features/participants/eventlistsreader.h features/participants/eventlistsreader.cpp
     features/participants/textarena.h features/participants/textarena.cpp
+    features/participants/textbound.h features/participants/textbound.cpp
     features/participants/compactlists.h features/participants/compactlists.cpp
     features/participants/participant.h features/participants/participant.cpp
     features/participants/participantdetailsservice.h features/participants/participantdetailsservice.cpp

@@ -44,9 +44,9 @@ class ParticipantDetailsTest : public EmulatorTest
 
     // The present count as published, from now until the panel's action ends. The lists' own reloads
     // may recount in between; the panel's move is the last thing the action does.
-    std::shared_ptr<QList<int>> watchPresent(ParticipantDetailsController *panel)
+    std::shared_ptr<QList<qint64>> watchPresent(ParticipantDetailsController *panel)
     {
-        auto seen = std::make_shared<QList<int>>(QList<int>{m_eventData->present()});
+        auto seen = std::make_shared<QList<qint64>>(QList<qint64>{m_eventData->present()});
         auto watching = std::make_shared<QMetaObject::Connection>();
         *watching = connect(m_eventData.get(), &EventDataController::countsChanged, panel,
                             [this, seen] { seen->append(m_eventData->present()); });
@@ -59,10 +59,10 @@ class ParticipantDetailsTest : public EmulatorTest
     // The count ends one away from where it stood before the action (kept within 0 and the total),
     // however the panel's move and the lists' own reload after the action interleave: the arrival is
     // counted once, never twice.
-    void verifyMovedOnce(const QList<int> &seen, int delta)
+    void verifyMovedOnce(const QList<qint64> &seen, int delta)
     {
         QVERIFY2(seen.size() >= 2, "the present count was not published");
-        const int expected = std::clamp(seen.first() + delta, 0, m_eventData->total());
+        const qint64 expected = std::clamp<qint64>(seen.first() + delta, 0, m_eventData->total());
         QTRY_COMPARE(m_eventData->present(), expected);
         CacheWorker::instance().run([] {}).waitForFinished();
         QCoreApplication::processEvents();

@@ -1,6 +1,8 @@
 #include "features/participants/compactlists.h"
 #include "core/apperror.h"
 #include "features/participants/participantjson.h"
+#include "features/participants/textbound.h"
+#include "messagecapture.h"
 #include "testenvironment.h"
 
 #include <QFile>
@@ -31,14 +33,40 @@ EventLists edgeLists()
     })");
 }
 
-EventLists longNameLists()
+// Names as long as a name may be, and counts past 32 bits.
+EventLists longestLists()
 {
     EventLists lists = edgeLists();
     ParticipationEntry person;
     person.setId(u"long-0001"_s);
-    person.setParticipantName(QString(10000, u'x'));
+    person.setParticipantName(QString(TextBound::MaxBytes, u'x'));
     lists.tickets[0].participations.append(person);
+    lists.tickets[0].name = QString(TextBound::MaxBytes / 2, u'ã');
+    lists.tickets[0].participationsCount = qint64(1) << 53;
+    lists.lists[0].confirmedCount = qint64(1) << 31;
     return lists;
+}
+
+// The bytes of the form earlier versions wrote ("ORL2", counts in 32 bits): one guest list with
+// the counts given and nobody in it.
+QByteArray form2Bytes(qint32 confirmed, qint32 participations, qint32 present)
+{
+    QByteArray bytes("ORL2");
+    const auto u32 = [&bytes](quint32 value) {
+        const quint32 le = qToLittleEndian(value);
+        bytes.append(reinterpret_cast<const char *>(&le), 4);
+    };
+    u32(1);
+    for (const QByteArray &text : {QByteArray("l1"), QByteArray("Lista"), QByteArray()}) {
+        u32(quint32(text.size()));
+        bytes.append(text);
+    }
+    for (const qint32 count : {confirmed, participations, present})
+        u32(quint32(count));
+    u32(0); // people
+    u32(0); // ticket types
+    u32(0); // purchases
+    return bytes;
 }
 
 EventLists realisticLists()
@@ -63,7 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<EventLists>("lists");
         QTest::newRow("realistic fixture") << realisticLists();
         QTest::newRow("guests, details, local and UTC arrivals, empty texts") << edgeLists();
-        QTest::newRow("a 10 000-character name") << longNameLists();
+        QTest::newRow("names at their bound, counts past 32 bits") << longestLists();
         QTest::newRow("nothing") << EventLists();
     }
 
@@ -103,7 +131,7 @@ private Q_SLOTS:
         // Another form: JSON text, or another magic.
         QVERIFY_THROWS_EXCEPTION(AppError, CompactLists::decode(edgeLists().toJsonText()));
         QByteArray other = bytes;
-        other[3] = '3';
+        other[3] = '9';
         QVERIFY_THROWS_EXCEPTION(AppError, CompactLists::decode(other));
         // A count far past what the bytes hold is refused before any room is taken for it.
         QByteArray huge = bytes;
@@ -113,10 +141,43 @@ private Q_SLOTS:
         // A person's flags this form does not have: the guest list's first person, after its three
         // texts, three counts and its people's count.
         QByteArray flags = bytes;
-        const qsizetype firstPerson = 4 + 4 + (4 + 2) + (4 + 9) + (4 + 4) + 3 * 4 + 4;
+        const qsizetype firstPerson = 4 + 4 + (4 + 2) + (4 + 9) + (4 + 4) + 3 * 8 + 4;
         QCOMPARE(quint8(flags[firstPerson]), quint8(0x08));
         flags[firstPerson] = char(0x80);
         QVERIFY_THROWS_EXCEPTION(AppError, CompactLists::decode(flags));
+    }
+
+    // Entries written by earlier versions: 32-bit counts, and names that were never bounded. They
+    // read as an answer reads: counts below zero as zero, names cut at their bound and told of.
+    void earlierEntriesReadAsAnAnswerReads()
+    {
+        const EventLists old = CompactLists::decode(form2Bytes(-3, 2147483647, 2));
+        QCOMPARE(old.lists.size(), 1);
+        QCOMPARE(old.lists[0].name, u"Lista"_s);
+        QCOMPARE(old.lists[0].confirmedCount, 0);
+        QCOMPARE(old.lists[0].participationsCount, 2147483647);
+        QCOMPARE(old.lists[0].presentCount, 2);
+        QCOMPARE(CompactLists::decode(CompactLists::encode(old)), old);
+        for (qsizetype size = 0; size < form2Bytes(1, 2, 3).size(); ++size)
+            QVERIFY_THROWS_EXCEPTION(AppError, CompactLists::decode(form2Bytes(1, 2, 3).left(size)));
+
+        // Lists held in memory past the bound (as an earlier version kept them) are cut on reading.
+        EventLists unbounded = edgeLists();
+        unbounded.tickets[0].name = QString(16 * 1024 * 1024, u'x');
+        unbounded.lists[0].name = QString(TextBound::MaxBytes - 1, u'a') + u"é"_s;
+        ParticipationEntry person;
+        person.setId(u"long-0001"_s);
+        person.setParticipantName(QString(TextBound::MaxBytes - 2, u'a') + u"🎉"_s);
+        unbounded.tickets[0].participations.append(person);
+        MessageCapture log;
+        const EventLists read = CompactLists::decode(CompactLists::encode(unbounded));
+        QCOMPARE(read.tickets[0].name, QString(TextBound::MaxBytes, u'x'));
+        QCOMPARE(read.lists[0].name, QString(TextBound::MaxBytes - 1, u'a'));
+        QCOMPARE(read.tickets[0].participations.last().participantName(), QString(TextBound::MaxBytes - 2, u'a'));
+        QCOMPARE(read.tickets[0].participations.first().participantName(), u"Ana"_s);
+        QVERIFY2(log.contains(u"t1"_s) && log.contains(u"l1"_s) && log.contains(u"long-0001"_s),
+                 qPrintable(log.joined()));
+        QCOMPARE(CompactLists::decode(CompactLists::encode(read)), read);
     }
 };
 

@@ -27,7 +27,7 @@ struct Seen
 {
     bool found = false;
     bool present = false;
-    int holderPresentCount = 0;
+    qint64 holderPresentCount = 0;
 };
 
 Seen seek(const EventLists &lists, const QString &id)
@@ -252,6 +252,77 @@ private Q_SLOTS:
         QVERIFY(!states.contains(int(EventDataController::ParticipantsLoading)));
         QVERIFY(!states.contains(int(EventDataController::ParticipantsError)));
         QVERIFY(m_emulator.clearFaults());
+    }
+
+    // Lists the backend sends that cannot be read leave the shown lists as they are, and the page is
+    // told once, not at every refresh; after an answer that reads, a new refusal is told again.
+    void refusedListsAreToldOnce()
+    {
+        EventDataController controller;
+        QList<OperatorMessage> told;
+        connect(&controller, &EventDataController::message, this,
+                [&told](const OperatorMessage &message) { told.append(message); });
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
+        const std::shared_ptr<EventLists> shown = controller.lists();
+
+        m_emulator.clearRequests();
+        QVERIFY(m_emulator.injectFault(u"wrongTypes"_s, 100, {{u"operation"_s, u"EventLists"_s}}));
+        controller.setRefreshInterval(50);
+        QTRY_VERIFY_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size() >= 4, 10000);
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first().kind, OperatorMessage::Kind::WarningNotice);
+        QVERIFY2(told.first().text.startsWith(u"Erro ao carregar participantes: Exception: Lista de participantes "
+                                              u"inválida: "_s),
+                 qPrintable(told.first().text));
+        QCOMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QCOMPARE(*controller.lists(), *shown);
+
+        // An answer that reads, then the refusal again: told a second time.
+        QVERIFY(m_emulator.clearFaults());
+        const qsizetype before = m_emulator.requests(u"EventLists"_s).size();
+        QTRY_VERIFY_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size() >= before + 2, 10000);
+        QCOMPARE(told.size(), 1);
+        QVERIFY(m_emulator.injectFault(u"wrongTypes"_s, 100, {{u"operation"_s, u"EventLists"_s}}));
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 2, 10000);
+        controller.dispose();
+        QVERIFY(m_emulator.clearFaults());
+    }
+
+    // A backend that sends counts below zero and past 32 bits (the hostile scenario: a ticket type
+    // counting -31 people, -5 of them in, a list confirming 2^31): the lists are read, and the counts
+    // take each count below zero as zero.
+    void absurdCountsAreReadAndNeverSubtract()
+    {
+        startSignedIn(u"hostile"_s);
+        const QJsonObject fixtures = m_emulator.fixtures().value(u"fixtures"_s).toObject();
+        const QJsonObject expected = fixtures.value(u"absurdCounts"_s).toObject();
+        QVERIFY(!expected.isEmpty());
+        EventDataController controller;
+        controller.open(mainEvent());
+        QTRY_COMPARE_WITH_TIMEOUT(controller.participantsState(), EventDataController::ParticipantsLoaded, 20000);
+        QCOMPARE(controller.eventState(), EventDataController::EventDataLoaded);
+        QCOMPARE(controller.total(), qint64(expected.value(u"total"_s).toInteger()));
+        QCOMPARE(controller.present(), qint64(expected.value(u"present"_s).toInteger()));
+        QCOMPARE(controller.absent(), qint64(expected.value(u"absent"_s).toInteger()));
+        const QString huge = fixtures[u"hugeTicketType"_s][u"id"_s].toString();
+        bool seen = false;
+        for (const TicketType &ticket : controller.lists()->tickets) {
+            if (ticket.id != huge)
+                continue;
+            seen = true;
+            QCOMPARE(ticket.name.size(), 4096);
+            QCOMPARE(ticket.participations.size(), 3);
+            QCOMPARE(ticket.participationsCount, 0);
+            QCOMPARE(ticket.presentCount, 0);
+        }
+        QVERIFY(seen);
+        bool confirmed = false;
+        for (const GuestList &list : controller.lists()->lists)
+            confirmed = confirmed || list.confirmedCount == (qint64(1) << 31);
+        QVERIFY(confirmed);
+        controller.dispose();
     }
 
     void checkinMovesTheCountsOnce()

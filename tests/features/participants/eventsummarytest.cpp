@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -78,6 +80,9 @@ private Q_SLOTS:
         QTest::newRow("count without total") << qint64(5) << qint64(0) << u"0%"_s;
         QTest::newRow("below zero, half away from zero") << qint64(-3) << qint64(8) << u"-38%"_s;
         QTest::newRow("a hundred thousand people") << qint64(33'333) << qint64(100'000) << u"33%"_s;
+        QTest::newRow("counts past 2^53") << (qint64(1) << 61) << (qint64(1) << 62) << u"50%"_s;
+        QTest::newRow("the most 64 bits hold")
+            << std::numeric_limits<qint64>::max() / 4 << std::numeric_limits<qint64>::max() << u"25%"_s;
     }
 
     void percentText()
@@ -128,9 +133,9 @@ private Q_SLOTS:
         QTEST(summary.name(), "name");
         QTEST(summary.startText(), "start");
         QTEST(summary.pictureUrl(), "picture");
-        QTEST((QList<int>{summary.total(), summary.present(), summary.absent()}), "counts");
+        QTEST((QList<int>{int(summary.total()), int(summary.present()), int(summary.absent())}), "counts");
         QTEST((QStringList{summary.presentPercent(), summary.absentPercent()}), "percents");
-        QTEST((QList<int>{summary.ringAbsent(), summary.ringPresent()}), "ring");
+        QTEST((QList<int>{int(summary.ringAbsent()), int(summary.ringPresent())}), "ring");
         QTEST((QStringList{summary.everyoneRatio(), summary.ticketsRatio(), summary.listsRatio()}), "ratios");
         QTEST(describe(summary.tickets()), "tickets");
         QTEST(describe(summary.lists()), "lists");
@@ -148,9 +153,10 @@ private Q_SLOTS:
         // A check-in from the details panel: one more present.
         controller.adjustPresentCount(1);
         QCOMPARE(counts.size(), 1);
-        QCOMPARE((QList<int>{summary.total(), summary.present(), summary.absent()}), (QList<int>{8, 4, 4}));
+        QCOMPARE((QList<int>{int(summary.total()), int(summary.present()), int(summary.absent())}),
+                 (QList<int>{8, 4, 4}));
         QCOMPARE((QStringList{summary.presentPercent(), summary.absentPercent()}), (QStringList{u"50%"_s, u"50%"_s}));
-        QCOMPARE((QList<int>{summary.ringAbsent(), summary.ringPresent()}), (QList<int>{4, 4}));
+        QCOMPARE((QList<int>{int(summary.ringAbsent()), int(summary.ringPresent())}), (QList<int>{4, 4}));
         QCOMPARE(details.size(), 0);
         QCOMPARE(summary.everyoneRatio(), u"3/8"_s);
     }

@@ -277,7 +277,7 @@ private Q_SLOTS:
         EventLists expected = lists;
         const QString arrival = u"2024-03-09T22:30:00.000Z"_s;
         int marked = 0;
-        const auto mark = [&](ParticipationEntry &entry, int &presentCount) {
+        const auto mark = [&](ParticipationEntry &entry, qint64 &presentCount) {
             const bool wasPresent = entry.isPresent();
             const QJsonObject fields{{u"arrived_at"_s, wasPresent ? u"null"_s : arrival}};
             QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, entry.id(), fields)));

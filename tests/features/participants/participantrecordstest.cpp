@@ -1,7 +1,11 @@
 #include "core/apperror.h"
+#include "features/participants/compactlists.h"
+#include "features/participants/eventdata.h"
 #include "features/participants/eventlists.h"
 #include "features/participants/eventlistsreader.h"
 #include "features/participants/participant.h"
+#include "features/participants/participantrows.h"
+#include "features/participants/textbound.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -395,6 +399,180 @@ private Q_SLOTS:
         QCOMPARE(form.content, QJsonArray{expected});
         for (const JsonForm jsonForm : {JsonForm::Full, JsonForm::Sparse})
             QCOMPARE(EventLists::fromJsonText(fromEntry.toJsonText(jsonForm)), fromEntry);
+    }
+
+    // A name past its bound (a person's, a ticket type's, a list's) is cut where it is read, between
+    // two characters, by every reader: the lists' answer, the cache's forms, the event data and the
+    // details. `name` is the text as the JSON string writes it (escapes included).
+    void longNamesAreCutWhereRead_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("cut");
+
+        const qsizetype bound = TextBound::MaxBytes;
+        QTest::newRow("exactly at the bound") << QByteArray(bound, 'a') << QString(bound, u'a') << false;
+        QTest::newRow("one byte over") << QByteArray(bound + 1, 'a') << QString(bound, u'a') << true;
+        QTest::newRow("two-byte character across the bound")
+            << QByteArray(bound - 1, 'a') + "é" << QString(bound - 1, u'a') << true;
+        QTest::newRow("two-byte character ending at the bound")
+            << QByteArray(bound - 2, 'a') + "é" << QString(bound - 2, u'a') + u"é"_s << false;
+        QTest::newRow("three-byte character across the bound")
+            << QByteArray(bound - 2, 'a') + "€b" << QString(bound - 2, u'a') << true;
+        QTest::newRow("emoji across the bound") << QByteArray(bound - 1, 'a') + "🎉" << QString(bound - 1, u'a') << true;
+        QTest::newRow("escaped surrogate pair across the bound")
+            << QByteArray(bound - 3, 'a') + "\\ud83c\\udf89" << QString(bound - 3, u'a') << true;
+        QTest::newRow("escaped surrogate pair ending at the bound")
+            << QByteArray(bound - 4, 'a') + "\\ud83c\\udf89" << QString(bound - 4, u'a') + u"🎉"_s << false;
+        QTest::newRow("16 MB") << QByteArray(16 * 1024 * 1024, 'x') << QString(bound, u'x') << true;
+        QByteArray accents;
+        for (int i = 0; i < 8 * 1024 * 1024; ++i)
+            accents += "ã";
+        QTest::newRow("16 MB of two-byte characters") << accents << QString(bound / 2, u'ã') << true;
+    }
+
+    void longNamesAreCutWhereRead()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, expected);
+        QFETCH(bool, cut);
+        QVERIFY(QString::fromUtf8(expected.toUtf8()).toUtf8().size() <= TextBound::MaxBytes);
+
+        const QByteArray node = "{\"lists\":{\"nodes\":[{\"id\":\"list-1\",\"name\":\"" + name
+            + "\",\"confirmed_count\":1,\"participations\":{\"nodes\":[{\"id\":\"guest-1\",\"participant_name\":"
+              "\"Bia\"}]}}]},"
+              "\"tickets\":{\"nodes\":[{\"id\":\"ticket-1\",\"name\":\""
+            + name + "\",\"participations\":{\"nodes\":[{\"id\":\"person-1\",\"participant_name\":\"" + name
+            + "\"},{\"id\":\"person-2\",\"participant_name\":\"Ana\"}]}}]}}";
+        MessageCapture log;
+        const std::optional<EventLists> lists = EventListsReader::answer("{\"data\":{\"node\":" + node + "}}");
+        QVERIFY(lists);
+        QCOMPARE(lists->tickets[0].name, expected);
+        QCOMPARE(lists->lists[0].name, expected);
+        QCOMPARE(lists->tickets[0].participations[0].participantName(), expected);
+        QCOMPARE(lists->tickets[0].participations[1].participantName(), u"Ana"_s);
+        // The developer log names whose name was cut, and nothing is said of a name within its bound.
+        for (const QString &owner : {u"ticket-1"_s, u"list-1"_s, u"person-1"_s})
+            QVERIFY2(log.contains(owner) == cut, qPrintable(owner + u": "_s + log.joined().left(2000)));
+        QVERIFY(!log.contains(u"person-2"_s));
+
+        // The cache's forms read the same lists back, and the cut lists are what every reader gives.
+        QCOMPARE(EventLists::fromJsonText(node), *lists);
+        QCOMPARE(EventLists::fromJsonText(lists->toJsonText()), *lists);
+        QCOMPARE(EventLists::fromJsonText(lists->toJsonText(JsonForm::Sparse)), *lists);
+        QCOMPARE(CompactLists::decode(CompactLists::encode(*lists)), *lists);
+        QCOMPARE(EventLists::fromJson(QJsonDocument::fromJson(node).object()), *lists);
+
+        // The event data's summaries and a person's details, read with Qt's reader.
+        const QJsonObject summaryNode = QJsonDocument::fromJson(node).object();
+        const EventData data = EventData::fromJson(summaryNode);
+        QCOMPARE(data.tickets->at(0).name, expected);
+        QCOMPARE(data.lists->at(0).name, expected);
+        // What is kept of that answer for opening the event offline holds the cut names.
+        const QJsonObject kept = EventData::boundedNode(summaryNode);
+        QCOMPARE(kept[u"tickets"_s][u"nodes"_s][0][u"name"_s].toString(), expected);
+        QCOMPARE(EventData::fromJson(kept).lists->at(0).name, expected);
+        const QJsonObject details = QJsonDocument::fromJson("{\"id\":\"person-1\",\"participant_name\":\"" + name
+                                                            + "\",\"participation_channel_name\":\"" + name + "\"}")
+                                        .object();
+        const Participant participant = Participant::fromJson(details);
+        QCOMPARE(participant.name, expected);
+        QCOMPARE(participant.participanChannelName, expected);
+    }
+
+    // Counts read as whole numbers of 64 bits, and one below zero as zero: a broken count never
+    // takes people off the summary, and one past 32 bits never refuses the whole answer. A count that
+    // is not a whole number refuses the answer, which the page then tells.
+    void countsAreWholeNumbersNeverBelowZero_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("zero") << "0"_ba << qint64(0) << false;
+        QTest::newRow("null") << "null"_ba << qint64(0) << false;
+        QTest::newRow("below zero") << "-31"_ba << qint64(0) << false;
+        QTest::newRow("far below zero") << "-9007199254740992"_ba << qint64(0) << false;
+        QTest::newRow("2^31") << "2147483648"_ba << (qint64(1) << 31) << false;
+        QTest::newRow("2^53") << "9007199254740992"_ba << (qint64(1) << 53) << false;
+        QTest::newRow("whole number written with a fraction") << "12.0"_ba << qint64(12) << false;
+        QTest::newRow("whole number with an exponent") << "1e3"_ba << qint64(1000) << false;
+        QTest::newRow("not a whole number") << "2.5"_ba << qint64(0) << true;
+        QTest::newRow("past 64 bits") << "1e19"_ba << qint64(0) << true;
+        QTest::newRow("a text") << "\"12\""_ba << qint64(0) << true;
+        QTest::newRow("a boolean") << "true"_ba << qint64(0) << true;
+    }
+
+    void countsAreWholeNumbersNeverBelowZero()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(qint64, expected);
+        QFETCH(bool, refused);
+
+        const QByteArray node = "{\"lists\":{\"nodes\":[{\"id\":\"l1\",\"confirmed_count\":" + count
+            + ",\"participations_count\":" + count + ",\"present_count\":" + count
+            + ",\"participations\":{\"nodes\":[{\"id\":\"g1\",\"plus_ones_count\":" + count
+            + "}]}}]},\"tickets\":{\"nodes\":[{\"id\":\"t1\",\"participations_count\":" + count
+            + ",\"present_count\":" + count + "}]}}";
+        const QByteArray answer = "{\"data\":{\"node\":" + node + "}}";
+        const QJsonObject object = QJsonDocument::fromJson(node).object();
+        QVERIFY(!object.isEmpty());
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(AppError, EventListsReader::answer(answer));
+            QVERIFY_THROWS_EXCEPTION(AppError, EventLists::fromJsonText(node));
+            QVERIFY_THROWS_EXCEPTION(AppError, EventData::fromJson(object));
+            return;
+        }
+        const std::optional<EventLists> lists = EventListsReader::answer(answer);
+        QVERIFY(lists);
+        const GuestList &list = lists->lists[0];
+        const TicketType &ticket = lists->tickets[0];
+        QCOMPARE(list.confirmedCount, expected);
+        QCOMPARE(list.participationsCount, expected);
+        QCOMPARE(list.presentCount, expected);
+        QCOMPARE(ticket.participationsCount, expected);
+        QCOMPARE(ticket.presentCount, expected);
+        // The guests a person brings are held in 32 bits: past them, the most they hold.
+        QCOMPARE(qint64(list.invitations[0].plusOnesCount()), std::min<qint64>(expected, 2147483647));
+        QCOMPARE(EventLists::fromJsonText(lists->toJsonText()), *lists);
+        QCOMPARE(CompactLists::decode(CompactLists::encode(*lists)), *lists);
+
+        const EventData data = EventData::fromJson(object);
+        QCOMPARE(data.lists->at(0).participationsCount, count == "null" ? std::nullopt : std::optional(expected));
+        QCOMPARE(data.tickets->at(0).presentCount, count == "null" ? std::nullopt : std::optional(expected));
+        QCOMPARE(data.lists->at(0).isList, count != "null");
+    }
+
+    // One ticket type's 16 MB name among a few thousand people costs its bound once: the lists, the
+    // rows' index and the cache's entry keep one short text, not one per person.
+    void aHugeTicketTypeNameIsKeptOnce()
+    {
+        constexpr int People = 3000;
+        QByteArray answer = "{\"data\":{\"node\":{\"lists\":{\"nodes\":[]},\"tickets\":{\"nodes\":[{\"id\":\"t1\","
+                            "\"name\":\""
+            + QByteArray(16 * 1024 * 1024, 'N') + "\",\"participations\":{\"nodes\":[";
+        for (int i = 0; i < People; ++i)
+            answer += (i ? ","_ba : ""_ba) + "{\"id\":\"p-" + QByteArray::number(i)
+                + "\",\"participant_name\":\"Pessoa " + QByteArray::number(i) + "\"}";
+        answer += "]}}]}}}}";
+        const std::optional<EventLists> lists = EventListsReader::answer(answer);
+        answer.clear();
+        QVERIFY(lists);
+        const TicketType &ticket = lists->tickets[0];
+        QCOMPARE(ticket.participations.size(), People);
+        QCOMPARE(ticket.name.size(), TextBound::MaxBytes);
+
+        // Every row's holder is that one text, shared, not a copy per row.
+        const ParticipantRows::ListsSnapshot snapshot = ParticipantRows::ListsSnapshot::of(*lists);
+        QCOMPARE(snapshot.tickets.size(), size_t(1));
+        QCOMPARE(snapshot.tickets[0].name.constData(), ticket.name.constData());
+        const ParticipantRows::TabIndex index = ParticipantRows::TabIndex::build(snapshot.tickets);
+        QCOMPARE(index.size(), People);
+        QCOMPARE(index.search(u"nnnn"_s).size(), size_t(People));
+
+        // The cache's entry: the people and one name within its bound.
+        const QByteArray stored = CompactLists::encode(*lists);
+        QVERIFY2(stored.size() < TextBound::MaxBytes + People * 40, qPrintable(QString::number(stored.size())));
     }
 
     void answerFeedsTheSameRecords()

@@ -47,6 +47,8 @@ function participationField(source, _args, ctx, info) {
 }
 
 function holderCount(holder, _args, ctx, info) {
+  // A scenario may pin a count to what a broken backend sends, whatever the people are.
+  if (holder.countOverrides && info.fieldName in holder.countOverrides) return holder.countOverrides[info.fieldName];
   return ctx.store.holderCounts(holder)[info.fieldName];
 }
 

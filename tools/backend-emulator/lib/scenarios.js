@@ -8,7 +8,9 @@
 //   google-denied  demo, but the Google consent stand-in answers error=access_denied
 //   hostile        demo, but a few names typed by strangers carry HTML (one of them an image from the
 //                  emulator's /beacon.png, so a client that renders it shows up in the request log),
-//                  one name is 10 000 characters long, and one ends in half an emoji
+//                  one name is 10 000 characters long, one ends in half an emoji, one ticket type's
+//                  name is 16 MB long and its counts are below zero, and one guest list confirms
+//                  2^31 people
 //   big:N          one event with N people (up to 100 000), for benchmarks; two of its tickets share
 //                  their first eight characters, as they do at that size in real data
 
@@ -456,6 +458,46 @@ function addHostileNames(store) {
   fx.hostileNames = { ...names, cut };
   fx.longNameTicket = longNamed.id;
   fx.cutNameTicket = cutNamed.id;
+  addAbsurdHolders(store, event);
+}
+
+// 16 MB: the size that took a door past 8 GB of memory, once per person of the ticket type.
+const HUGE_NAME_BYTES = 16 * 1024 * 1024;
+
+/**
+ * A ticket type whose name runs to 16 MB, with three people and counts below zero, and a guest list
+ * that says it confirmed 2^31 people: counts a backend's bug can send. Fixed identifiers leave the
+ * seeded stream as it was; the fixtures carry the counts a client reads when it takes a count below
+ * zero as zero (`absurdCounts`).
+ */
+function addAbsurdHolders(store, event) {
+  const fx = store.fixtures;
+  const huge = store.addHolder(event, {
+    id: 'ab5e0000-0000-4000-8000-0000000000aa',
+    kind: 'ticket',
+    name: `Pista ${'X'.repeat(HUGE_NAME_BYTES - 6)}`,
+    share_link: `${event.share_link}?t=ab5e00`,
+    countOverrides: { participations_count: -31, present_count: -5 },
+  });
+  const names = ['Helena Prado', 'Igor Matos', 'Joana Reis'];
+  const hugeTicketPeople = names.map((name, i) => {
+    const id = `ab5e000${i + 1}-0000-4000-8000-00000000000${i + 1}`;
+    store.prefixes.add(id.slice(0, 8));
+    return store.addParticipation(huge, { id, participant_name: name, gender: 'FEMALE', seed: 20261216 + i }).id;
+  });
+  const press = store.holders.get(store.participations.get(fx.absentInvitation).holderId);
+  press.countOverrides = { confirmed_count: 2 ** 31 };
+
+  let total = 0;
+  let present = 0;
+  for (const holderId of [...event.lists, ...event.tickets]) {
+    const holder = store.holders.get(holderId);
+    const counts = { ...store.holderCounts(holder), ...(holder.countOverrides || {}) };
+    total += Math.max(counts.participations_count, 0);
+    present += Math.max(counts.present_count, 0);
+  }
+  fx.hugeTicketType = { id: huge.id, nameBytes: Buffer.byteLength(huge.name), people: hugeTicketPeople };
+  fx.absurdCounts = { total, present, absent: total - present, confirmedList: press.id };
 }
 
 /**

@@ -152,10 +152,32 @@ describe('hostile scenario', () => {
     assert.deepEqual([answer.participant_name, answer.participation_channel_name], [hostileNames.ticket, hostileNames.ticketType]);
   });
 
+  it('serves a 16 MB ticket type name and counts a broken backend sends', async () => {
+    const { fx, ana, people } = await names('hostile');
+    const { hugeTicketType, absurdCounts, mainEvent } = fx.fixtures;
+    assert.equal(hugeTicketType.nameBytes, 16 * 1024 * 1024);
+    assert.equal(hugeTicketType.people.length, 3);
+    for (const id of hugeTicketType.people) assert.equal(people.get(id).holder.length, hugeTicketType.nameBytes);
+    const lists = (await ana.gql(d.EventLists, { eventId: mainEvent })).body.data.node;
+    const data = (await ana.gql(d.EventData, { eventId: mainEvent })).body.data.node;
+    for (const node of [lists, data]) {
+      const huge = node.tickets.nodes.find((t) => t.id === hugeTicketType.id);
+      assert.deepEqual([huge.participations_count, huge.present_count], [-31, -5]);
+      assert.equal(huge.name.length, hugeTicketType.nameBytes);
+      const press = node.lists.nodes.find((l) => l.id === absurdCounts.confirmedList);
+      assert.equal(press.confirmed_count, 2 ** 31);
+      assert.ok(press.participations_count >= 0);
+    }
+    // The counts a client reads when it takes a count below zero as zero.
+    const counts = (holders) => holders.reduce((sum, h) => sum + Math.max(h.participations_count, 0), 0);
+    assert.equal(counts([...lists.lists.nodes, ...lists.tickets.nodes]), absurdCounts.total);
+    assert.ok(absurdCounts.present >= 0 && absurdCounts.present <= absurdCounts.total);
+  });
+
   it('leaves the demo as it was: same identifiers, no markup', async () => {
     const hostile = (await server.control('POST', '/reset', { scenario: 'hostile' })).fixtures;
     const { fx, people } = await names('demo');
-    const { hostileNames, longNameTicket, cutNameTicket, ...shared } = hostile;
+    const { hostileNames, longNameTicket, cutNameTicket, hugeTicketType, absurdCounts, ...shared } = hostile;
     assert.deepEqual(fx.fixtures, shared);
     assert.ok(!people.get(fx.fixtures.absentTicket).name.includes('<'));
     assert.ok(people.get(longNameTicket).name.length < 100);
