@@ -58,3 +58,13 @@ std::optional<QJsonArray> JsonFields::array(const QJsonObject &json, const QStri
     const auto value = present(json, key, &QJsonValue::isArray, u"uma lista"_s);
     return value ? std::optional<QJsonArray>(value->toArray()) : std::nullopt;
 }
+
+QJsonValue JsonFields::orNull(const std::optional<QString> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue JsonFields::orNull(const std::optional<bool> &value)
+{
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}

@@ -24,6 +24,10 @@ public:
 
     [[noreturn]] void fail(const QString &key, const QString &expected) const;
 
+    // A member to write back: its value, or null when absent.
+    static QJsonValue orNull(const std::optional<QString> &value);
+    static QJsonValue orNull(const std::optional<bool> &value);
+
 private:
     // The member when present, after checking its type; absent (or null) gives nothing.
     std::optional<QJsonValue> present(const QJsonObject &json, const QString &key, bool (QJsonValue::*hasType)() const,

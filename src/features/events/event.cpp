@@ -1,10 +1,15 @@
 #include "event.h"
 
-#include "eventjson.h"
+#include "core/jsonfields.h"
 
 #include <array>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// How a broken member names what was being read.
+const JsonFields EventFields(u"Evento"_s);
+} // namespace
 
 namespace {
 
@@ -12,17 +17,17 @@ namespace {
 // keeps its wall-clock reading in local time, so writing it back gives the same kind of text.
 std::optional<QDateTime> dateTime(const QJsonObject &json, const QString &key)
 {
-    const std::optional<QString> text = EventJson::text(json, key);
+    const std::optional<QString> text = EventFields.text(json, key);
     if (!text)
         return std::nullopt;
     QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
     if (!parsed.isValid())
-        EventJson::fail(key, u"uma data ISO-8601"_s);
+        EventFields.fail(key, u"uma data ISO-8601"_s);
     if (parsed.timeSpec() != Qt::LocalTime)
         parsed = parsed.toUTC();
     // Qt writes a year outside 1..9999 as an empty text, which would not read back.
     if (parsed.date().year() < 1 || parsed.date().year() > 9999)
-        EventJson::fail(key, u"uma data ISO-8601"_s);
+        EventFields.fail(key, u"uma data ISO-8601"_s);
     return parsed;
 }
 
@@ -33,7 +38,7 @@ QJsonValue dateTimeOrNull(const std::optional<QDateTime> &value)
 
 template<typename Record> std::optional<Record> record(const QJsonObject &json, const QString &key)
 {
-    if (const auto object = EventJson::object(json, key))
+    if (const auto object = EventFields.object(json, key))
         return Record::fromJson(*object);
     return std::nullopt;
 }
@@ -48,18 +53,18 @@ template<typename Record> QJsonValue recordOrNull(const std::optional<Record> &v
 Event Event::fromJson(const QJsonObject &json)
 {
     Event event;
-    event.m_id = EventJson::text(json, u"id"_s);
-    event.m_accessToken = EventJson::text(json, u"access_token"_s);
-    event.m_name = EventJson::text(json, u"name"_s);
-    event.m_description = EventJson::text(json, u"description"_s);
+    event.m_id = EventFields.text(json, u"id"_s);
+    event.m_accessToken = EventFields.text(json, u"access_token"_s);
+    event.m_name = EventFields.text(json, u"name"_s);
+    event.m_description = EventFields.text(json, u"description"_s);
     event.m_startsAt = dateTime(json, u"starts_at"_s);
     event.m_endsAt = dateTime(json, u"ends_at"_s);
-    event.m_public = EventJson::boolean(json, u"public"_s);
-    event.m_locationType = EventJson::text(json, u"location_type"_s);
+    event.m_public = EventFields.boolean(json, u"public"_s);
+    event.m_locationType = EventFields.text(json, u"location_type"_s);
     event.m_address = record<EventAddress>(json, u"address"_s);
     event.m_photo = record<EventPhoto>(json, u"photo"_s);
-    event.m_shareLink = EventJson::text(json, u"share_link"_s);
-    event.m_localImagePath = EventJson::text(json, u"local_image_path"_s);
+    event.m_shareLink = EventFields.text(json, u"share_link"_s);
+    event.m_localImagePath = EventFields.text(json, u"local_image_path"_s);
     event.m_viewerAccessPolicy = record<EventAccessPolicy>(json, u"viewer_access_policy"_s);
     if (event.m_startsAt)
         event.deriveStartTexts(json.value(u"starts_at"_s).toString());
@@ -69,18 +74,18 @@ Event Event::fromJson(const QJsonObject &json)
 QJsonObject Event::toJson() const
 {
     return {
-        {u"id"_s, EventJson::orNull(m_id)},
-        {u"access_token"_s, EventJson::orNull(m_accessToken)},
-        {u"name"_s, EventJson::orNull(m_name)},
-        {u"description"_s, EventJson::orNull(m_description)},
+        {u"id"_s, JsonFields::orNull(m_id)},
+        {u"access_token"_s, JsonFields::orNull(m_accessToken)},
+        {u"name"_s, JsonFields::orNull(m_name)},
+        {u"description"_s, JsonFields::orNull(m_description)},
         {u"starts_at"_s, dateTimeOrNull(m_startsAt)},
         {u"ends_at"_s, dateTimeOrNull(m_endsAt)},
-        {u"public"_s, EventJson::orNull(m_public)},
-        {u"location_type"_s, EventJson::orNull(m_locationType)},
+        {u"public"_s, JsonFields::orNull(m_public)},
+        {u"location_type"_s, JsonFields::orNull(m_locationType)},
         {u"address"_s, recordOrNull(m_address)},
         {u"photo"_s, recordOrNull(m_photo)},
-        {u"share_link"_s, EventJson::orNull(m_shareLink)},
-        {u"local_image_path"_s, EventJson::orNull(m_localImagePath)},
+        {u"share_link"_s, JsonFields::orNull(m_shareLink)},
+        {u"local_image_path"_s, JsonFields::orNull(m_localImagePath)},
         {u"viewer_access_policy"_s, recordOrNull(m_viewerAccessPolicy)},
     };
 }

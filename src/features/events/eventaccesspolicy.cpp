@@ -1,11 +1,16 @@
 #include "eventaccesspolicy.h"
 
-#include "eventjson.h"
+#include "core/jsonfields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// How a broken member names what was being read.
+const JsonFields EventFields(u"Evento"_s);
+} // namespace
 
 namespace {
 
@@ -36,7 +41,7 @@ QString roleText(const QJsonValue &value)
 EventAccessPolicy EventAccessPolicy::fromJson(const QJsonObject &json)
 {
     EventAccessPolicy policy;
-    if (const auto roles = EventJson::array(json, u"user_roles"_s)) {
+    if (const auto roles = EventFields.array(json, u"user_roles"_s)) {
         QStringList texts;
         texts.reserve(roles->size());
         for (const QJsonValue &role : *roles)

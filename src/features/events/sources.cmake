@@ -1,5 +1,4 @@
 list(APPEND orvo_sources
-    features/events/eventjson.h features/events/eventjson.cpp
     features/events/eventaddress.h features/events/eventaddress.cpp
     features/events/eventphoto.h features/events/eventphoto.cpp
     features/events/eventaccesspolicy.h features/events/eventaccesspolicy.cpp

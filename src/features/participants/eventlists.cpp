@@ -66,11 +66,6 @@ void GuestList::writeJson(JsonTextWriter &writer, JsonForm form) const
     writer.endObject();
 }
 
-TicketType TicketType::fromJson(const QJsonObject &json)
-{
-    return EventListsReader::ticketType(textOf(json));
-}
-
 QJsonObject TicketType::toJson() const
 {
     return jsonOf(*this);
@@ -91,11 +86,6 @@ void TicketType::writeJson(JsonTextWriter &writer, JsonForm form) const
     writer.key("present_count");
     writer.number(presentCount);
     writer.endObject();
-}
-
-PurchaseItem PurchaseItem::fromJson(const QJsonObject &json)
-{
-    return EventListsReader::purchaseItem(textOf(json));
 }
 
 QJsonObject PurchaseItem::toJson() const

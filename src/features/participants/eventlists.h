@@ -50,7 +50,6 @@ struct TicketType
     qint64 participationsCount = 0;
     qint64 presentCount = 0;
 
-    static TicketType fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
     void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
 
@@ -61,7 +60,6 @@ struct PurchaseItem
 {
     QString id;
 
-    static PurchaseItem fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
     void writeJson(JsonTextWriter &writer) const;
 

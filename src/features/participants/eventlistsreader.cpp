@@ -822,19 +822,9 @@ GuestList EventListsReader::guestList(QByteArrayView json)
     return readRoot(json, readGuestList);
 }
 
-TicketType EventListsReader::ticketType(QByteArrayView json)
-{
-    return readRoot(json, readTicketType);
-}
-
 TicketPurchase EventListsReader::ticketPurchase(QByteArrayView json)
 {
     return readRoot(json, [](od::object object, TextArena &) { return readTicketPurchase(std::move(object)); });
-}
-
-PurchaseItem EventListsReader::purchaseItem(QByteArrayView json)
-{
-    return readRoot(json, [](od::object object, TextArena &) { return readPurchaseItem(std::move(object)); });
 }
 
 ParticipationEntry EventListsReader::entry(QByteArrayView json)

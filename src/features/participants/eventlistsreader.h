@@ -18,9 +18,7 @@ namespace EventListsReader {
 
 EventLists eventLists(QByteArrayView json);
 GuestList guestList(QByteArrayView json);
-TicketType ticketType(QByteArrayView json);
 TicketPurchase ticketPurchase(QByteArrayView json);
-PurchaseItem purchaseItem(QByteArrayView json);
 ParticipationEntry entry(QByteArrayView json);
 
 // The room a text needs past its end to be read where it is: the reader looks up to this many bytes

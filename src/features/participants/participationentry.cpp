@@ -54,11 +54,6 @@ void ParticipationEntry::setParticipantName(QStringView name)
     m_texts = EntryTexts(QByteArrayView(idView().data(), idView().size()), name.toUtf8());
 }
 
-ParticipationEntry ParticipationEntry::fromJson(const QJsonObject &json)
-{
-    return fromJsonText(QJsonDocument(json).toJson(QJsonDocument::Compact));
-}
-
 ParticipationEntry ParticipationEntry::fromJsonText(QByteArrayView json)
 {
     return EventListsReader::entry(json);

@@ -65,7 +65,6 @@ public:
     ParticipationEntry() = default;
 
     // Throw AppError when a member has the wrong type or the text is not a JSON object.
-    static ParticipationEntry fromJson(const QJsonObject &json);
     static ParticipationEntry fromJsonText(QByteArrayView json);
     QJsonObject toJson() const;
     void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
