@@ -138,20 +138,26 @@ private Q_SLOTS:
     }
 
     // A dialog with room to spare keeps its buttons on its lower edge and across its whole width, and
-    // a line break in the message stays one.
+    // a line break in the message stays one. A name that runs on for pages keeps the dialog at the size
+    // asked for: the message is cut above the buttons.
     void twoButtonDialogButtonsSitOnItsLowerEdge_data()
     {
         QTest::addColumn<int>("height");
-        QTest::newRow("as tall as its content") << 170;
-        QTest::newRow("room to spare") << 320;
+        QTest::addColumn<QString>("highlight");
+        QTest::newRow("as tall as its content") << 170 << QString();
+        QTest::newRow("room to spare") << 320 << QString();
+        QTest::newRow("a name of 10 000 characters")
+            << 170 << u"Maria Inês"_s + u" de Albuquerque"_s.repeated(666) + u"?"_s;
     }
 
     void twoButtonDialogButtonsSitOnItsLowerEdge()
     {
         QFETCH(int, height);
+        QFETCH(QString, highlight);
         Dialogs::TwoButtonOptions options;
         options.title = u"Encerrar conta"_s;
         options.message = u"Primeira linha.\nSegunda linha."_s;
+        options.highlight = highlight;
         options.height = height;
         Dialogs::instance()->showTwoButtonDialog(options, {u"Sim"_s, [] {}, QColor(u"#004ED2"_s), Qt::white},
                                                  {u"Não"_s, [] {}, Qt::white, Qt::black});
@@ -163,17 +169,25 @@ private Q_SLOTS:
         QVERIFY(dialogItem);
         auto *first = QuickTesting::find<QQuickItem>(m_window, u"twoButtonFirst"_s);
         auto *second = QuickTesting::find<QQuickItem>(m_window, u"twoButtonSecond"_s);
+        auto *messageItem = QuickTesting::find<QQuickItem>(m_window, u"twoButtonMessage"_s);
         QTRY_VERIFY(first->width() > 0 && second->width() > 0);
         const QRectF box = dialogItem->mapRectToScene(QRectF(0, 0, dialogItem->width(), dialogItem->height()));
         const QRectF one = first->mapRectToScene(QRectF(0, 0, first->width(), first->height()));
         const QRectF two = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
+        const QRectF message = messageItem->mapRectToScene(QRectF(0, 0, messageItem->width(), messageItem->height()));
+        QCOMPARE(box.size(), QSizeF(426, height));
         QCOMPARE(one.height(), 48.0);
         QCOMPARE(one.bottom(), box.bottom());
         QCOMPARE(two.bottom(), box.bottom());
         QCOMPARE(one.left(), box.left());
         QCOMPARE(two.right(), box.right());
-        const QString message = QuickTesting::find(m_window, u"twoButtonMessage"_s)->property("text").toString();
-        QCOMPARE(message, u"Primeira linha.<br>Segunda linha."_s);
+        QVERIFY2(message.bottom() <= one.top() && message.right() <= box.right(),
+                 qPrintable(u"the message reaches %1, %2"_s.arg(message.right()).arg(message.bottom())));
+        QVERIFY(messageItem->property("truncated").toBool() == !highlight.isEmpty());
+        if (highlight.isEmpty()) {
+            const QString text = messageItem->property("text").toString();
+            QCOMPARE(text, u"Primeira linha.<br>Segunda linha."_s);
+        }
         QMetaObject::invokeMethod(dialog, "close");
         QTRY_VERIFY(!QuickTesting::find(m_window, u"twoButtonDialog"_s));
     }

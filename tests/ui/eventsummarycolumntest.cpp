@@ -201,6 +201,61 @@ private Q_SLOTS:
         QCOMPARE(ringSweeps(), (QList<qreal>{180, 180}));
     }
 
+    // Six-digit counts in the column at the widths the event page gives it (1366, 1024 and 800 px
+    // windows): every number and label whole, inside its box, none over another.
+    void widestCountsFitTheColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366 px window") << 314;
+        QTest::newRow("1024 px window") << 235;
+        QTest::newRow("800 px window") << 184;
+    }
+
+    void widestCountsFitTheColumn()
+    {
+        QFETCH(int, width);
+        item(u"columnHost"_s)->setWidth(width);
+        openLoaded(u"eventdata-widest-counts.json"_s);
+        QCOMPARE((QStringList{text(u"totalCount"_s), text(u"presentCount"_s), text(u"absentCount"_s)}),
+                 (QStringList{u"999999"_s, u"499999"_s, u"500000"_s}));
+
+        const auto box = [this](const QString &name) {
+            QQuickItem *found = item(name);
+            return found && found->isVisible() ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height()))
+                                               : QRectF();
+        };
+        const auto whole = [this](const QString &name) {
+            QObject *found = object(name);
+            return found && !found->property("truncated").toBool()
+                && found->property("contentWidth").toReal() <= found->property("width").toReal() + 0.5;
+        };
+        const auto problem = [&](const QString &within, const QStringList &names) -> QString {
+            const QRectF outer = box(within);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QRectF own = box(names[i]);
+                if (own.isEmpty())
+                    return names[i] + u" is not shown"_s;
+                if (!whole(names[i]))
+                    return names[i] + u" is cut"_s;
+                if (!outer.contains(own))
+                    return names[i] + u" leaves "_s + within;
+                for (qsizetype j = 0; j < i; ++j)
+                    if (own.intersects(box(names[j])))
+                        return names[i] + u" lies over "_s + names[j];
+            }
+            return {};
+        };
+        QTRY_COMPARE(problem(u"countsBox"_s,
+                             {u"totalCount"_s, u"presentCount"_s, u"absentCount"_s, u"totalCaption"_s,
+                              u"presentCaption"_s, u"absentCaption"_s}),
+                     QString());
+        for (const QString &legend : {u"presentLegend"_s, u"absentLegend"_s})
+            QCOMPARE(problem(legend, {legend + u"Label"_s, legend + u"Count"_s, legend + u"Chip"_s}), QString());
+        QCOMPARE(text(u"presentLegendCount"_s), u"499999"_s);
+        QVERIFY(box(u"attendanceCard"_s).contains(box(u"absentLegend"_s)));
+        QVERIFY(box(u"eventSummaryColumn"_s).contains(box(u"countsBox"_s)));
+    }
+
     void nothingShowsBeforeTheEventHasLoaded()
     {
         m_backend.setAnswerDelay(60'000);

@@ -39,6 +39,8 @@ Popup {
     background: Rectangle { color: "white" }
 
     Component.onCompleted: controller.load()
+    // Notices keep to the left of the panel while it is open.
+    onVisibleChanged: Dialogs.takeRightEdge(panel, visible ? width : 0)
 
     ParticipantDetailsController {
         id: controller
@@ -288,6 +290,8 @@ Popup {
                     LabelledValue { label: "Feito por"; value: flick.details.checkedByName }
                     Text {
                         visible: flick.details.checkedByEmail !== null && flick.details.checkedByEmail !== undefined
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         text: visible ? flick.details.checkedByEmail : ""
                         font.family: Theme.fontFamily
