@@ -51,10 +51,10 @@ Rectangle {
             id: label
             objectName: notice.warning ? "warningNoticeText" : "successNoticeText"
             anchors.verticalCenter: parent.verticalCenter
-            // A long warning wraps instead of leaving the screen, and ends in "…" past a few lines.
+            // A long warning wraps instead of leaving the screen, and ends in "…" past eight lines.
             width: Math.min(implicitWidth, notice.textRoom)
             wrapMode: Text.Wrap
-            maximumLineCount: 6
+            maximumLineCount: 8
             elide: Text.ElideRight
             textFormat: Text.PlainText
             color: notice.warning ? Theme.warningNoticeText : Theme.successNoticeText

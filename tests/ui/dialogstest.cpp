@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class DialogsTest : public QObject
@@ -83,6 +85,27 @@ private Q_SLOTS:
         QCOMPARE(QuickTesting::find(m_window, u"successNoticeText"_s)->property("text").toString(),
                  u"Check-in realizado com sucesso!"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QuickTesting::findAll(m_window, u"successNotice"_s).size(), 0, 5000);
+    }
+
+    // Notices keep off the top of the window (the account chip, the event page's status) and to the
+    // left of a panel open at the right edge, for as long as it is open.
+    void noticesStandClearOfTheTopAndASidePanel()
+    {
+        auto panel = std::make_unique<QObject>();
+        Dialogs::instance()->takeRightEdge(panel.get(), 450);
+        QCOMPARE(Dialogs::instance()->rightEdgeTaken(), 450);
+        Dialogs::instance()->showWarningNotice(u"Etiqueta não impressa: nenhuma impressora padrão disponível."_s);
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY((notice = QuickTesting::find<QQuickItem>(m_window, u"warningNotice"_s)));
+        const auto shown = [&] { return notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height())); };
+        QTRY_COMPARE(notice->property("x").toReal() + notice->width(), m_window->width() - 450.0 - 24);
+        QVERIFY2(shown().top() > m_window->height() / 2, qPrintable(QString::number(shown().top())));
+
+        // A panel that goes away gives its edge back.
+        panel.reset();
+        QCOMPARE(Dialogs::instance()->rightEdgeTaken(), 0);
+        QTRY_COMPARE(notice->property("x").toReal() + notice->width(), m_window->width() - 24.0);
+        QTRY_COMPARE_WITH_TIMEOUT(QuickTesting::findAll(m_window, u"warningNotice"_s).size(), 0, 15000);
     }
 
     void twoButtonDialogClosesThenRunsTheAction()

@@ -99,6 +99,8 @@ Popup {
 
             Text {
                 objectName: "detailsTitle"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors {
                     left: backButton.visible ? backButton.right : parent.left
                     leftMargin: backButton.visible ? 8 : 24
@@ -214,6 +216,8 @@ Popup {
                             spacing: 2
                             Text {
                                 objectName: "detailsName"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
                                 text: flick.details.name

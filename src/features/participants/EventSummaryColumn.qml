@@ -165,6 +165,8 @@ Rectangle {
                     id: number
                     property real room
                     property int largest: 22
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: Math.max(9, Math.min(largest, Math.floor(largest * (room - 2) / Math.max(1, fit.advanceWidth))))
@@ -179,6 +181,8 @@ Rectangle {
                     }
                 }
                 component CountCaption: Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
@@ -331,6 +335,8 @@ Rectangle {
                         Text {
                             id: labelText
                             objectName: legendRow.objectName + "Label"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             x: 18
                             width: Math.min(implicitWidth, legendRow.width - 18 - (legendRow.oneLine ? legendRow.figuresWidth + 8 : 0))
                             height: 24
@@ -345,6 +351,8 @@ Rectangle {
                         Text {
                             id: countText
                             objectName: legendRow.objectName + "Count"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             readonly property real room: legendRow.width - legendRow.chipWidth - 8
                             anchors { right: chipBox.left; rightMargin: 8; verticalCenter: chipBox.verticalCenter }
                             width: Math.min(implicitWidth, room)
@@ -368,6 +376,8 @@ Rectangle {
                             Text {
                                 id: chip
                                 objectName: legendRow.objectName + "Percent"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 anchors.centerIn: parent
                                 textFormat: Text.PlainText
                                 text: legendRow.percent
