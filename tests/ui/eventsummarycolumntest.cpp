@@ -201,23 +201,34 @@ private Q_SLOTS:
         QCOMPARE(ringSweeps(), (QList<qreal>{180, 180}));
     }
 
-    // Six-digit counts in the column at the widths the event page gives it (1366, 1024 and 800 px
-    // windows): every number and label whole, inside its box, none over another.
-    void widestCountsFitTheColumn_data()
+    // Counts in the column at the widths the event page gives it (1366, 1024 and 800 px windows):
+    // every number and label whole, inside its box, none over another; side by side, as a number
+    // over its label, wherever a third of the column holds the widest.
+    void countsFitTheColumn_data()
     {
         QTest::addColumn<int>("width");
-        QTest::newRow("1366 px window") << 314;
-        QTest::newRow("1024 px window") << 235;
-        QTest::newRow("800 px window") << 184;
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<bool>("sideBySide");
+        const QString widest = u"eventdata-widest-counts.json"_s;
+        const QStringList sixDigits{u"999999"_s, u"499999"_s, u"500000"_s};
+        QTest::newRow("1366 px window, six digits") << 314 << widest << sixDigits << true;
+        QTest::newRow("1024 px window, six digits") << 235 << widest << sixDigits << false;
+        QTest::newRow("800 px window, six digits") << 184 << widest << sixDigits << false;
+        QTest::newRow("1024 px window, one digit")
+            << 235 << u"eventdata-mixed.json"_s << QStringList{u"8"_s, u"3"_s, u"5"_s} << true;
     }
 
-    void widestCountsFitTheColumn()
+    void countsFitTheColumn()
     {
         QFETCH(int, width);
+        QFETCH(QString, fixtureName);
+        QFETCH(QStringList, counts);
+        QFETCH(bool, sideBySide);
         item(u"columnHost"_s)->setWidth(width);
-        openLoaded(u"eventdata-widest-counts.json"_s);
-        QCOMPARE((QStringList{text(u"totalCount"_s), text(u"presentCount"_s), text(u"absentCount"_s)}),
-                 (QStringList{u"999999"_s, u"499999"_s, u"500000"_s}));
+        openLoaded(fixtureName);
+        QCOMPARE((QStringList{text(u"totalCount"_s), text(u"presentCount"_s), text(u"absentCount"_s)}), counts);
+        QCOMPARE(object(u"countsBox"_s)->property("sideBySide").toBool(), sideBySide);
 
         const auto box = [this](const QString &name) {
             QQuickItem *found = item(name);
@@ -251,7 +262,7 @@ private Q_SLOTS:
                      QString());
         for (const QString &legend : {u"presentLegend"_s, u"absentLegend"_s})
             QCOMPARE(problem(legend, {legend + u"Label"_s, legend + u"Count"_s, legend + u"Chip"_s}), QString());
-        QCOMPARE(text(u"presentLegendCount"_s), u"499999"_s);
+        QCOMPARE(text(u"presentLegendCount"_s), counts[1]);
         QVERIFY(box(u"attendanceCard"_s).contains(box(u"absentLegend"_s)));
         QVERIFY(box(u"eventSummaryColumn"_s).contains(box(u"countsBox"_s)));
     }

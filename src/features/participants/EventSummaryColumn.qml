@@ -129,10 +129,10 @@ Rectangle {
                 color: Theme.secondaryText
             }
 
-            // The three counts side by side, each number above its label, while the column leaves a
-            // third of its width room for a number of six digits; narrower, one count a line, its
-            // label at the left and its number at the right. Either way a number shrinks to its room
-            // rather than run into the next one.
+            // The three counts side by side, each number above its label, while a third of the column
+            // holds the widest of them at 16 px or more; narrower, one count a line, its label at the
+            // left and its number at the right. Either way a number shrinks to its room rather than
+            // run into the next one.
             Rectangle {
                 id: countsBox
                 objectName: "countsBox"
@@ -145,12 +145,13 @@ Rectangle {
                 radius: 12
                 color: Qt.rgba(0, 0.306, 0.824, 0.07)
 
+                // The total has the most digits; zeros stand for the widest of them.
                 TextMetrics {
                     id: widestNumber
                     font.family: Theme.fontFamily
                     font.pixelSize: 22
                     font.weight: Font.Bold
-                    text: "999999"
+                    text: String(summary.total).replace(/[0-9]/g, "0")
                 }
                 TextMetrics {
                     id: widestCaption
@@ -324,7 +325,7 @@ Rectangle {
                         TextMetrics {
                             id: widestCount
                             font: countText.font
-                            text: "999999"
+                            text: String(legendRow.count).replace(/[0-9]/g, "0")
                         }
                         Rectangle {
                             x: 0
