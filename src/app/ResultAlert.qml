@@ -73,7 +73,9 @@ Popup {
                 font.pixelSize: 20
                 color: Theme.darkGrey
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
             }
         }
 
@@ -105,7 +107,7 @@ Popup {
                     font.family: Theme.fontFamily
                     font.pixelSize: 18
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                     maximumLineCount: 4
                     elide: Text.ElideRight
                 }
@@ -118,7 +120,7 @@ Popup {
                     font.family: Theme.fontFamily
                     font.pixelSize: 18
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                     maximumLineCount: 4
                     elide: Text.ElideRight
                 }

@@ -2,18 +2,32 @@ import QtQuick
 import Orvo.Ui
 import Orvo
 
-// A short confirmation that slides in at the top right and goes away by itself after 3 seconds; as
-// a warning (something the operator should know but need not answer) it stays 10 seconds. It takes
-// no input, so the screen below keeps the keyboard and the scanner.
+// A short confirmation that slides in at the bottom right and goes away by itself after 3 seconds;
+// as a warning (something the operator should know but need not answer) it stays 10 seconds. It takes
+// no input, so the screen below keeps the keyboard and the scanner. The top of the window is kept
+// free: the account chip, the event page's offline status and a side panel's title live there, and a
+// notice must not hide them while the operator needs them. A panel open at the right edge pushes the
+// notice to its left.
 Rectangle {
     id: notice
     objectName: warning ? "warningNotice" : "successNotice"
     property alias text: label.text
     property bool warning: false
 
-    // A warning stays longer than the confirmations that come and go: it sits below their place, so
+    readonly property real margin: 24
+    readonly property real edgeTaken: Dialogs.rightEdgeTaken
+    // Room for the text: never wider than half the window, nor than what a side panel leaves.
+    readonly property real textRoom: parent ? Math.max(120, Math.min(parent.width / 2, parent.width - edgeTaken - 2 * margin) - 66)
+                                            : 600
+
+    // A warning stays longer than the confirmations that come and go: it sits above their place, so
     // neither hides the other.
-    anchors { top: parent ? parent.top : undefined; right: parent ? parent.right : undefined; topMargin: warning ? 96 : 32; rightMargin: 24 }
+    anchors {
+        bottom: parent ? parent.bottom : undefined
+        right: parent ? parent.right : undefined
+        bottomMargin: warning ? 96 : margin
+        rightMargin: margin + edgeTaken
+    }
     width: row.implicitWidth + 32
     height: row.implicitHeight + 24
     radius: 8
@@ -37,9 +51,11 @@ Rectangle {
             id: label
             objectName: notice.warning ? "warningNoticeText" : "successNoticeText"
             anchors.verticalCenter: parent.verticalCenter
-            // Never wider than half the window: a long warning wraps instead of leaving the screen.
-            width: Math.min(implicitWidth, (notice.parent ? notice.parent.width / 2 : 600))
+            // A long warning wraps instead of leaving the screen, and ends in "…" past eight lines.
+            width: Math.min(implicitWidth, notice.textRoom)
             wrapMode: Text.Wrap
+            maximumLineCount: 8
+            elide: Text.ElideRight
             textFormat: Text.PlainText
             color: notice.warning ? Theme.warningNoticeText : Theme.successNoticeText
             font.family: Theme.fontFamily

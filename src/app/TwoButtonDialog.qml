@@ -19,8 +19,10 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     anchors.centerIn: parent
-    width: spec.width || 426
-    height: Math.max(spec.height || 170, column.implicitHeight)
+    // The size asked for holds whatever the message says: a long name is cut inside the dialog, so
+    // the buttons never leave the window.
+    width: Math.min(spec.width || 426, parent ? parent.width - 16 : 426)
+    height: Math.min(spec.height || 170, parent ? parent.height - 16 : 170)
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
 
@@ -65,7 +67,9 @@ Popup {
             font.weight: Font.DemiBold
             font.pixelSize: 20
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
         }
         Text {
             Layout.fillWidth: true
@@ -77,7 +81,9 @@ Popup {
             font.family: Theme.fontFamily
             font.pixelSize: 14
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
         }
         Text {
             objectName: "twoButtonMessage"
@@ -85,6 +91,13 @@ Popup {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             Layout.bottomMargin: 8
+            // Takes the room between the title and the buttons, and no more: what does not fit ends
+            // in "…" on its last whole line.
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            verticalAlignment: Text.AlignTop
+            elide: Text.ElideRight
+            clip: true
             textFormat: Text.StyledText
             // Styled text takes no line breaks from "\n": they become <br> once the rest is escaped.
             text: dialog.escapeHtml(dialog.spec.message || "").replace(/\n/g, "<br>")
@@ -92,13 +105,11 @@ Popup {
             font.family: Theme.fontFamily
             font.pixelSize: 14
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
         }
-        Item { Layout.fillHeight: true }
-
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.hairline }
-        // The buttons keep their own height: the spacer above takes any room the dialog has to spare,
-        // so they always sit on the dialog's lower edge.
+        // The buttons keep their own height: the message above takes any room the dialog has to
+        // spare, so they always sit on the dialog's lower edge.
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: false

@@ -2,6 +2,8 @@
 
 #include "core/zone.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 Dialogs *Dialogs::instance()
@@ -58,6 +60,35 @@ void Dialogs::showSuccessNotice(const QString &text)
 void Dialogs::showWarningNotice(const QString &text)
 {
     Q_EMIT warningNoticeRequested(text);
+}
+
+void Dialogs::takeRightEdge(QObject *panel, int width)
+{
+    if (!panel)
+        return;
+    if (width > 0) {
+        if (!m_rightEdgePanels.contains(panel))
+            connect(panel, &QObject::destroyed, this, [this, panel] {
+                m_rightEdgePanels.remove(panel);
+                updateRightEdge();
+            });
+        m_rightEdgePanels.insert(panel, width);
+    } else {
+        m_rightEdgePanels.remove(panel);
+        disconnect(panel, &QObject::destroyed, this, nullptr);
+    }
+    updateRightEdge();
+}
+
+void Dialogs::updateRightEdge()
+{
+    int widest = 0;
+    for (const int width : std::as_const(m_rightEdgePanels))
+        widest = std::max(widest, width);
+    if (widest == m_rightEdgeTaken)
+        return;
+    m_rightEdgeTaken = widest;
+    Q_EMIT rightEdgeTakenChanged();
 }
 
 void Dialogs::showTwoButtonDialog(const TwoButtonOptions &options, const Button &first, const Button &second)

@@ -20,6 +20,9 @@ class Dialogs : public QObject
     QML_SINGLETON
 
     Q_PROPERTY(bool resultAlertShown READ resultAlertShown NOTIFY resultAlertShownChanged)
+    // How much of the window's right edge an open side panel takes: notices stand clear of it, so
+    // they never hide the panel's title or the person it shows.
+    Q_PROPERTY(int rightEdgeTaken READ rightEdgeTaken NOTIFY rightEdgeTakenChanged)
 
 public:
     enum class OrvoDialogIcon { Success, Warning, Error };
@@ -70,6 +73,11 @@ public:
     Q_INVOKABLE void twoButtonPressed(int dialogId, int button);
     Q_INVOKABLE void twoButtonDismissed(int dialogId);
 
+    // A panel against the window's right edge, `width` wide, is open (or closed, with 0). A panel that
+    // goes away without saying so gives its edge back too.
+    Q_INVOKABLE void takeRightEdge(QObject *panel, int width);
+    int rightEdgeTaken() const { return m_rightEdgeTaken; }
+
     // A body wrapped in square brackets is shown without them.
     Q_INVOKABLE static QString alertBodyText(const QString &body);
     // The message with every occurrence of the highlight removed (the highlight follows in bold).
@@ -82,12 +90,17 @@ Q_SIGNALS:
     void successNoticeRequested(const QString &text);
     void warningNoticeRequested(const QString &text);
     void twoButtonDialogRequested(int dialogId, const QVariantMap &spec);
+    void rightEdgeTakenChanged();
 
 private:
     // Private, so that QML takes the shared instance from create() instead of making its own.
     explicit Dialogs(QObject *parent = nullptr) : QObject(parent) {}
 
+    void updateRightEdge();
+
     bool m_resultAlertShown = false;
+    QHash<QObject *, int> m_rightEdgePanels;
+    int m_rightEdgeTaken = 0;
     int m_nextDialogId = 1;
     QHash<int, std::pair<std::function<void()>, std::function<void()>>> m_actions;
 };

@@ -19,9 +19,9 @@ const require = createRequire(import.meta.url);
 const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
 const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participants/EventLists.graphql'), 'utf8');
 
-// The warning notice's fill, at the top right of the window.
+// The warning notice's fill, at the bottom right of the window.
 const NOTICE_FILL = near('#FFF6DD', 3);
-const NOTICE_AREA = rect(SCREEN.width / 2, 20, SCREEN.width - 2, 220);
+const NOTICE_AREA = rect(SCREEN.width / 2, SCREEN.height - 260, SCREEN.width - 2, SCREEN.height - 2);
 const noticeShown = (shot) => share(shot, NOTICE_AREA, NOTICE_FILL) > 0.02;
 
 let x11;
@@ -109,7 +109,7 @@ describe('the door', () => {
     // label that has nowhere to go brings the notice; no window takes the keyboard.
     for (const [i, person] of absent.slice(0, 5).entries()) {
       await fastScan(w, `v1_${person.id}`);
-      if (i === 0) await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the top right'), { settle: false, tree: false });
+      if (i === 0) await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the bottom right'), { settle: false, tree: false });
       await sleep(1000);
     }
     const sent = await waitForCheckins(emulator, 5);

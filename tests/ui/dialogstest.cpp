@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class DialogsTest : public QObject
@@ -85,6 +87,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(QuickTesting::findAll(m_window, u"successNotice"_s).size(), 0, 5000);
     }
 
+    // Notices keep off the top of the window (the account chip, the event page's status) and to the
+    // left of a panel open at the right edge, for as long as it is open.
+    void noticesStandClearOfTheTopAndASidePanel()
+    {
+        auto panel = std::make_unique<QObject>();
+        Dialogs::instance()->takeRightEdge(panel.get(), 450);
+        QCOMPARE(Dialogs::instance()->rightEdgeTaken(), 450);
+        Dialogs::instance()->showWarningNotice(u"Etiqueta não impressa: nenhuma impressora padrão disponível."_s);
+        QQuickItem *notice = nullptr;
+        QTRY_VERIFY((notice = QuickTesting::find<QQuickItem>(m_window, u"warningNotice"_s)));
+        const auto shown = [&] { return notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height())); };
+        QTRY_COMPARE(notice->property("x").toReal() + notice->width(), m_window->width() - 450.0 - 24);
+        QVERIFY2(shown().top() > m_window->height() / 2, qPrintable(QString::number(shown().top())));
+
+        // A panel that goes away gives its edge back.
+        panel.reset();
+        QCOMPARE(Dialogs::instance()->rightEdgeTaken(), 0);
+        QTRY_COMPARE(notice->property("x").toReal() + notice->width(), m_window->width() - 24.0);
+        QTRY_COMPARE_WITH_TIMEOUT(QuickTesting::findAll(m_window, u"warningNotice"_s).size(), 0, 15000);
+    }
+
     void twoButtonDialogClosesThenRunsTheAction()
     {
         int first = 0;
@@ -138,20 +161,26 @@ private Q_SLOTS:
     }
 
     // A dialog with room to spare keeps its buttons on its lower edge and across its whole width, and
-    // a line break in the message stays one.
+    // a line break in the message stays one. A name that runs on for pages keeps the dialog at the size
+    // asked for: the message is cut above the buttons.
     void twoButtonDialogButtonsSitOnItsLowerEdge_data()
     {
         QTest::addColumn<int>("height");
-        QTest::newRow("as tall as its content") << 170;
-        QTest::newRow("room to spare") << 320;
+        QTest::addColumn<QString>("highlight");
+        QTest::newRow("as tall as its content") << 170 << QString();
+        QTest::newRow("room to spare") << 320 << QString();
+        QTest::newRow("a name of 10 000 characters")
+            << 170 << u"Maria Inês"_s + u" de Albuquerque"_s.repeated(666) + u"?"_s;
     }
 
     void twoButtonDialogButtonsSitOnItsLowerEdge()
     {
         QFETCH(int, height);
+        QFETCH(QString, highlight);
         Dialogs::TwoButtonOptions options;
         options.title = u"Encerrar conta"_s;
         options.message = u"Primeira linha.\nSegunda linha."_s;
+        options.highlight = highlight;
         options.height = height;
         Dialogs::instance()->showTwoButtonDialog(options, {u"Sim"_s, [] {}, QColor(u"#004ED2"_s), Qt::white},
                                                  {u"Não"_s, [] {}, Qt::white, Qt::black});
@@ -163,17 +192,25 @@ private Q_SLOTS:
         QVERIFY(dialogItem);
         auto *first = QuickTesting::find<QQuickItem>(m_window, u"twoButtonFirst"_s);
         auto *second = QuickTesting::find<QQuickItem>(m_window, u"twoButtonSecond"_s);
+        auto *messageItem = QuickTesting::find<QQuickItem>(m_window, u"twoButtonMessage"_s);
         QTRY_VERIFY(first->width() > 0 && second->width() > 0);
         const QRectF box = dialogItem->mapRectToScene(QRectF(0, 0, dialogItem->width(), dialogItem->height()));
         const QRectF one = first->mapRectToScene(QRectF(0, 0, first->width(), first->height()));
         const QRectF two = second->mapRectToScene(QRectF(0, 0, second->width(), second->height()));
+        const QRectF message = messageItem->mapRectToScene(QRectF(0, 0, messageItem->width(), messageItem->height()));
+        QCOMPARE(box.size(), QSizeF(426, height));
         QCOMPARE(one.height(), 48.0);
         QCOMPARE(one.bottom(), box.bottom());
         QCOMPARE(two.bottom(), box.bottom());
         QCOMPARE(one.left(), box.left());
         QCOMPARE(two.right(), box.right());
-        const QString message = QuickTesting::find(m_window, u"twoButtonMessage"_s)->property("text").toString();
-        QCOMPARE(message, u"Primeira linha.<br>Segunda linha."_s);
+        QVERIFY2(message.bottom() <= one.top() && message.right() <= box.right(),
+                 qPrintable(u"the message reaches %1, %2"_s.arg(message.right()).arg(message.bottom())));
+        QVERIFY(messageItem->property("truncated").toBool() == !highlight.isEmpty());
+        if (highlight.isEmpty()) {
+            const QString text = messageItem->property("text").toString();
+            QCOMPARE(text, u"Primeira linha.<br>Segunda linha."_s);
+        }
         QMetaObject::invokeMethod(dialog, "close");
         QTRY_VERIFY(!QuickTesting::find(m_window, u"twoButtonDialog"_s));
     }

@@ -265,6 +265,43 @@ private Q_SLOTS:
         QCOMPARE(inside(rowWhere(false), u"checkinButton"_s)->width(), 159.0);
     }
 
+    // However narrow the window, a row's chip shows the whole ticket number (the eight characters the
+    // operator reads against a ticket) and the whole guests count on the lists tab.
+    void chipsShowTheirWholeText_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366 x 768") << QSize(1366, 768);
+        QTest::newRow("1024 x 768") << QSize(1024, 768);
+        QTest::newRow("800 x 600") << QSize(800, 600);
+    }
+
+    void chipsShowTheirWholeText()
+    {
+        QFETCH(QSize, size);
+        m_window->resize(size);
+        // The page has followed the window once the summary column has.
+        QTRY_COMPARE(item(u"summaryColumnSlot"_s)->width(), qRound(314 * size.width() / 1366.0));
+        const auto wholeChips = [this](int length) -> QString {
+            const QList<QQuickItem *> shown = shownRows();
+            if (shown.isEmpty())
+                return u"no rows"_s;
+            for (QQuickItem *row : shown) {
+                QQuickItem *chip = inside(row, u"participantChipText"_s);
+                const QString text = chip->property("text").toString();
+                if (length && text.size() != length)
+                    return u"the chip reads "_s + text;
+                if (chip->property("truncated").toBool()
+                    || chip->property("contentWidth").toReal() > chip->width() + 0.5)
+                    return u"the chip "_s + text + u" is cut"_s;
+            }
+            return {};
+        };
+        QTRY_COMPARE(wholeChips(8), QString());
+        QuickTesting::click(item(u"listsTab"_s));
+        QTRY_VERIFY(rows()->property("shownTab").toInt() == ParticipantListModel::Lists);
+        QTRY_COMPARE(wholeChips(0), QString());
+    }
+
     // A screen reader hears what the icon-only controls do, whose row a name is on, and which tab
     // and which presence filter are chosen.
     void controlsHaveAccessibleNames()

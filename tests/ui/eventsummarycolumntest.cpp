@@ -201,6 +201,72 @@ private Q_SLOTS:
         QCOMPARE(ringSweeps(), (QList<qreal>{180, 180}));
     }
 
+    // Counts in the column at the widths the event page gives it (1366, 1024 and 800 px windows):
+    // every number and label whole, inside its box, none over another; side by side, as a number
+    // over its label, wherever a third of the column holds the widest.
+    void countsFitTheColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<bool>("sideBySide");
+        const QString widest = u"eventdata-widest-counts.json"_s;
+        const QStringList sixDigits{u"999999"_s, u"499999"_s, u"500000"_s};
+        QTest::newRow("1366 px window, six digits") << 314 << widest << sixDigits << true;
+        QTest::newRow("1024 px window, six digits") << 235 << widest << sixDigits << false;
+        QTest::newRow("800 px window, six digits") << 184 << widest << sixDigits << false;
+        QTest::newRow("1024 px window, one digit")
+            << 235 << u"eventdata-mixed.json"_s << QStringList{u"8"_s, u"3"_s, u"5"_s} << true;
+    }
+
+    void countsFitTheColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, fixtureName);
+        QFETCH(QStringList, counts);
+        QFETCH(bool, sideBySide);
+        item(u"columnHost"_s)->setWidth(width);
+        openLoaded(fixtureName);
+        QCOMPARE((QStringList{text(u"totalCount"_s), text(u"presentCount"_s), text(u"absentCount"_s)}), counts);
+        QCOMPARE(object(u"countsBox"_s)->property("sideBySide").toBool(), sideBySide);
+
+        const auto box = [this](const QString &name) {
+            QQuickItem *found = item(name);
+            return found && found->isVisible() ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height()))
+                                               : QRectF();
+        };
+        const auto whole = [this](const QString &name) {
+            QObject *found = object(name);
+            return found && !found->property("truncated").toBool()
+                && found->property("contentWidth").toReal() <= found->property("width").toReal() + 0.5;
+        };
+        const auto problem = [&](const QString &within, const QStringList &names) -> QString {
+            const QRectF outer = box(within);
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QRectF own = box(names[i]);
+                if (own.isEmpty())
+                    return names[i] + u" is not shown"_s;
+                if (!whole(names[i]))
+                    return names[i] + u" is cut"_s;
+                if (!outer.contains(own))
+                    return names[i] + u" leaves "_s + within;
+                for (qsizetype j = 0; j < i; ++j)
+                    if (own.intersects(box(names[j])))
+                        return names[i] + u" lies over "_s + names[j];
+            }
+            return {};
+        };
+        QTRY_COMPARE(problem(u"countsBox"_s,
+                             {u"totalCount"_s, u"presentCount"_s, u"absentCount"_s, u"totalCaption"_s,
+                              u"presentCaption"_s, u"absentCaption"_s}),
+                     QString());
+        for (const QString &legend : {u"presentLegend"_s, u"absentLegend"_s})
+            QCOMPARE(problem(legend, {legend + u"Label"_s, legend + u"Count"_s, legend + u"Chip"_s}), QString());
+        QCOMPARE(text(u"presentLegendCount"_s), counts[1]);
+        QVERIFY(box(u"attendanceCard"_s).contains(box(u"absentLegend"_s)));
+        QVERIFY(box(u"eventSummaryColumn"_s).contains(box(u"countsBox"_s)));
+    }
+
     void nothingShowsBeforeTheEventHasLoaded()
     {
         m_backend.setAnswerDelay(60'000);

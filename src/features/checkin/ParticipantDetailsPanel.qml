@@ -42,6 +42,8 @@ Popup {
     background: Rectangle { color: "white" }
 
     Component.onCompleted: controller.load()
+    // Notices keep to the left of the panel while it is open.
+    onVisibleChanged: Dialogs.takeRightEdge(panel, visible ? width : 0)
 
     ParticipantDetailsController {
         id: controller
@@ -100,6 +102,8 @@ Popup {
 
             Text {
                 objectName: "detailsTitle"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors {
                     left: backButton.visible ? backButton.right : parent.left
                     leftMargin: backButton.visible ? 8 : 24
@@ -215,6 +219,8 @@ Popup {
                             spacing: 2
                             Text {
                                 objectName: "detailsName"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
                                 text: flick.details.name
@@ -291,6 +297,8 @@ Popup {
                     LabelledValue { label: "Feito por"; value: flick.details.checkedByName }
                     Text {
                         visible: flick.details.checkedByEmail !== null && flick.details.checkedByEmail !== undefined
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         text: visible ? flick.details.checkedByEmail : ""
                         font.family: Theme.fontFamily

@@ -95,6 +95,9 @@ Rectangle {
             Text {
                 objectName: "accountName"
                 anchors.verticalCenter: parent.verticalCenter
+                // The name comes from the account's record: a long one is cut, not the bar's logo.
+                width: Math.min(implicitWidth, Math.max(80, topBar.width / 3))
+                elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: userInfo.displayName
                 font.family: Theme.fontFamily

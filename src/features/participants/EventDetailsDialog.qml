@@ -197,7 +197,11 @@ Popup {
                     DialogText {
                         Layout.fillWidth: true
                         text: block.name
-                        wrapMode: Text.WordWrap
+                        // A ticket type's or list's name is typed by whoever made it: past three
+                        // lines it ends in "…", and a word too long for the line is broken.
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
                         font.weight: Font.Medium
                     }
                     DialogText {

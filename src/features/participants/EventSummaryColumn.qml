@@ -129,17 +129,74 @@ Rectangle {
                 color: Theme.secondaryText
             }
 
+            // The three counts side by side, each number above its label, while a third of the column
+            // holds the widest of them at 16 px or more; narrower, one count a line, its label at the
+            // left and its number at the right. Either way a number shrinks to its room rather than
+            // run into the next one.
             Rectangle {
+                id: countsBox
                 objectName: "countsBox"
+                readonly property real inset: 8
+                readonly property real cellWidth: (width - 2 * inset) / 3
+                readonly property bool sideBySide: cellWidth >= Math.max(widestCaption.advanceWidth,
+                                                                       widestNumber.advanceWidth * 16 / 22) + 4
                 Layout.fillWidth: true
-                Layout.preferredHeight: 72
+                Layout.preferredHeight: sideBySide ? 72 : 3 * 22 + 2 * 2 + 2 * inset
                 radius: 12
                 color: Qt.rgba(0, 0.306, 0.824, 0.07)
 
+                // The total has the most digits; zeros stand for the widest of them.
+                TextMetrics {
+                    id: widestNumber
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 22
+                    font.weight: Font.Bold
+                    text: String(summary.total).replace(/[0-9]/g, "0")
+                }
+                TextMetrics {
+                    id: widestCaption
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    text: "Presentes"
+                }
+
+                // A number in the counts' own look, at the largest size up to `largest` that fits
+                // `room`.
+                component CountNumber: Text {
+                    id: number
+                    property real room
+                    property int largest: 22
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Math.max(9, Math.min(largest, Math.floor(largest * (room - 2) / Math.max(1, fit.advanceWidth))))
+                    font.weight: Font.Bold
+                    color: Theme.primary
+                    TextMetrics {
+                        id: fit
+                        font.family: Theme.fontFamily
+                        font.pixelSize: number.largest
+                        font.weight: Font.Bold
+                        text: number.text
+                    }
+                }
+                component CountCaption: Text {
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    textFormat: Text.PlainText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.labelText
+                    elide: Text.ElideRight
+                }
+
                 component CountCell: Item {
+                    id: cell
                     property alias value: number.text
                     property alias label: caption.text
                     property alias numberName: number.objectName
+                    property alias captionName: caption.objectName
                     // A screen reader reads the count and its caption as one: "92 Todos".
                     Accessible.role: Accessible.StaticText
                     Accessible.name: value + " " + label
@@ -148,33 +205,59 @@ Rectangle {
                     Column {
                         anchors.centerIn: parent
                         spacing: 2
-                        Text {
+                        CountNumber {
                             id: number
-                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 22
-                            font.weight: Font.Bold
-                            color: Theme.primary
+                            room: cell.width - 4
                         }
-                        Text {
+                        CountCaption {
                             id: caption
-                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
-                            font.family: Theme.fontFamily
-                            font.pixelSize: 12
-                            color: Theme.labelText
+                            width: Math.min(implicitWidth, cell.width - 4)
                         }
                     }
                 }
 
+                component CountLine: Item {
+                    id: countLine
+                    property alias value: lineNumber.text
+                    property alias label: lineCaption.text
+                    property alias numberName: lineNumber.objectName
+                    property alias captionName: lineCaption.objectName
+                    width: lines.width
+                    height: 22
+                    CountCaption {
+                        id: lineCaption
+                        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                        width: Math.min(implicitWidth, countLine.width / 2)
+                    }
+                    CountNumber {
+                        id: lineNumber
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        largest: 18
+                        room: countLine.width - lineCaption.width - 8
+                    }
+                }
+
+                // One of the two forms at a time; only the one shown carries the counts' names.
                 Row {
                     id: cells
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    CountCell { numberName: "totalCount"; value: summary.total; label: "Todos" }
-                    CountCell { numberName: "presentCount"; value: summary.present; label: "Presentes" }
-                    CountCell { numberName: "absentCount"; value: summary.absent; label: "Ausentes" }
+                    readonly property bool shown: countsBox.sideBySide
+                    visible: shown
+                    anchors { fill: parent; margins: countsBox.inset }
+                    CountCell { numberName: cells.shown ? "totalCount" : ""; captionName: cells.shown ? "totalCaption" : ""; value: summary.total; label: "Todos" }
+                    CountCell { numberName: cells.shown ? "presentCount" : ""; captionName: cells.shown ? "presentCaption" : ""; value: summary.present; label: "Presentes" }
+                    CountCell { numberName: cells.shown ? "absentCount" : ""; captionName: cells.shown ? "absentCaption" : ""; value: summary.absent; label: "Ausentes" }
+                }
+                Column {
+                    id: lines
+                    readonly property bool shown: !countsBox.sideBySide
+                    visible: shown
+                    anchors { fill: parent; margins: countsBox.inset; leftMargin: countsBox.inset + 4; rightMargin: countsBox.inset + 4 }
+                    spacing: 2
+                    CountLine { numberName: lines.shown ? "totalCount" : ""; captionName: lines.shown ? "totalCaption" : ""; value: summary.total; label: "Todos" }
+                    CountLine { numberName: lines.shown ? "presentCount" : ""; captionName: lines.shown ? "presentCaption" : ""; value: summary.present; label: "Presentes" }
+                    CountLine { numberName: lines.shown ? "absentCount" : ""; captionName: lines.shown ? "absentCaption" : ""; value: summary.absent; label: "Ausentes" }
                 }
             }
 
@@ -227,20 +310,42 @@ Rectangle {
                         presentColour: column.presentColour
                     }
 
-                    component LegendRow: RowLayout {
+                    // The dot, the label, the count and the percentage chip on one line while they
+                    // fit; in a narrow column the count and the chip go to a second line under the
+                    // label, so the figures never cover it.
+                    component LegendRow: Item {
                         id: legendRow
                         property color dotColour
                         property string label
                         property double count
                         property string percent
+                        readonly property real chipWidth: Math.max(48, chip.implicitWidth + 16)
+                        readonly property real figuresWidth: widestCount.advanceWidth + 8 + chipWidth
+                        readonly property bool oneLine: width >= 18 + labelText.implicitWidth + 8 + figuresWidth
                         Layout.fillWidth: true
-                        spacing: 8
+                        implicitHeight: oneLine ? 24 : 24 + 4 + 24
+
+                        TextMetrics {
+                            id: widestCount
+                            font: countText.font
+                            text: String(legendRow.count).replace(/[0-9]/g, "0")
+                        }
                         Rectangle {
+                            x: 0
+                            y: 7
                             width: 10; height: 10; radius: 5
                             color: legendRow.dotColour
                         }
                         Text {
-                            Layout.fillWidth: true
+                            id: labelText
+                            objectName: legendRow.objectName + "Label"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            x: 18
+                            width: Math.min(implicitWidth, legendRow.width - 18 - (legendRow.oneLine ? legendRow.figuresWidth + 8 : 0))
+                            height: 24
+                            verticalAlignment: Text.AlignVCenter
+                            elide: Text.ElideRight
                             textFormat: Text.PlainText
                             text: legendRow.label
                             font.family: Theme.fontFamily
@@ -248,7 +353,14 @@ Rectangle {
                             color: Theme.darkGrey
                         }
                         Text {
+                            id: countText
                             objectName: legendRow.objectName + "Count"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            readonly property real room: legendRow.width - legendRow.chipWidth - 8
+                            anchors { right: chipBox.left; rightMargin: 8; verticalCenter: chipBox.verticalCenter }
+                            width: Math.min(implicitWidth, room)
+                            elide: Text.ElideRight
                             textFormat: Text.PlainText
                             text: legendRow.count
                             font.family: Theme.fontFamily
@@ -257,13 +369,19 @@ Rectangle {
                             color: Theme.darkGrey
                         }
                         Rectangle {
-                            Layout.preferredWidth: Math.max(48, chip.implicitWidth + 16)
-                            Layout.preferredHeight: 24
+                            id: chipBox
+                            objectName: legendRow.objectName + "Chip"
+                            anchors.right: parent.right
+                            y: legendRow.oneLine ? 0 : 28
+                            width: legendRow.chipWidth
+                            height: 24
                             radius: 12
                             color: Qt.rgba(legendRow.dotColour.r, legendRow.dotColour.g, legendRow.dotColour.b, 0.14)
                             Text {
                                 id: chip
                                 objectName: legendRow.objectName + "Percent"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                                 anchors.centerIn: parent
                                 textFormat: Text.PlainText
                                 text: legendRow.percent

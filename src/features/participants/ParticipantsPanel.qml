@@ -30,7 +30,11 @@ Rectangle {
     // so a name keeps at least 24 characters at 1024 px; the check-in button keeps its size.
     readonly property real narrowScale: Math.min(1, Window.width / 1366)
     readonly property real rowPadding: 16
-    readonly property real chipColumn: Math.round(124 * narrowScale)
+    // The chip column gives way too, but never below a whole ticket number (eight characters) on
+    // the tickets tab, or "99 convidados" on the lists tab: the chip is what the operator reads
+    // against a ticket in hand.
+    readonly property real chipColumn: Math.max(Math.round(124 * narrowScale),
+                                                Math.ceil((fromLists ? widestGuestsChip : widestTicketChip).advanceWidth) + 16 + 8 + 2)
     readonly property real actionColumn: 191
     readonly property real segmentWidth: Math.max(84, Math.round(104 * narrowScale))
     readonly property real flexibleWidth: Math.max(0, list.width - 2 * rowPadding - chipColumn - actionColumn)
@@ -43,6 +47,20 @@ Rectangle {
     color: "white"
     radius: 8
     border.color: Theme.hairline
+
+    // The chip's own font (ParticipantRow): the widest ticket number and a two-digit guests count.
+    TextMetrics {
+        id: widestTicketChip
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        text: "DDDDDDDD"
+    }
+    TextMetrics {
+        id: widestGuestsChip
+        font: widestTicketChip.font
+        text: "99 convidados"
+    }
 
     ParticipantListModel {
         id: rowModel
