@@ -151,9 +151,16 @@ void Startup::bringForward(const QQmlApplicationEngine &engine)
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!window)
         return;
-    if (window->windowStates() & Qt::WindowMinimized)
-        window->setWindowStates((window->windowStates() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    window->show();
+    // Back as it was left, maximised or not. Taking the minimised state off in one step would drop
+    // the maximised one with it under X11 (the old states go before the new ones are set), and showing
+    // a visible window again would too.
+    const Qt::WindowStates states = window->windowStates();
+    if (states & Qt::WindowMinimized) {
+        window->setWindowStates(Qt::WindowNoState);
+        window->setWindowStates(states & ~Qt::WindowMinimized);
+    }
+    if (!window->isVisible())
+        window->show();
     NativeWindow::bringToFront(window);
 }
 

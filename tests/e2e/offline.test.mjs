@@ -6,73 +6,36 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
-import { EMAIL, eventScreen, openEvent, PASSWORD, scan, signIn } from './lib/eventpage.mjs';
+import { describe, it } from 'node:test';
+import { EMAIL, eventScreen, openEvent, PASSWORD, signIn } from './lib/eventpage.mjs';
+import { ALREADY_IN, scanAndSee, STORED, ticketHolders as holdersOf, waitingForNetwork as waiting } from './lib/offline.mjs';
 import { repoRoot } from './lib/paths.mjs';
 import { homeScreen } from './lib/screens.mjs';
 import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
 const require = createRequire(import.meta.url);
 const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
-const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participants/EventLists.graphql'), 'utf8');
 
-const STORED = 'Check-in armazenado localmente';
-const ALREADY_IN = 'Check-in já realizado';
-
-let x11;
+const world = sharedWorld('demo');
 let walk;
 let emulator;
+let x11;
 
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
-
-async function ticketHolders(eventId) {
-  const client = new Client(emulator.base);
-  await client.signIn(EMAIL, PASSWORD);
-  const answer = await client.gql(EVENT_LISTS, { eventId });
-  return answer.body.data.node.tickets.nodes.flatMap((t) => t.participations.nodes);
-}
-
+const ticketHolders = (eventId) => holdersOf(emulator, eventId);
 const network = (body) => emulator.control('POST', '/network', body);
-
-// A scan, then the alert it brings (by its subtitle), then the alert gone again so that the next
-// scan's alert can show.
-async function scanAndSee(w, step, code, subtitle) {
-  await scan(w, code);
-  const alert = { name: new RegExp(subtitle) };
-  await w.waitFor(alert, { timeout: 20000 });
-  // The alert as the operator sees it (it closes by itself after 5 s).
-  await w.see(step, (s, tree) => (tree?.find(alert) ? '' : 'the alert is gone'), { settle: false });
-  const deadline = Date.now() + 15000;
-  while ((await w.find(alert)) && Date.now() < deadline) await sleep(250);
-  assert.equal(await w.find(alert), null, `the "${subtitle}" alert closed by itself`);
-}
-
-const waiting = (count) => `${count} check-in${count === 1 ? '' : 's'} aguardando conexão`;
 
 describe('the door without a network', () => {
   it('admits listed people from the kept lists and sends each check-in once when the network is back', async () => {
+    ({ x11, emulator } = world);
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const holders = await ticketHolders(fixtures.mainEvent);
     const [first, second] = holders.filter((p) => !p.arrived_at);
     const alreadyIn = holders.find((p) => p.arrived_at);
     assert.ok(first && second && alreadyIn, 'two people out and one in');
 
-    walk = new Walk('offline-door', x11, emulator);
+    walk = world.walk = new Walk('offline-door', x11, emulator);
     let w = walk;
     const home = await signIn(w);
     await openEvent(w, home);
@@ -131,12 +94,13 @@ describe('the door without a network', () => {
   });
 
   it('lists a check-in refused when it was sent, and asks before Sair leaves check-ins unsent', async () => {
+    ({ x11, emulator } = world);
     await emulator.control('POST', '/reset', { scenario: 'demo' });
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const holders = (await ticketHolders(fixtures.mainEvent)).filter((p) => !p.arrived_at);
     const [refused, warmUp, kept] = holders;
 
-    walk = new Walk('offline-refused', x11, emulator);
+    walk = world.walk = new Walk('offline-refused', x11, emulator);
     const w = walk;
     const home = await signIn(w);
     await openEvent(w, home);

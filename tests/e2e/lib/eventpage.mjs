@@ -210,20 +210,22 @@ export function describe_(page) {
 }
 
 // Signs in with the password (the e-mail and password fields and the buttons found in the
-// accessibility tree) and returns the home screen as homeScreen reads it.
-export async function signIn(w, { email = EMAIL, password = PASSWORD, started = false } = {}) {
+// accessibility tree) and returns the home screen as homeScreen reads it. A second sign-in in one walk
+// names its screenshots after `shots` ('again' gives again-login, again-password-step, again-events).
+export async function signIn(w, { email = EMAIL, password = PASSWORD, started = false, shots = '' } = {}) {
+  const step = (name) => (shots ? `${shots}-${name}` : name);
   // The start screen is walked elsewhere; this walk begins at the login screen.
   if (!started) w.start();
-  const login = loginScreen(await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step')));
+  const login = loginScreen(await w.see(step('login'), (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step')));
   await w.focusWindow();
   await w.click(login.email.centre.x, login.email.centre.y);
   await w.type(email);
   await w.press({ role: 'push button', name: 'Continuar' });
-  const step = loginScreen(await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step')));
-  await w.click(step.password.centre.x, step.password.centre.y);
+  const passwordStep = loginScreen(await w.see(step('password-step'), (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step')));
+  await w.click(passwordStep.password.centre.x, passwordStep.password.centre.y);
   await w.type(password);
   await w.press({ role: 'push button', name: 'Entrar' });
-  const shot = await w.see('events', (s) => {
+  const shot = await w.see(step('events'), (s) => {
     const home = homeScreen(s);
     return home.problem || (home.cards.length && home.cards.every((c) => c.node) ? '' : `no event cards: ${describeCards(home.cards)}`);
   });

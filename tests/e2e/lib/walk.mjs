@@ -89,6 +89,12 @@ export class Walk {
     if (this.program) await this.program.stop();
   }
 
+  // Kills the program as a crash or a pulled plug would (SIGKILL: nothing of it runs any more).
+  async crash() {
+    process.kill(this.program.child.pid, 'SIGKILL');
+    await this.program.exit;
+  }
+
   async shot() {
     return Shot.fromPpm(await this.x11.grabPpm());
   }
