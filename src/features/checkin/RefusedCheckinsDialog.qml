@@ -80,7 +80,7 @@ Popup {
             color: Theme.secondaryText
             text: dialog.waiting
                   ? "Estes check-ins foram feitos sem conexão e ainda não chegaram ao servidor. Cada um é enviado "
-                    + "quando a conexão voltar, com o login da conta que o fez."
+                    + "assim que o servidor responder e a conta que o fez estiver conectada."
                   : "Estes check-ins foram feitos sem conexão e recusados pelo servidor quando foram enviados. "
                     + "A lista de participantes mostra cada pessoa como o servidor a registra."
         }
