@@ -241,6 +241,18 @@ function noticeBox(shot, fill) {
   return found && found.y1 - found.y0 > 20 ? rect(found.x0 - 2, found.y0 - 2, found.x1 + 2, found.y1 + 3) : null;
 }
 
+// The part of a name the program keeps: its first 4096 bytes of UTF-8, cut between characters.
+function keptName(name) {
+  let bytes = 0;
+  let kept = '';
+  for (const character of name) {
+    bytes += Buffer.byteLength(character);
+    if (bytes > 4096) break;
+    kept += character;
+  }
+  return kept;
+}
+
 describe('a name of 10 000 characters at a station without a printer', () => {
   for (const size of [{ width: 1366, height: 768 }, { width: 800, height: 600 }]) {
     it(`keeps the name in the panel, the undo question at its size and the notices clear at ${size.width} × ${size.height}`, async () => {
@@ -250,8 +262,9 @@ describe('a name of 10 000 characters at a station without a printer', () => {
       const emulator = await startEmulator('hostile');
       emulators.push(emulator);
       const { fixtures } = await emulator.control('GET', '/fixtures');
-      const longName = (await emulator.control('GET', `/participations/${fixtures.longNameTicket}`)).participant_name;
-      assert.equal(longName.length, 10000, 'the scenario carries a name of 10 000 characters');
+      const sentName = (await emulator.control('GET', `/participations/${fixtures.longNameTicket}`)).participant_name;
+      assert.equal(sentName.length, 10000, 'the scenario carries a name of 10 000 characters');
+      const longName = keptName(sentName);
       walk = new Walk(`fitting-long-name-${size.width}`, x11, emulator, { environment: spooler.environment });
       const w = walk;
       const home = await signIn(w, size);

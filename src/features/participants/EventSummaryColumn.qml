@@ -245,9 +245,9 @@ Rectangle {
                     readonly property bool shown: countsBox.sideBySide
                     visible: shown
                     anchors { fill: parent; margins: countsBox.inset }
-                    CountCell { numberName: cells.shown ? "totalCount" : ""; captionName: cells.shown ? "totalCaption" : ""; value: summary.total; label: "Todos" }
-                    CountCell { numberName: cells.shown ? "presentCount" : ""; captionName: cells.shown ? "presentCaption" : ""; value: summary.present; label: "Presentes" }
-                    CountCell { numberName: cells.shown ? "absentCount" : ""; captionName: cells.shown ? "absentCaption" : ""; value: summary.absent; label: "Ausentes" }
+                    CountCell { numberName: cells.shown ? "totalCount" : ""; captionName: cells.shown ? "totalCaption" : ""; value: String(summary.total); label: "Todos" }
+                    CountCell { numberName: cells.shown ? "presentCount" : ""; captionName: cells.shown ? "presentCaption" : ""; value: String(summary.present); label: "Presentes" }
+                    CountCell { numberName: cells.shown ? "absentCount" : ""; captionName: cells.shown ? "absentCaption" : ""; value: String(summary.absent); label: "Ausentes" }
                 }
                 Column {
                     id: lines
@@ -255,9 +255,9 @@ Rectangle {
                     visible: shown
                     anchors { fill: parent; margins: countsBox.inset; leftMargin: countsBox.inset + 4; rightMargin: countsBox.inset + 4 }
                     spacing: 2
-                    CountLine { numberName: lines.shown ? "totalCount" : ""; captionName: lines.shown ? "totalCaption" : ""; value: summary.total; label: "Todos" }
-                    CountLine { numberName: lines.shown ? "presentCount" : ""; captionName: lines.shown ? "presentCaption" : ""; value: summary.present; label: "Presentes" }
-                    CountLine { numberName: lines.shown ? "absentCount" : ""; captionName: lines.shown ? "absentCaption" : ""; value: summary.absent; label: "Ausentes" }
+                    CountLine { numberName: lines.shown ? "totalCount" : ""; captionName: lines.shown ? "totalCaption" : ""; value: String(summary.total); label: "Todos" }
+                    CountLine { numberName: lines.shown ? "presentCount" : ""; captionName: lines.shown ? "presentCaption" : ""; value: String(summary.present); label: "Presentes" }
+                    CountLine { numberName: lines.shown ? "absentCount" : ""; captionName: lines.shown ? "absentCaption" : ""; value: String(summary.absent); label: "Ausentes" }
                 }
             }
 
@@ -362,7 +362,7 @@ Rectangle {
                             width: Math.min(implicitWidth, room)
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
-                            text: legendRow.count
+                            text: String(legendRow.count)
                             font.family: Theme.fontFamily
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
