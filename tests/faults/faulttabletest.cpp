@@ -4,6 +4,10 @@
 // backend) and that the interface's event loop kept turning while the request was under way. The
 // outcome of every case is written as a Markdown table to <build>/fault-table.md (and printed with -v1,
 // -v2 or ORVO_PRINT_FAULT_TABLE=1).
+//
+// The operations are data: one row of operations() each, with where the case starts from, the driver
+// that makes the screen's controller calls, and what the operator is to see under each family of
+// faults. The faults are the other axis of the table (faults()).
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
@@ -51,6 +55,8 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+class FaultTableTest;
+
 namespace {
 
 const QString UnknownId = u"00000000-dead-4bee-8000-000000000000"_s;
@@ -61,56 +67,6 @@ constexpr std::chrono::milliseconds Deadline = 1500ms;
 // Far above the demo event's answers (a few hundred kB); the huge bodies pass it.
 constexpr qint64 AnswerCap = 4 * 1024 * 1024;
 constexpr qint64 HugeBytes = AnswerCap + 512 * 1024;
-
-enum class Op {
-    CheckUserProvider,
-    SignIn,
-    ValidateUser,
-    SignOut,
-    OauthSignIn,
-    PasswordUpdate,
-    ViewerEvents,
-    EventData,
-    EventListsFirstOpen,
-    EventListsCached,
-    DetailsTicket,
-    DetailsInvitation,
-    CheckInPage,
-    CheckInPanel,
-    UndoPage,
-    UndoPanel,
-};
-
-struct Operation
-{
-    Op op;
-    QString graphqlName;
-    QString screen; // who drives it, as the table names it
-    bool mutation = false;
-};
-
-const QList<Operation> &operations()
-{
-    static const QList<Operation> list{
-        {Op::CheckUserProvider, u"CheckUserProvider"_s, u"login screen, Continuar"_s},
-        {Op::SignIn, u"signIn"_s, u"login screen, Entrar"_s, true},
-        {Op::ValidateUser, u"ValidateUser"_s, u"home page, events load"_s},
-        {Op::SignOut, u"sign_out"_s, u"account menu, Sair"_s, true},
-        {Op::OauthSignIn, u"oauthSignInMutation"_s, u"login screen, Google"_s, true},
-        {Op::PasswordUpdate, u"userPasswordUpdateMutation"_s, u"change-password screen, Salvar"_s, true},
-        {Op::ViewerEvents, u"ViewerEvents"_s, u"home page, events load"_s},
-        {Op::EventData, u"EventData"_s, u"event page, opening"_s},
-        {Op::EventListsFirstOpen, u"EventLists"_s, u"event page, first opening (no cache)"_s},
-        {Op::EventListsCached, u"EventLists"_s, u"event page, opening with a cache"_s},
-        {Op::DetailsTicket, u"InvitationDetails"_s, u"details panel, ticket holder"_s},
-        {Op::DetailsInvitation, u"InvitationDetails"_s, u"details panel, list guest"_s},
-        {Op::CheckInPage, u"v2_check_in"_s, u"event page, check-in"_s, true},
-        {Op::CheckInPanel, u"v2_check_in"_s, u"details panel, Fazer check-in"_s, true},
-        {Op::UndoPage, u"undo_check_in"_s, u"event page, undo"_s, true},
-        {Op::UndoPanel, u"undo_check_in"_s, u"details panel, Desfazer check-in"_s, true},
-    };
-    return list;
-}
 
 // The faults, and which family each belongs to: the answer never arrives whole (the request fails in
 // transport), the connection closes before the answer (a read is then sent once more by the network
@@ -164,8 +120,6 @@ struct Expected
         return {};
     }
 };
-
-Expected expectedFor(Op op);
 
 // Counts the turns of the event loop while an operation runs: a 0-ms timer fires on every turn, and
 // the longest pause between two firings is how long the interface could not draw.
@@ -282,9 +236,104 @@ template<typename Controller> void showMessages(Controller *controller)
     QObject::connect(controller, &Controller::message, Dialogs::instance(), &Dialogs::show);
 }
 
-} // namespace
+// What one case found: what the operator saw, what was lost (empty when nothing was) and how many
+// requests of the operation the backend received, counted right after it (-1: it never got there).
+struct Outcome
+{
+    QString shown;
+    QStringList lost;
+    int sent = -1;
+};
 
-Q_DECLARE_METATYPE(Op)
+// Where a case starts from. Every signed-in case has the event's participants cached, as after a
+// first opening, except the first opening itself; the operations that act on a row start with the
+// event page open.
+enum class Start { SignedOut, SignedInNoCache, SignedIn, PageOpen };
+
+struct Run;
+using Driver = void (FaultTableTest::*)(Run &);
+
+// One backend operation as a screen drives it, and what the operator is to see under each fault.
+struct Operation
+{
+    QString graphqlName;
+    QString screen; // who drives it, as the table names it
+    Start start;
+    Driver drive;
+    Expected expected;
+    bool mutation = false;
+    // Failures that reach the last-resort handler are shown in the table, except where the driver
+    // waits for them as the end of a background answer.
+    bool showsEscapes = true;
+};
+
+const QList<Operation> &operations();
+
+// One case under way. The driver starts `beat` just before the operation and stops it (countSent)
+// as soon as the operation is over.
+struct Run
+{
+    Run(const Operation &operation, const Fault &fault) : operation(operation), fault(fault) {}
+
+    const Operation &operation;
+    const Fault &fault;
+    std::unique_ptr<EventDataController> page;
+    Stored before;
+    std::unique_ptr<Heartbeat> beat;
+    Outcome outcome;
+};
+
+// What a row action changed at the backend, and where the page's present count started.
+struct RowChange
+{
+    QString id;
+    bool undo = false;
+    bool arrivedBefore = false;
+    bool arrivedAfter = false;
+    int presentBefore = 0;
+
+    bool atBackend() const { return arrivedAfter != arrivedBefore; }
+    // How far the present count is to move for what the backend did.
+    int rightMove() const { return atBackend() ? (undo ? -1 : +1) : 0; }
+};
+
+// Counts the fresh lists that follow a row action: every answer (and every failure) is followed by a
+// reload of the lists, and a fresh answer of the backend is published after the fetch has started,
+// as a new set of lists.
+class ListsReload
+{
+public:
+    ListsReload(EventListsObservable *observable, const EventLists *shown) : m_observable(observable), m_seen{shown}
+    {
+        m_connection = QObject::connect(observable, &EventListsObservable::changed, observable, [this] {
+            const EventLists *lists = m_observable->value().get();
+            if (!m_seen.contains(lists) && m_capture.contains(u"Fetching participants from API"_s))
+                ++m_fresh;
+            m_seen.insert(lists);
+        });
+    }
+    ~ListsReload() { stop(); }
+
+    void stop() { QObject::disconnect(m_connection); }
+    int fresh() const { return m_fresh; }
+    EventListsObservable *observable() const { return m_observable; }
+
+private:
+    MessageCapture m_capture;
+    EventListsObservable *m_observable;
+    QSet<const EventLists *> m_seen;
+    QMetaObject::Connection m_connection;
+    int m_fresh = 0;
+};
+
+// What a driver of a row does: check in or undo, from the event page or from the details panel.
+struct RowAction
+{
+    bool undo;
+    bool fromPanel;
+};
+
+} // namespace
 
 class FaultTableTest : public QObject
 {
@@ -394,16 +443,53 @@ class FaultTableTest : public QObject
         return u"alert %1%2: %3"_s.arg(kind, title.isEmpty() ? QString() : u" “"_s + title + u"”"_s, body);
     }
 
-    // Runs one case; answers what the operator saw and what was lost (empty when nothing was).
-    struct Outcome
-    {
-        QString shown;
-        QStringList lost;
-        int sent = -1; // requests of the operation the backend received, counted right after it
-    };
+    // Brings the case to the moment before its operation: the start it needs, what is stored, the
+    // fault. False, with the reason as what is shown, when it cannot.
+    bool prepare(Run &run);
+    void drive(Run &run);
 
-    // beat: started just before the operation and stopped as soon as it is over.
-    Outcome drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat);
+    void countSent(Run &run)
+    {
+        run.beat->stop();
+        run.outcome.sent = int(m_emulator.requests(run.operation.graphqlName).size());
+    }
+    QString shownJoined(const QString &fallback) const { return m_shown.isEmpty() ? fallback : m_shown.join(u" + "_s); }
+    // Nothing of the stored user or of the cache changed.
+    static void keptAsBefore(Run &run, const Stored &now, bool cacheMayChange = false);
+
+public:
+    // The drivers, one per way a screen sends an operation; the table of operations names them.
+    void driveEmailCheck(Run &run);
+    void drivePasswordSignIn(Run &run);
+    void driveGoogleSignIn(Run &run);
+    void judgeSignIn(Run &run, const LoginController &login);
+    void driveEventsLoad(Run &run);
+    void driveSignOut(Run &run);
+    void drivePasswordChange(Run &run);
+    struct Opening
+    {
+        QString event;
+        QString people;
+    };
+    // awaitAnswer: the lists come from the cache at once, and the backend's answer is awaited too.
+    Opening openUnderFault(Run &run, bool awaitAnswer);
+    void driveEventData(Run &run) { run.outcome.shown = openUnderFault(run, false).event; }
+    void driveFirstOpening(Run &run) { run.outcome.shown = openUnderFault(run, false).people; }
+    void driveCachedOpening(Run &run) { run.outcome.shown = openUnderFault(run, true).people; }
+    void loadDetails(Run &run, bool fromLists);
+    void driveTicketDetails(Run &run) { loadDetails(run, false); }
+    void driveGuestDetails(Run &run) { loadDetails(run, true); }
+    void actOnRow(Run &run, RowAction action);
+    // The panel's card after the action, or its error.
+    QString actFromPanel(Run &run, const QString &id, bool undo);
+    void actFromPage(Run &run, const QString &id, bool undo);
+    void judgeRightAfter(Run &run, const RowChange &change, int moved);
+    // Waits for the reload that follows the action; answers how far the present count moved.
+    int judgeReload(Run &run, const RowChange &change, ListsReload &reload);
+    void driveCheckInFromPage(Run &run) { actOnRow(run, {false, false}); }
+    void driveCheckInFromPanel(Run &run) { actOnRow(run, {false, true}); }
+    void driveUndoFromPage(Run &run) { actOnRow(run, {true, false}); }
+    void driveUndoFromPanel(Run &run) { actOnRow(run, {true, true}); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -465,27 +551,29 @@ private Q_SLOTS:
 
     void operationUnderFault_data()
     {
-        QTest::addColumn<Op>("op");
+        QTest::addColumn<int>("operationIndex");
         QTest::addColumn<int>("faultIndex");
-        for (const Operation &operation : operations()) {
+        for (qsizetype o = 0; o < operations().size(); ++o) {
+            const Operation &operation = operations().at(o);
             for (qsizetype i = 0; i < faults().size(); ++i) {
                 const QString name =
                     operation.graphqlName + u" / "_s + operation.screen + u" / "_s + faults().at(i).label;
-                QTest::newRow(qPrintable(name)) << operation.op << int(i);
+                QTest::newRow(qPrintable(name)) << int(o) << int(i);
             }
         }
     }
 
     void operationUnderFault()
     {
-        QFETCH(Op, op);
+        QFETCH(int, operationIndex);
         QFETCH(int, faultIndex);
+        const Operation &operation = operations().at(operationIndex);
         const Fault &fault = faults().at(faultIndex);
-        const Operation &operation =
-            *std::find_if(operations().cbegin(), operations().cend(), [op](const Operation &o) { return o.op == op; });
 
-        std::unique_ptr<Heartbeat> beat;
-        const Outcome outcome = drive(op, fault, beat);
+        Run run{operation, fault};
+        drive(run);
+        const Outcome &outcome = run.outcome;
+        const std::unique_ptr<Heartbeat> &beat = run.beat;
         QVERIFY2(beat && outcome.sent >= 0, "the case never reached its operation");
         const int sent = outcome.sent;
 
@@ -515,332 +603,13 @@ private Q_SLOTS:
         QVERIFY(beat->beats() > 0);
         QVERIFY2(beat->longestPauseMs() < Deadline.count(),
                  qPrintable(u"the event loop stood still for %1 ms"_s.arg(beat->longestPauseMs())));
-        QCOMPARE(outcome.shown, expectedFor(op).of(fault.family));
+        QCOMPARE(outcome.shown, operation.expected.of(fault.family));
     }
 };
 
 namespace {
 
-QString loginState(LoginController::LoginState state)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<LoginController::LoginState>().valueToKey(state));
-}
-
-} // namespace
-
-FaultTableTest::Outcome FaultTableTest::drive(Op op, const Fault &fault, std::unique_ptr<Heartbeat> &beat)
-{
-    Outcome outcome;
-    const Operation &operation =
-        *std::find_if(operations().cbegin(), operations().cend(), [op](const Operation &o) { return o.op == op; });
-    const bool signedOut = op == Op::CheckUserProvider || op == Op::SignIn || op == Op::OauthSignIn;
-    if (!signedOut && !BackendSetup::signInDemo()) {
-        outcome.shown = u"(could not sign in)"_s;
-        return outcome;
-    }
-    if (signedOut)
-        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
-    // The table is the door that waits for the backend: with check-in offline on, a check-in under a
-    // network fault is kept and sent later instead (offlinecheckintest).
-    PreferencesStore::instance().setValue(PreferenceKeys::CheckinOffline, u"false"_s);
-    BackendReach::instance().setOfflineForTesting(false);
-
-    // Every signed-in case has the event's participants cached, as after a first opening.
-    std::unique_ptr<EventDataController> page;
-    const bool needsPage = op == Op::CheckInPage || op == Op::CheckInPanel || op == Op::UndoPage || op == Op::UndoPanel
-        || op == Op::DetailsTicket || op == Op::DetailsInvitation;
-    if (!signedOut && op != Op::EventListsFirstOpen) {
-        page = openEvent();
-        if (!needsPage) {
-            page->dispose();
-            page.reset();
-        }
-        settle();
-    }
-    const Stored before = stored();
-    m_emulator.clearRequests();
-
-    QJsonObject extra = fault.extra;
-    extra.insert(u"operation"_s, operation.graphqlName);
-    if (!m_emulator.injectFault(fault.kind, 1, extra)) {
-        outcome.shown = u"(could not inject the fault)"_s;
-        return outcome;
-    }
-    GraphQLGateway::setLimitsForTesting({Deadline, AnswerCap});
-    Dialogs::instance()->resultAlertClosed();
-    m_shown.clear();
-    m_escaped.clear();
-
-    // Called as soon as the operation is over: stops the heartbeat, counts what the backend received.
-    const auto countSent = [&] {
-        beat->stop();
-        outcome.sent = int(m_emulator.requests(operation.graphqlName).size());
-    };
-    const auto shownJoined = [this](const QString &fallback) {
-        return m_shown.isEmpty() ? fallback : m_shown.join(u" + "_s);
-    };
-    // Nothing of the stored user or of the cache changed.
-    const auto keptAsBefore = [&](const Stored &now, bool cacheMayChange = false) {
-        if (now.user != before.user)
-            outcome.lost.append(u"stored user or print switch changed"_s);
-        if (now.cachePeople == -2 || (before.cachePeople >= 0 && now.cachePeople != before.cachePeople))
-            outcome.lost.append(
-                u"participants cache no longer whole (%1 → %2 people)"_s.arg(before.cachePeople).arg(now.cachePeople));
-        else if (!cacheMayChange && before.cacheText && now.cacheText != before.cacheText)
-            outcome.lost.append(u"participants cache rewritten"_s);
-    };
-
-    switch (op) {
-    case Op::CheckUserProvider: {
-        LoginController login;
-        login.setEmailField(m_emulator.account(u"demo"_s)[u"email"_s].toString());
-        beat = std::make_unique<Heartbeat>();
-        awaitTask(login.checkEmailAsync());
-        countSent();
-        outcome.shown =
-            loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
-        keptAsBefore(stored());
-        break;
-    }
-    case Op::SignIn:
-    case Op::OauthSignIn: {
-        QObject screen;
-        LoginController login;
-        login.setScreen(&screen);
-        beat = std::make_unique<Heartbeat>();
-        if (op == Op::SignIn) {
-            const QJsonObject demo = m_emulator.account(u"demo"_s);
-            awaitTask(login.signInAsync(demo[u"email"_s].toString(), demo[u"password"_s].toString()));
-        } else {
-            m_browser.port = freePort();
-            login.setGoogleLoopback({m_browser.port, 10s, 0ms});
-            awaitTask(login.signInWithGoogleAsync());
-        }
-        countSent();
-        outcome.shown =
-            loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
-        const Stored now = stored();
-        if (login.state() == LoginController::LoginSucceeded) {
-            if (!now.userComplete())
-                outcome.lost.append(u"signed in without a complete stored user"_s);
-        } else {
-            keptAsBefore(now);
-        }
-        break;
-    }
-    case Op::ValidateUser:
-    case Op::ViewerEvents: {
-        QObject screen;
-        EventsController events;
-        events.setScreen(&screen);
-        beat = std::make_unique<Heartbeat>();
-        awaitTask(events.load(EventsController::UpcomingFilter));
-        waitUntil([&] { return events.state() != EventsController::EventsLoading; });
-        countSent();
-        const QString state =
-            QString::fromLatin1(QMetaEnum::fromType<EventsController::State>().valueToKey(events.state()));
-        outcome.shown = state + (events.errorMessage().isEmpty() ? QString() : u": "_s + events.errorMessage());
-        if (events.state() == EventsController::EventsLoaded)
-            outcome.shown += u" (%1 cards)"_s.arg(events.events()->rowCount());
-        settle();
-        keptAsBefore(stored());
-        if (!sessionAccepted())
-            outcome.lost.append(u"session cookie gone"_s);
-        break;
-    }
-    case Op::SignOut: {
-        AccountMenuController menu;
-        beat = std::make_unique<Heartbeat>();
-        awaitTask(menu.signOutAsync());
-        countSent();
-        const QString state = QString::fromLatin1(
-            QMetaEnum::fromType<AccountMenuController::SignOutState>().valueToKey(menu.signOutState()));
-        outcome.shown = state + (menu.signOutMessage().isEmpty() ? QString() : u": "_s + menu.signOutMessage());
-        const Stored now = stored();
-        if (menu.signOutState() == AccountMenuController::SignedOut) {
-            if (!now.user.isEmpty() || now.cacheText)
-                outcome.lost.append(u"signed out but something stayed stored"_s);
-        } else {
-            keptAsBefore(now);
-            if (!sessionAccepted() && now.user.contains(PreferenceKeys::IdUser))
-                outcome.shown += u" (the backend ended the session anyway)"_s;
-        }
-        break;
-    }
-    case Op::PasswordUpdate: {
-        ChangePasswordController change;
-        showMessages(&change);
-        change.setProperty("currentPassword", m_emulator.account(u"demo"_s)[u"password"_s].toString());
-        change.setProperty("newPassword", NewPassword);
-        change.setProperty("confirmation", NewPassword);
-        beat = std::make_unique<Heartbeat>();
-        awaitTask(change.saveAsync());
-        countSent();
-        outcome.shown =
-            change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s) : u"error line: "_s + change.errorMessage();
-        const Stored now = stored();
-        if (change.errorMessage().isEmpty()) {
-            if (!now.user.isEmpty())
-                outcome.lost.append(u"password changed but the operator stayed signed in"_s);
-        } else {
-            keptAsBefore(now);
-        }
-        break;
-    }
-    case Op::EventData:
-    case Op::EventListsFirstOpen:
-    case Op::EventListsCached: {
-        EventDataController eventData;
-        int published = 0;
-        const QMetaObject::Connection publishing =
-            connect(ParticipantsRepository::instance().observe(mainEvent()), &EventListsObservable::changed, this,
-                    [&published] { ++published; });
-        beat = std::make_unique<Heartbeat>();
-        eventData.open(mainEvent());
-        waitUntil([&] {
-            return eventData.eventState() != EventDataController::EventDataLoading
-                && eventData.participantsState() != EventDataController::ParticipantsLoading
-                && eventData.participantsState() != EventDataController::ParticipantsInitial;
-        });
-        if (op == Op::EventListsCached) {
-            // The lists come from the cache at once; the backend's answer is awaited in the background.
-            waitUntil([&] { return !m_escaped.isEmpty() || published > 1; }, int(Deadline.count()) + 10000);
-        }
-        disconnect(publishing);
-        countSent();
-        const auto name = [](auto value) {
-            return QString::fromLatin1(QMetaEnum::fromType<decltype(value)>().valueToKey(value));
-        };
-        const QString event = name(eventData.eventState())
-            + (eventData.eventErrorMessage().isEmpty() ? QString() : u": "_s + eventData.eventErrorMessage());
-        QString people = name(eventData.participantsState());
-        if (eventData.participantsState() == EventDataController::ParticipantsLoaded)
-            people += u" (%1 people)"_s.arg(peopleIn(*eventData.lists()));
-        else if (!eventData.participantsErrorMessage().isEmpty())
-            people += u": "_s + eventData.participantsErrorMessage();
-        outcome.shown = op == Op::EventData ? event : people;
-        eventData.dispose();
-        settle();
-        keptAsBefore(stored());
-        break;
-    }
-    case Op::DetailsTicket:
-    case Op::DetailsInvitation: {
-        ParticipantDetailsController panel;
-        showMessages(&panel);
-        const bool lists = op == Op::DetailsInvitation;
-        panel.setParticipationId(fixture(lists ? u"absentInvitation"_s : u"absentTicket"_s));
-        panel.setFromLists(lists);
-        panel.setEventData(page.get());
-        beat = std::make_unique<Heartbeat>();
-        awaitTask(panel.loadTask());
-        countSent();
-        const QString state =
-            QString::fromLatin1(QMetaEnum::fromType<ParticipantDetailsController::State>().valueToKey(panel.state()));
-        outcome.shown = state + (panel.errorText().isEmpty() ? QString() : u": "_s + panel.errorText());
-        if (panel.state() == ParticipantDetailsController::Loaded)
-            outcome.shown += u" ("_s + panel.details().name + u')';
-        page->dispose();
-        settle();
-        keptAsBefore(stored());
-        break;
-    }
-    case Op::CheckInPage:
-    case Op::CheckInPanel:
-    case Op::UndoPage:
-    case Op::UndoPanel: {
-        const bool undo = op == Op::UndoPage || op == Op::UndoPanel;
-        // Every answer (and every failure) is followed by a reload of the lists; a fresh answer of the
-        // backend is published after the fetch has started, as a new set of lists.
-        MessageCapture capture;
-        int freshLists = 0;
-        QSet<const EventLists *> seenLists{page->lists().get()};
-        EventListsObservable *observable = ParticipantsRepository::instance().observe(mainEvent());
-        const QMetaObject::Connection publishing =
-            connect(observable, &EventListsObservable::changed, this, [&, observable] {
-                const EventLists *lists = observable->value().get();
-                if (!seenLists.contains(lists) && capture.contains(u"Fetching participants from API"_s))
-                    ++freshLists;
-                seenLists.insert(lists);
-            });
-        const QString id = fixture(undo ? u"presentTicket"_s : u"absentTicket"_s);
-        const bool arrivedBefore = arrivedAtBackend(id);
-        const int presentBefore = page->present();
-        QString panelStatus;
-        if (op == Op::CheckInPage || op == Op::UndoPage) {
-            CheckinOperations operations;
-            showMessages(&operations);
-            operations.setEventData(page.get());
-            operations.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
-            beat = std::make_unique<Heartbeat>();
-            awaitTask(undo ? operations.undoCheckInTask(id) : operations.checkInTask(id));
-            countSent();
-        } else {
-            ParticipantDetailsController panel;
-            showMessages(&panel);
-            panel.setParticipationId(id);
-            panel.setEventData(page.get());
-            panel.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
-            awaitTask(panel.loadTask());
-            beat = std::make_unique<Heartbeat>();
-            awaitTask(undo ? panel.confirmedUndoTask() : panel.checkInTask());
-            countSent();
-            panelStatus = panel.state() == ParticipantDetailsController::Loaded
-                ? (panel.details().checked ? u"card “Check-in realizado”"_s : u"card “Check-in pendente”"_s)
-                : u"panel error: "_s + panel.errorText();
-        }
-        const int moved = page->present() - presentBefore;
-        const bool arrivedAfter = arrivedAtBackend(id);
-        const bool changedAtBackend = arrivedAfter != arrivedBefore;
-        const int rightMove = changedAtBackend ? (undo ? -1 : +1) : 0;
-        const auto signedText = [](int n) { return (n >= 0 ? u"+"_s : QString()) + QString::number(n); };
-
-        // Right after the action the count has moved only for a change the backend made (a reload of
-        // the lists that lands meanwhile recounts them from the backend, which never breaks this).
-        if (moved != 0 && moved != rightMove)
-            outcome.lost.append(u"present count moved by %1 right after the action while the backend %2"_s.arg(
-                signedText(moved), changedAtBackend ? u"changed the arrival"_s : u"changed nothing"_s));
-        const QString successNotice = undo ? CheckinOperations::UndoneNotice : CheckinOperations::CheckedInNotice;
-        if (m_shown.contains(u"notice: "_s + successNotice) && !changedAtBackend)
-            outcome.lost.append(u"success shown for a change the backend never made"_s);
-        if (!waitUntil([&] { return freshLists > 0; }, int(Deadline.count()) + 10000))
-            outcome.lost.append(u"the lists were not reloaded after the answer"_s);
-        disconnect(publishing);
-        // After the reload the lists every view of the event observes, and the count, show what the
-        // backend holds.
-        if (!observable->value())
-            outcome.lost.append(u"the page lost its lists"_s);
-        else if (presentIn(*observable->value(), id) != arrivedAfter)
-            outcome.lost.append(u"the page and the backend disagree on the arrival after the reload"_s);
-        const int settled = page->present() - presentBefore;
-        if (settled != rightMove)
-            outcome.lost.append(u"present count %1 after the reload for a backend change of %2"_s.arg(
-                signedText(settled), signedText(rightMove)));
-
-        QStringList seen;
-        if (!panelStatus.isEmpty())
-            seen.append(panelStatus);
-        seen.append(m_shown);
-        seen.append(u"present count %1 once the lists are back"_s.arg(signedText(settled)));
-        outcome.shown =
-            seen.join(u", "_s) + (changedAtBackend ? u" (done at the backend)"_s : u" (not done at the backend)"_s);
-        page->dispose();
-        settle();
-        const Stored now = stored();
-        keptAsBefore(now, true);
-        if (now.cacheText && cachedArrival(*now.cacheText, id) != std::optional<bool>(arrivedAfter))
-            outcome.lost.append(u"the cache and the backend disagree on the arrival"_s);
-        break;
-    }
-    }
-    if (!m_escaped.isEmpty() && op != Op::EventListsCached)
-        outcome.shown += u" [escaped: "_s + m_escaped.join(u"; "_s) + u']';
-    return outcome;
-}
-
-namespace {
-
-Expected expectedFor(Op op)
+const QList<Operation> &operations()
 {
     const QString deprecated = u"Campo obsoleto consultado; a resposta pode estar incompleta."_s;
     const QString connection = u"Falha de conexão. Verifique sua internet."_s;
@@ -852,77 +621,467 @@ Expected expectedFor(Op op)
     const QString signOutFailed = u"SignOutFailed: Erro ao realizar logout: Exception: Erro ao realizar o logout"_s;
     const QString googleFailed = u"LoginFailed: Login cancelado pelo usuário."_s;
     const QString participantsFailed = u"ParticipantsError: Erro ao carregar participantes: Exception: "_s;
+    const auto detailsLoaded = [&](const QString &name) -> Expected {
+        return {u"Error: "_s + connection, u"Loaded ("_s + name + u')',
+                u"Error: Participante inválido: o campo \"id\" deveria ser um texto"_s, u"Error: "_s + deprecated};
+    };
     const auto checkIn = [](const QString &shown, int move, bool done) {
         return shown
             + u", present count %1 once the lists are back (%2)"_s.arg(
                 move >= 0 ? u"+"_s + QString::number(move) : QString::number(move),
                 done ? u"done at the backend"_s : u"not done at the backend"_s);
     };
-    switch (op) {
-    case Op::CheckUserProvider:
-        return {u"LoginFailed: Não foi possivel checar o e-mail. Verifique sua conexão."_s, u"EmailAccepted"_s,
-                u"LoginFailed: Este e-mail não tem autorização para entrar no aplicativo de PDV"_s,
-                u"LoginFailed: Erro ao checar e-mail"_s};
-    case Op::SignIn:
-        return {u"LoginFailed: Falha de conexão ao tentar fazer login."_s,
-                {},
-                u"LoginFailed: Dados do usuário inválidos: o campo 'id' está ausente ou não é texto."_s,
-                u"LoginFailed: "_s + deprecated};
-    case Op::ValidateUser:
-        return {eventsLoaded, {}, eventsLoaded, eventsLoaded};
-    case Op::SignOut:
-        return {signOutFailed, {}, u"SignedOut"_s, signOutFailed + u" (the backend ended the session anyway)"_s};
-    case Op::OauthSignIn:
-        return {googleFailed, {}, googleFailed, googleFailed};
-    case Op::PasswordUpdate:
-        return {u"error line: Erro desconhecido ao alterar a senha."_s,
-                {},
-                u"notice: Senha alterada com sucesso!"_s,
-                u"error line: "_s + deprecated};
-    case Op::ViewerEvents:
-        return {eventsFailed, eventsLoaded, eventsFailed, eventsFailed};
-    case Op::EventData:
-        return {u"EventDataError: Exception: "_s + connection, u"EventDataLoaded"_s,
-                u"EventDataError: Exception: Participante inválido: o campo \"name\" deveria ser um texto"_s,
-                u"EventDataError: Exception: "_s + deprecated};
-    case Op::EventListsFirstOpen:
-        return {participantsFailed + connection, cachedLists,
-                participantsFailed
-                    + u"Lista de participantes inválida: o campo \"lists\" deveria ser um objeto com \"nodes\""_s,
-                participantsFailed + deprecated};
-    case Op::EventListsCached:
-        return {cachedLists, {}, cachedLists, cachedLists};
-    case Op::DetailsTicket:
-    case Op::DetailsInvitation: {
-        const QString name = op == Op::DetailsTicket ? u"Inês Vasconcelos Brandão"_s : u"Joaquim Falcão"_s;
-        return {u"Error: "_s + connection, u"Loaded ("_s + name + u')',
-                u"Error: Participante inválido: o campo \"id\" deveria ser um texto"_s, u"Error: "_s + deprecated};
-    }
-    case Op::CheckInPage:
-        return {checkIn(notConfirmed, 0, false),
-                {},
-                checkIn(u"notice: "_s + CheckinOperations::CheckedInNotice, +1, true),
-                checkIn(notConfirmed, +1, true)};
-    case Op::CheckInPanel:
-        return {checkIn(u"card “Check-in pendente”"_s, 0, false),
-                {},
-                checkIn(u"card “Check-in realizado”"_s, +1, true),
-                checkIn(u"card “Check-in realizado”"_s, +1, true)};
-    case Op::UndoPage:
-        return {checkIn(u"alert WARNING: "_s + connection, 0, false),
-                {},
-                checkIn(u"notice: "_s + CheckinOperations::UndoneNotice, -1, true),
-                checkIn(u"alert WARNING: "_s + deprecated, -1, true)};
-    case Op::UndoPanel:
-        return {checkIn(u"card “Check-in realizado”"_s, 0, false),
-                {},
-                checkIn(u"card “Check-in pendente”"_s, -1, true),
-                checkIn(u"card “Check-in pendente”"_s, -1, true)};
-    }
-    return {};
+
+    static const QList<Operation> list{
+        {.graphqlName = u"CheckUserProvider"_s,
+         .screen = u"login screen, Continuar"_s,
+         .start = Start::SignedOut,
+         .drive = &FaultTableTest::driveEmailCheck,
+         .expected = {u"LoginFailed: Não foi possivel checar o e-mail. Verifique sua conexão."_s, u"EmailAccepted"_s,
+                      u"LoginFailed: Este e-mail não tem autorização para entrar no aplicativo de PDV"_s,
+                      u"LoginFailed: Erro ao checar e-mail"_s}},
+        {.graphqlName = u"signIn"_s,
+         .screen = u"login screen, Entrar"_s,
+         .start = Start::SignedOut,
+         .drive = &FaultTableTest::drivePasswordSignIn,
+         .expected = {u"LoginFailed: Falha de conexão ao tentar fazer login."_s,
+                      {},
+                      u"LoginFailed: Dados do usuário inválidos: o campo 'id' está ausente ou não é texto."_s,
+                      u"LoginFailed: "_s + deprecated},
+         .mutation = true},
+        {.graphqlName = u"ValidateUser"_s,
+         .screen = u"home page, events load"_s,
+         .start = Start::SignedIn,
+         .drive = &FaultTableTest::driveEventsLoad,
+         .expected = {eventsLoaded, {}, eventsLoaded, eventsLoaded}},
+        {.graphqlName = u"sign_out"_s,
+         .screen = u"account menu, Sair"_s,
+         .start = Start::SignedIn,
+         .drive = &FaultTableTest::driveSignOut,
+         .expected = {signOutFailed, {}, u"SignedOut"_s, signOutFailed + u" (the backend ended the session anyway)"_s},
+         .mutation = true},
+        {.graphqlName = u"oauthSignInMutation"_s,
+         .screen = u"login screen, Google"_s,
+         .start = Start::SignedOut,
+         .drive = &FaultTableTest::driveGoogleSignIn,
+         .expected = {googleFailed, {}, googleFailed, googleFailed},
+         .mutation = true},
+        {.graphqlName = u"userPasswordUpdateMutation"_s,
+         .screen = u"change-password screen, Salvar"_s,
+         .start = Start::SignedIn,
+         .drive = &FaultTableTest::drivePasswordChange,
+         .expected = {u"error line: Erro desconhecido ao alterar a senha."_s,
+                      {},
+                      u"notice: Senha alterada com sucesso!"_s,
+                      u"error line: "_s + deprecated},
+         .mutation = true},
+        {.graphqlName = u"ViewerEvents"_s,
+         .screen = u"home page, events load"_s,
+         .start = Start::SignedIn,
+         .drive = &FaultTableTest::driveEventsLoad,
+         .expected = {eventsFailed, eventsLoaded, eventsFailed, eventsFailed}},
+        {.graphqlName = u"EventData"_s,
+         .screen = u"event page, opening"_s,
+         .start = Start::SignedIn,
+         .drive = &FaultTableTest::driveEventData,
+         .expected = {u"EventDataError: Exception: "_s + connection, u"EventDataLoaded"_s,
+                      u"EventDataError: Exception: Participante inválido: o campo \"name\" deveria ser um texto"_s,
+                      u"EventDataError: Exception: "_s + deprecated}},
+        {.graphqlName = u"EventLists"_s,
+         .screen = u"event page, first opening (no cache)"_s,
+         .start = Start::SignedInNoCache,
+         .drive = &FaultTableTest::driveFirstOpening,
+         .expected = {participantsFailed + connection, cachedLists,
+                      participantsFailed
+                          + u"Lista de participantes inválida: o campo \"lists\" deveria ser um objeto com \"nodes\""_s,
+                      participantsFailed + deprecated}},
+        {.graphqlName = u"EventLists"_s,
+         .screen = u"event page, opening with a cache"_s,
+         .start = Start::SignedIn,
+         .drive = &FaultTableTest::driveCachedOpening,
+         .expected = {cachedLists, {}, cachedLists, cachedLists},
+         .showsEscapes = false},
+        {.graphqlName = u"InvitationDetails"_s,
+         .screen = u"details panel, ticket holder"_s,
+         .start = Start::PageOpen,
+         .drive = &FaultTableTest::driveTicketDetails,
+         .expected = detailsLoaded(u"Inês Vasconcelos Brandão"_s)},
+        {.graphqlName = u"InvitationDetails"_s,
+         .screen = u"details panel, list guest"_s,
+         .start = Start::PageOpen,
+         .drive = &FaultTableTest::driveGuestDetails,
+         .expected = detailsLoaded(u"Joaquim Falcão"_s)},
+        {.graphqlName = u"v2_check_in"_s,
+         .screen = u"event page, check-in"_s,
+         .start = Start::PageOpen,
+         .drive = &FaultTableTest::driveCheckInFromPage,
+         .expected = {checkIn(notConfirmed, 0, false),
+                      {},
+                      checkIn(u"notice: "_s + CheckinOperations::CheckedInNotice, +1, true),
+                      checkIn(notConfirmed, +1, true)},
+         .mutation = true},
+        {.graphqlName = u"v2_check_in"_s,
+         .screen = u"details panel, Fazer check-in"_s,
+         .start = Start::PageOpen,
+         .drive = &FaultTableTest::driveCheckInFromPanel,
+         .expected = {checkIn(u"card “Check-in pendente”"_s, 0, false),
+                      {},
+                      checkIn(u"card “Check-in realizado”"_s, +1, true),
+                      checkIn(u"card “Check-in realizado”"_s, +1, true)},
+         .mutation = true},
+        {.graphqlName = u"undo_check_in"_s,
+         .screen = u"event page, undo"_s,
+         .start = Start::PageOpen,
+         .drive = &FaultTableTest::driveUndoFromPage,
+         .expected = {checkIn(u"alert WARNING: "_s + connection, 0, false),
+                      {},
+                      checkIn(u"notice: "_s + CheckinOperations::UndoneNotice, -1, true),
+                      checkIn(u"alert WARNING: "_s + deprecated, -1, true)},
+         .mutation = true},
+        {.graphqlName = u"undo_check_in"_s,
+         .screen = u"details panel, Desfazer check-in"_s,
+         .start = Start::PageOpen,
+         .drive = &FaultTableTest::driveUndoFromPanel,
+         .expected = {checkIn(u"card “Check-in realizado”"_s, 0, false),
+                      {},
+                      checkIn(u"card “Check-in pendente”"_s, -1, true),
+                      checkIn(u"card “Check-in pendente”"_s, -1, true)},
+         .mutation = true},
+    };
+    return list;
+}
+
+QString loginState(LoginController::LoginState state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<LoginController::LoginState>().valueToKey(state));
+}
+
+template<typename Enum> QString enumName(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(value));
+}
+
+QString signedText(int n)
+{
+    return (n >= 0 ? u"+"_s : QString()) + QString::number(n);
 }
 
 } // namespace
+
+bool FaultTableTest::prepare(Run &run)
+{
+    const Start start = run.operation.start;
+    if (start != Start::SignedOut && !BackendSetup::signInDemo()) {
+        run.outcome.shown = u"(could not sign in)"_s;
+        return false;
+    }
+    if (start == Start::SignedOut)
+        PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
+    // The table is the door that waits for the backend: with check-in offline on, a check-in under a
+    // network fault is kept and sent later instead (offlinecheckintest).
+    PreferencesStore::instance().setValue(PreferenceKeys::CheckinOffline, u"false"_s);
+    BackendReach::instance().setOfflineForTesting(false);
+
+    if (start == Start::SignedIn || start == Start::PageOpen) {
+        run.page = openEvent();
+        if (start != Start::PageOpen) {
+            run.page->dispose();
+            run.page.reset();
+        }
+        settle();
+    }
+    run.before = stored();
+    m_emulator.clearRequests();
+
+    QJsonObject extra = run.fault.extra;
+    extra.insert(u"operation"_s, run.operation.graphqlName);
+    if (!m_emulator.injectFault(run.fault.kind, 1, extra)) {
+        run.outcome.shown = u"(could not inject the fault)"_s;
+        return false;
+    }
+    GraphQLGateway::setLimitsForTesting({Deadline, AnswerCap});
+    Dialogs::instance()->resultAlertClosed();
+    m_shown.clear();
+    m_escaped.clear();
+    return true;
+}
+
+void FaultTableTest::drive(Run &run)
+{
+    if (!prepare(run))
+        return;
+    (this->*run.operation.drive)(run);
+    if (!m_escaped.isEmpty() && run.operation.showsEscapes)
+        run.outcome.shown += u" [escaped: "_s + m_escaped.join(u"; "_s) + u']';
+}
+
+void FaultTableTest::keptAsBefore(Run &run, const Stored &now, bool cacheMayChange)
+{
+    const Stored &before = run.before;
+    QStringList &lost = run.outcome.lost;
+    if (now.user != before.user)
+        lost.append(u"stored user or print switch changed"_s);
+    if (now.cachePeople == -2 || (before.cachePeople >= 0 && now.cachePeople != before.cachePeople))
+        lost.append(
+            u"participants cache no longer whole (%1 → %2 people)"_s.arg(before.cachePeople).arg(now.cachePeople));
+    else if (!cacheMayChange && before.cacheText && now.cacheText != before.cacheText)
+        lost.append(u"participants cache rewritten"_s);
+}
+
+void FaultTableTest::driveEmailCheck(Run &run)
+{
+    LoginController login;
+    login.setEmailField(m_emulator.account(u"demo"_s)[u"email"_s].toString());
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(login.checkEmailAsync());
+    countSent(run);
+    run.outcome.shown =
+        loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
+    keptAsBefore(run, stored());
+}
+
+void FaultTableTest::drivePasswordSignIn(Run &run)
+{
+    QObject screen;
+    LoginController login;
+    login.setScreen(&screen);
+    run.beat = std::make_unique<Heartbeat>();
+    const QJsonObject demo = m_emulator.account(u"demo"_s);
+    awaitTask(login.signInAsync(demo[u"email"_s].toString(), demo[u"password"_s].toString()));
+    countSent(run);
+    judgeSignIn(run, login);
+}
+
+void FaultTableTest::driveGoogleSignIn(Run &run)
+{
+    QObject screen;
+    LoginController login;
+    login.setScreen(&screen);
+    run.beat = std::make_unique<Heartbeat>();
+    m_browser.port = freePort();
+    login.setGoogleLoopback({m_browser.port, 10s, 0ms});
+    awaitTask(login.signInWithGoogleAsync());
+    countSent(run);
+    judgeSignIn(run, login);
+}
+
+void FaultTableTest::judgeSignIn(Run &run, const LoginController &login)
+{
+    run.outcome.shown =
+        loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
+    const Stored now = stored();
+    if (login.state() == LoginController::LoginSucceeded) {
+        if (!now.userComplete())
+            run.outcome.lost.append(u"signed in without a complete stored user"_s);
+    } else {
+        keptAsBefore(run, now);
+    }
+}
+
+void FaultTableTest::driveEventsLoad(Run &run)
+{
+    QObject screen;
+    EventsController events;
+    events.setScreen(&screen);
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(events.load(EventsController::UpcomingFilter));
+    waitUntil([&] { return events.state() != EventsController::EventsLoading; });
+    countSent(run);
+    QString &shown = run.outcome.shown;
+    shown = enumName(events.state()) + (events.errorMessage().isEmpty() ? QString() : u": "_s + events.errorMessage());
+    if (events.state() == EventsController::EventsLoaded)
+        shown += u" (%1 cards)"_s.arg(events.events()->rowCount());
+    settle();
+    keptAsBefore(run, stored());
+    if (!sessionAccepted())
+        run.outcome.lost.append(u"session cookie gone"_s);
+}
+
+void FaultTableTest::driveSignOut(Run &run)
+{
+    AccountMenuController menu;
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(menu.signOutAsync());
+    countSent(run);
+    QString &shown = run.outcome.shown;
+    shown =
+        enumName(menu.signOutState()) + (menu.signOutMessage().isEmpty() ? QString() : u": "_s + menu.signOutMessage());
+    const Stored now = stored();
+    if (menu.signOutState() == AccountMenuController::SignedOut) {
+        if (!now.user.isEmpty() || now.cacheText)
+            run.outcome.lost.append(u"signed out but something stayed stored"_s);
+    } else {
+        keptAsBefore(run, now);
+        if (!sessionAccepted() && now.user.contains(PreferenceKeys::IdUser))
+            shown += u" (the backend ended the session anyway)"_s;
+    }
+}
+
+void FaultTableTest::drivePasswordChange(Run &run)
+{
+    ChangePasswordController change;
+    showMessages(&change);
+    change.setProperty("currentPassword", m_emulator.account(u"demo"_s)[u"password"_s].toString());
+    change.setProperty("newPassword", NewPassword);
+    change.setProperty("confirmation", NewPassword);
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(change.saveAsync());
+    countSent(run);
+    run.outcome.shown =
+        change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s) : u"error line: "_s + change.errorMessage();
+    const Stored now = stored();
+    if (change.errorMessage().isEmpty()) {
+        if (!now.user.isEmpty())
+            run.outcome.lost.append(u"password changed but the operator stayed signed in"_s);
+    } else {
+        keptAsBefore(run, now);
+    }
+}
+
+FaultTableTest::Opening FaultTableTest::openUnderFault(Run &run, bool awaitAnswer)
+{
+    EventDataController eventData;
+    int published = 0;
+    const QMetaObject::Connection publishing =
+        connect(ParticipantsRepository::instance().observe(mainEvent()), &EventListsObservable::changed, this,
+                [&published] { ++published; });
+    run.beat = std::make_unique<Heartbeat>();
+    eventData.open(mainEvent());
+    waitUntil([&] {
+        return eventData.eventState() != EventDataController::EventDataLoading
+            && eventData.participantsState() != EventDataController::ParticipantsLoading
+            && eventData.participantsState() != EventDataController::ParticipantsInitial;
+    });
+    // The backend's answer behind the cached lists ends in fresh lists, or in a failure that escapes.
+    if (awaitAnswer)
+        waitUntil([&] { return !m_escaped.isEmpty() || published > 1; }, int(Deadline.count()) + 10000);
+    disconnect(publishing);
+    countSent(run);
+    Opening opening;
+    opening.event = enumName(eventData.eventState())
+        + (eventData.eventErrorMessage().isEmpty() ? QString() : u": "_s + eventData.eventErrorMessage());
+    opening.people = enumName(eventData.participantsState());
+    if (eventData.participantsState() == EventDataController::ParticipantsLoaded)
+        opening.people += u" (%1 people)"_s.arg(peopleIn(*eventData.lists()));
+    else if (!eventData.participantsErrorMessage().isEmpty())
+        opening.people += u": "_s + eventData.participantsErrorMessage();
+    eventData.dispose();
+    settle();
+    keptAsBefore(run, stored());
+    return opening;
+}
+
+void FaultTableTest::loadDetails(Run &run, bool fromLists)
+{
+    ParticipantDetailsController panel;
+    showMessages(&panel);
+    panel.setParticipationId(fixture(fromLists ? u"absentInvitation"_s : u"absentTicket"_s));
+    panel.setFromLists(fromLists);
+    panel.setEventData(run.page.get());
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(panel.loadTask());
+    countSent(run);
+    QString &shown = run.outcome.shown;
+    shown = enumName(panel.state()) + (panel.errorText().isEmpty() ? QString() : u": "_s + panel.errorText());
+    if (panel.state() == ParticipantDetailsController::Loaded)
+        shown += u" ("_s + panel.details().name + u')';
+    run.page->dispose();
+    settle();
+    keptAsBefore(run, stored());
+}
+
+void FaultTableTest::actFromPage(Run &run, const QString &id, bool undo)
+{
+    CheckinOperations operations;
+    showMessages(&operations);
+    operations.setEventData(run.page.get());
+    operations.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(undo ? operations.undoCheckInTask(id) : operations.checkInTask(id));
+    countSent(run);
+}
+
+QString FaultTableTest::actFromPanel(Run &run, const QString &id, bool undo)
+{
+    ParticipantDetailsController panel;
+    showMessages(&panel);
+    panel.setParticipationId(id);
+    panel.setEventData(run.page.get());
+    panel.setLabelPrintStarter([](const QString &, bool, const LabelOverrides &) {});
+    awaitTask(panel.loadTask());
+    run.beat = std::make_unique<Heartbeat>();
+    awaitTask(undo ? panel.confirmedUndoTask() : panel.checkInTask());
+    countSent(run);
+    if (panel.state() != ParticipantDetailsController::Loaded)
+        return u"panel error: "_s + panel.errorText();
+    return panel.details().checked ? u"card “Check-in realizado”"_s : u"card “Check-in pendente”"_s;
+}
+
+void FaultTableTest::actOnRow(Run &run, RowAction action)
+{
+    EventDataController &page = *run.page;
+    ListsReload reload(ParticipantsRepository::instance().observe(mainEvent()), page.lists().get());
+    RowChange change;
+    change.undo = action.undo;
+    change.id = fixture(action.undo ? u"presentTicket"_s : u"absentTicket"_s);
+    change.arrivedBefore = arrivedAtBackend(change.id);
+    change.presentBefore = page.present();
+    QString panelStatus;
+    if (action.fromPanel)
+        panelStatus = actFromPanel(run, change.id, action.undo);
+    else
+        actFromPage(run, change.id, action.undo);
+    const int moved = page.present() - change.presentBefore;
+    change.arrivedAfter = arrivedAtBackend(change.id);
+
+    judgeRightAfter(run, change, moved);
+    const int settled = judgeReload(run, change, reload);
+    QStringList seen;
+    if (!panelStatus.isEmpty())
+        seen.append(panelStatus);
+    seen.append(m_shown);
+    seen.append(u"present count %1 once the lists are back"_s.arg(signedText(settled)));
+    run.outcome.shown =
+        seen.join(u", "_s) + (change.atBackend() ? u" (done at the backend)"_s : u" (not done at the backend)"_s);
+    page.dispose();
+    settle();
+    const Stored now = stored();
+    keptAsBefore(run, now, true);
+    if (now.cacheText && cachedArrival(*now.cacheText, change.id) != std::optional<bool>(change.arrivedAfter))
+        run.outcome.lost.append(u"the cache and the backend disagree on the arrival"_s);
+}
+
+void FaultTableTest::judgeRightAfter(Run &run, const RowChange &change, int moved)
+{
+    // Right after the action the count has moved only for a change the backend made (a reload of
+    // the lists that lands meanwhile recounts them from the backend, which never breaks this).
+    if (moved != 0 && moved != change.rightMove())
+        run.outcome.lost.append(u"present count moved by %1 right after the action while the backend %2"_s.arg(
+            signedText(moved), change.atBackend() ? u"changed the arrival"_s : u"changed nothing"_s));
+    const QString successNotice = change.undo ? CheckinOperations::UndoneNotice : CheckinOperations::CheckedInNotice;
+    if (m_shown.contains(u"notice: "_s + successNotice) && !change.atBackend())
+        run.outcome.lost.append(u"success shown for a change the backend never made"_s);
+}
+
+int FaultTableTest::judgeReload(Run &run, const RowChange &change, ListsReload &reload)
+{
+    QStringList &lost = run.outcome.lost;
+    if (!waitUntil([&] { return reload.fresh() > 0; }, int(Deadline.count()) + 10000))
+        lost.append(u"the lists were not reloaded after the answer"_s);
+    reload.stop();
+    // After the reload the lists every view of the event observes, and the count, show what the
+    // backend holds.
+    const std::shared_ptr<const EventLists> lists = reload.observable()->value();
+    if (!lists)
+        lost.append(u"the page lost its lists"_s);
+    else if (presentIn(*lists, change.id) != change.arrivedAfter)
+        lost.append(u"the page and the backend disagree on the arrival after the reload"_s);
+    const int settled = run.page->present() - change.presentBefore;
+    if (settled != change.rightMove())
+        lost.append(u"present count %1 after the reload for a backend change of %2"_s.arg(
+            signedText(settled), signedText(change.rightMove())));
+    return settled;
+}
 
 QTEST_MAIN(FaultTableTest)
 #include "faulttabletest.moc"

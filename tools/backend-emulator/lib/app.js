@@ -12,7 +12,8 @@
 const http = require('node:http');
 const { createGraphqlRunner } = require('./graphql');
 const { buildScenario, parseScenario } = require('./scenarios');
-const { FaultQueue, wrongTypes } = require('./faults');
+const { FaultQueue, kindOf } = require('./faults');
+const { sendJson, sendText, escapeHtml } = require('./respond');
 const { createImageCache } = require('./images');
 const { handleControl } = require('./control');
 
@@ -48,22 +49,6 @@ function sessionCookie(token, expires, minus0000) {
 
 function clearedSessionCookie(minus0000) {
   return `${SESSION_COOKIE}=; path=/; max-age=0; expires=${cookieDate(0, minus0000)}; HttpOnly; SameSite=Lax`;
-}
-
-function sendJson(res, status, value, headers = {}) {
-  const body = Buffer.from(JSON.stringify(value), 'utf8');
-  res.writeHead(status, { 'content-type': 'application/json; charset=utf-8', 'content-length': body.length, ...headers });
-  res.end(body);
-}
-
-function sendText(res, status, text, type = 'text/plain; charset=utf-8', headers = {}) {
-  const body = Buffer.from(text, 'utf8');
-  res.writeHead(status, { 'content-type': type, 'content-length': body.length, ...headers });
-  res.end(body);
-}
-
-function escapeHtml(text) {
-  return String(text).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]);
 }
 
 function readBody(req) {
@@ -176,40 +161,6 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     }
   }
 
-  /** Writes a 200 answer of `fault.bytes` bytes: a small JSON errors answer padded with blanks. */
-  async function sendHuge(res, fault) {
-    const head = Buffer.from(
-      JSON.stringify({ data: null, errors: [{ message: 'Resposta maior que o limite do cliente.' }] }),
-      'utf8',
-    );
-    const total = Math.max(fault.bytes, head.length);
-    const headers = { 'content-type': 'application/json; charset=utf-8' };
-    if (!fault.streamed) headers['content-length'] = total;
-    res.writeHead(200, headers);
-    let gone = false;
-    let wake = null;
-    res.on('close', () => {
-      gone = true;
-      if (wake) wake();
-    });
-    res.write(head);
-    const blanks = Buffer.alloc(64 * 1024, 0x20);
-    let left = total - head.length;
-    while (left > 0 && !gone) {
-      const piece = left >= blanks.length ? blanks : blanks.subarray(0, left);
-      left -= piece.length;
-      if (!res.write(piece) && !gone) {
-        await new Promise((resolve) => {
-          wake = resolve;
-          res.once('drain', resolve);
-        });
-        wake = null;
-        res.removeAllListeners('drain');
-      }
-    }
-    if (!gone) res.end();
-  }
-
   emulator.reset = (name, resetSize) => {
     releaseHeld();
     releaseCutHeld();
@@ -224,7 +175,13 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
   // -------------------------------------------------------------------------------------------
   // GraphQL
 
-  function makeContext(req, fault) {
+  /** What a fault's handling gets to act on the request with. */
+  function exchange(req, res) {
+    return { req, res, baseUrl: emulator.baseUrl, sleep, hold };
+  }
+
+  // own: members a fault's handling adds to the context.
+  function makeContext(req, own) {
     const { store } = emulator;
     const token = parseCookies(req.headers.cookie)[SESSION_COOKIE] || null;
     const ctx = {
@@ -232,7 +189,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
       token,
       user: store.sessionUser(token),
       cookie: null,
-      forcedCheckin: fault && fault.kind === 'checkinCode' ? { code: fault.code, errors: fault.errors || [] } : null,
+      forcedCheckin: null,
+      ...own,
       startSession(user) {
         store.endSession(ctx.token);
         const session = store.createSession(user.id);
@@ -275,67 +233,14 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     entry.operation = operation;
     const fault = faults.take('/graphql', operation);
     if (fault) entry.fault = fault.kind;
-    if (fault) {
-      switch (fault.kind) {
-        case 'delay':
-          await sleep(fault.ms);
-          break;
-        case 'http500':
-          sendJson(res, fault.status || 500, { errors: [{ message: fault.message || 'Internal Server Error' }] });
-          return;
-        case 'close':
-          req.socket.destroy();
-          return;
-        case 'nonjson':
-          sendText(res, 200, '<html><body><h1>502 Bad Gateway</h1></body></html>', 'text/html; charset=utf-8');
-          return;
-        case 'graphqlError':
-          sendJson(res, 200, {
-            errors: [{ message: fault.message || 'Erro interno do servidor', locations: [{ line: 2, column: 3 }], path: [], extensions: { code: fault.code || 'internal_server_error' } }],
-            data: null,
-          });
-          return;
-        case 'empty':
-          sendJson(res, 200, {});
-          return;
-        case 'redirect': {
-          const location = new URL(fault.location || '/moved/graphql', emulator.baseUrl).toString();
-          sendText(res, fault.status || 302, `<html><body><a href="${escapeHtml(location)}">Moved</a></body></html>`,
-            'text/html; charset=utf-8', { location });
-          return;
-        }
-        case 'timeout':
-          hold(res);
-          return;
-        case 'hugeBody':
-          await sendHuge(res, fault);
-          return;
-        default:
-          break;
-      }
-    }
-    const ctx = makeContext(req, fault);
-    const result = await runner.run(body, ctx);
-    if (fault && fault.kind === 'dataAndErrors') {
-      const field = result.data ? Object.keys(result.data)[0] : undefined;
-      result.errors = [
-        ...(result.errors || []),
-        {
-          message: fault.message || 'Campo obsoleto consultado; a resposta pode estar incompleta.',
-          locations: [{ line: 2, column: 3 }],
-          path: field ? [field] : [],
-          extensions: { code: fault.code || 'deprecated_field' },
-        },
-      ];
-    }
-    if (fault && fault.kind === 'wrongTypes' && result.data) result.data = wrongTypes(result.data);
-    // Carried out, and the answer lost on the way back.
-    if (fault && fault.kind === 'closeAfter') {
-      req.socket.destroy();
-      return;
-    }
-    const cookie = setCookieFor(ctx, fault && fault.kind === 'cookieMinus0000');
-    sendJson(res, 200, result, cookie ? { 'set-cookie': cookie } : {});
+    const handling = (fault && kindOf(fault).graphql) || {};
+    const x = exchange(req, res);
+    if (handling.before && (await handling.before(fault, x))) return;
+    const ctx = makeContext(req, handling.context ? handling.context(fault) : {});
+    const answer = { result: await runner.run(body, ctx), minus0000: false };
+    if (handling.after && handling.after(fault, x, answer)) return;
+    const cookie = setCookieFor(ctx, answer.minus0000);
+    sendJson(res, 200, answer.result, cookie ? { 'set-cookie': cookie } : {});
   }
 
   // -------------------------------------------------------------------------------------------
@@ -357,14 +262,9 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
       body: parsed.ok ? parsed.value : text,
     });
     const fault = faults.take(url.pathname, null);
-    if (fault) {
-      entry.fault = fault.kind;
-      if (fault.kind === 'delay') await sleep(fault.ms);
-      // The post is recorded above either way, so closing before or after is all one here.
-      else if (fault.kind === 'close' || fault.kind === 'closeAfter') return void req.socket.destroy();
-      else if (fault.kind === 'http500') return void sendJson(res, fault.status || 500, { message: fault.message || '500: Internal Server Error', code: 0 });
-      else if (fault.kind === 'nonjson') return void sendText(res, 200, '<html><body>oops</body></html>', 'text/html; charset=utf-8');
-    }
+    if (fault) entry.fault = fault.kind;
+    const handling = fault && kindOf(fault).webhook;
+    if (handling && (await handling(fault, exchange(req, res)))) return;
     if (name === 'status200') sendJson(res, 200, { id: String(entry.seq), type: 0, content: '' });
     else if (name === 'notfound') sendJson(res, 404, { message: 'Unknown Webhook', code: 10015 });
     else {

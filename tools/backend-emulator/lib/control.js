@@ -1,7 +1,7 @@
 'use strict';
 // The control interface that tests drive, under /__control/ (JSON in, JSON out). See README.md.
 
-const { KINDS } = require('./faults');
+const { kindDescriptions } = require('./faults');
 
 function publicFixtures(emulator) {
   const { store } = emulator;
@@ -49,7 +49,7 @@ async function handleControl(emulator, req, res, url, text, { sendJson }) {
 
   switch (route) {
     case 'GET /__control':
-      return sendJson(res, 200, { ...publicFixtures(emulator), faultKinds: KINDS, heldAnswers: emulator.heldAnswers() });
+      return sendJson(res, 200, { ...publicFixtures(emulator), faultKinds: kindDescriptions(), heldAnswers: emulator.heldAnswers() });
     case 'GET /__control/fixtures':
       return sendJson(res, 200, publicFixtures(emulator));
     case 'POST /__control/reset':

@@ -2,8 +2,11 @@
 // Injected faults: each kind reaches the client as the failure it stands for, for exactly the
 // requests it was meant for.
 
+const fs = require('node:fs');
+const path = require('node:path');
 const { describe, it, before, after, beforeEach } = require('node:test');
 const assert = require('node:assert/strict');
+const { KINDS } = require('../lib/faults');
 const { startEmulator, documents: d } = require('../testkit/client');
 
 describe('fault injection', () => {
@@ -339,4 +342,33 @@ describe('fault injection', () => {
       assert.deepEqual(await server.control('GET', '/faults'), []);
     });
   }
+
+  it('lists every kind with what it does', async () => {
+    const { faultKinds } = await server.control('GET', '');
+    assert.deepEqual(Object.keys(faultKinds), Object.keys(KINDS));
+    for (const [name, text] of Object.entries(faultKinds)) assert.ok(typeof text === 'string' && text.length > 0, name);
+  });
+});
+
+// The README is where a test writer looks a fault up: its table and its webhook line name the kinds
+// as they are.
+describe('the README on faults', () => {
+  const readme = fs.readFileSync(path.join(__dirname, '..', 'README.md'), 'utf8');
+  const start = readme.indexOf('### Faults');
+  const section = readme.slice(start, readme.indexOf('\n## ', start));
+  const names = (text) => [...text.matchAll(/`([A-Za-z0-9]+)`/g)].map((m) => m[1]);
+
+  it('has one row in its table for each kind, and none for a kind that does not exist', () => {
+    assert.notEqual(start, -1, 'the README has a Faults section');
+    const rows = section.split('\n').map((line) => /^\| `([^`]+)` \|/.exec(line)).filter(Boolean).map((m) => m[1]);
+    assert.deepEqual([...rows].sort(), Object.keys(KINDS).sort());
+    assert.equal(new Set(rows).size, rows.length, 'no kind has two rows');
+  });
+
+  it('names the kinds that apply to webhook posts', () => {
+    const line = section.split('\n').find((l) => l.startsWith('For the webhooks'));
+    assert.ok(line, 'the README says which kinds apply to the webhooks');
+    const applying = Object.entries(KINDS).filter(([, kind]) => kind.webhook).map(([name]) => name);
+    assert.deepEqual([...new Set(names(line))].sort(), applying.sort());
+  });
 });

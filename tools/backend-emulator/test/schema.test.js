@@ -6,15 +6,57 @@ const assert = require('node:assert/strict');
 const { parse, validate } = require('graphql');
 const { loadSchema } = require('../lib/graphql');
 const { startEmulator, documents } = require('../testkit/client');
+const { files } = require('../testkit/documents');
+
+// How each document of the client is sent when it is run as it stands, keyed by its path under
+// src/features: the variables (from the scenario's fixtures) and whether it goes out without a session.
+// A document on disk without an entry here fails the test that runs them all.
+const runs = {
+  'auth/CheckUserProvider.graphql': { signedOut: true, variables: (fx) => ({ email: fx.accounts.demo.email }) },
+  'auth/ValidateUser.graphql': { variables: (fx) => ({ userID: fx.accounts.demo.id }) },
+  'auth/oauthSignInMutation.graphql': {
+    signedOut: true,
+    // An unknown code is refused with ValidationErrors: an answer of the field all the same.
+    variables: () => ({ provider: 'GOOGLE', auth_code: 'nenhum', redirect_uri: 'http://localhost:8080' }),
+  },
+  'auth/signIn.graphql': { signedOut: true, variables: (fx) => ({ input: { email: fx.accounts.demo.email, password: fx.accounts.demo.password } }) },
+  'auth/sign_out.graphql': { variables: () => ({}) },
+  'auth/userPasswordUpdateMutation.graphql': {
+    variables: (fx) => ({ input: { current_password: fx.accounts.demo.password, password: 'novaSenha42', password_confirmation: 'novaSenha42' } }),
+  },
+  'checkin/probe.graphql': { signedOut: true, variables: () => ({}) },
+  'checkin/undo_check_in.graphql': { variables: (fx) => ({ id: fx.fixtures.presentTicket }) },
+  'checkin/v2_check_in.graphql': { variables: (fx) => ({ id: fx.fixtures.absentTicket, event_id: fx.fixtures.mainEvent }) },
+  'events/ViewerEvents.graphql': { variables: () => ({ first: 20 }) },
+  'participants/EventData.graphql': { variables: (fx) => ({ eventId: fx.fixtures.mainEvent }) },
+  'participants/EventLists.graphql': { variables: (fx) => ({ eventId: fx.fixtures.mainEvent }) },
+  'participants/InvitationDetailsInvitation.graphql': { variables: (fx) => ({ participationId: fx.fixtures.absentInvitation }) },
+  'participants/InvitationDetailsTicket.graphql': { variables: (fx) => ({ participationId: fx.fixtures.absentTicket }) },
+};
+
+/** The fields a document asks of its operation's root. */
+const rootFields = (text) =>
+  parse(text).definitions.find((d) => d.kind === 'OperationDefinition').selectionSet.selections.map((s) => s.name.value);
 
 describe('schema', () => {
   const schema = loadSchema();
 
+  it('finds the documents of every feature of the client', () => {
+    assert.ok(files.length > 0);
+    assert.deepEqual([...new Set(files.map((f) => f.path.split('/')[0]))].sort(), ['auth', 'checkin', 'events', 'participants']);
+  });
+
   it('validates every document of the client without errors', () => {
-    for (const [name, text] of Object.entries(documents)) {
+    for (const { path, text } of files) {
       const errors = validate(schema, parse(text));
-      assert.deepEqual(errors.map((e) => e.message), [], name);
+      assert.deepEqual(errors.map((e) => e.message), [], path);
     }
+  });
+
+  it('knows how to send every document on disk, and no document that is not there', () => {
+    const onDisk = files.map((f) => f.path);
+    assert.deepEqual(onDisk.filter((p) => !Object.hasOwn(runs, p)), [], 'documents without an entry in `runs`');
+    assert.deepEqual(Object.keys(runs).filter((p) => !onDisk.includes(p)), [], 'entries of `runs` without a document');
   });
 
   // Each case is a client document with one mistake in it, and a word the refusal must name.
@@ -36,6 +78,21 @@ describe('schema', () => {
       server = await startEmulator();
     });
     after(() => server.stop());
+
+    for (const { path, text } of files) {
+      it(`answers ${path} as sent by the client with every field it asks for and no errors`, async (t) => {
+        const run = runs[path];
+        if (!run) return t.skip('no entry in `runs`');
+        const fx = await server.control('POST', '/reset', { scenario: 'demo' });
+        const client = run.signedOut ? server.client() : await server.signedIn();
+        const answer = await client.gql(text, run.variables(fx));
+        assert.equal(answer.status, 200);
+        assert.equal(answer.body.errors, undefined, JSON.stringify(answer.body.errors));
+        for (const field of rootFields(text)) {
+          assert.ok(answer.body.data[field] != null, `${field} in ${JSON.stringify(answer.body.data)}`);
+        }
+      });
+    }
 
     for (const [label, text, word] of mistakes) {
       it(`refuses a document with a ${label} as a GraphQL validation error`, async () => {

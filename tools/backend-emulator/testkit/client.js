@@ -3,7 +3,7 @@
 // way the desktop client does (POST with operationName null, a cookie jar for the session).
 
 const { createEmulator } = require('../lib/app');
-const documents = require('./documents');
+const { documents } = require('./documents');
 
 class Client {
   constructor(baseUrl) {
