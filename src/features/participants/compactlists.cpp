@@ -1,6 +1,7 @@
 #include "compactlists.h"
 
 #include "core/apperror.h"
+#include "core/timespecs.h"
 #include "eventlistsreader.h"
 #include "textarena.h"
 
@@ -187,7 +188,7 @@ QList<ParticipationEntry> readEntries(Reader &in, TextArena &arena)
         entry.setTexts(arena.keptTexts(textsAt, idSize, nameSize));
         if (flags & Arrived) {
             const qint64 msecs = in.i64();
-            entry.setArrivedAt(QDateTime::fromMSecsSinceEpoch(msecs, (flags & LocalArrival) ? Qt::LocalTime : Qt::UTC));
+            entry.setArrivedAt(dateTimeFromMSecs(msecs, (flags & LocalArrival) != 0));
         }
         entry.setPlusOnesCount(in.i32());
         if (flags & WithGuests) {
