@@ -208,7 +208,7 @@ describe('the Windows program', () => {
       `C:\\users\\${windowsUser}\\AppData\\Local\\Programs\\OrvoCheckin\\orvo-checkin.exe`,
       'the executable in the installation, written with backslashes',
     );
-    assert.match(noticeLine(notice, 'Versão do App'), /^\d+\.\d+\.\d+\+\d+$/);
+    assert.equal(noticeLine(notice, 'Versão do App'), /-(\d+\.\d+\.\d+\+\d+)-setup\.exe$/.exec(setupFile())?.[1], 'the version and build of the installer');
     assert.equal(noticeLine(notice, 'Login Automático'), 'Não (Requer Login)');
   });
 
@@ -225,6 +225,7 @@ describe('the Windows program', () => {
 
     const cookies = path.join(prefix.documents, '.cookies');
     assert.ok(fs.existsSync(cookies) && fs.readdirSync(cookies).length > 0, `the session is kept in ${cookies}`);
+    assert.ok(fs.realpathSync(cookies).startsWith(prefix.dir), `${cookies} is the prefix's own, not the Linux home's`);
 
     walk = new WineWalk('restart', x11, prefix);
     walk.start();

@@ -58,12 +58,21 @@ export class WinePrefix {
     this.environment = {};
   }
 
+  // Wine links the profile's Documents and Desktop to the Unix home and hands menus and icons to
+  // the desktop through winemenubuilder: a home of the prefix's own keeps the cookie folder and the
+  // shortcuts in the walk's folder, and winemenubuilder is left out.
   env(extra = {}) {
+    const home = path.join(this.dir, 'home');
+    fs.mkdirSync(home, { recursive: true });
     const env = {
       ...this.x11.env,
+      HOME: home,
+      XDG_CONFIG_HOME: path.join(home, '.config'),
+      XDG_DATA_HOME: path.join(home, '.local/share'),
+      XDG_CACHE_HOME: path.join(home, '.cache'),
       WINEPREFIX: this.path,
       WINEDEBUG: '-all',
-      WINEDLLOVERRIDES: 'mscoree,mshtml=',
+      WINEDLLOVERRIDES: 'mscoree,mshtml=;winemenubuilder.exe=d',
       USER: windowsUser,
       LOGNAME: windowsUser,
       ...this.environment,

@@ -102,7 +102,10 @@ export class WineWalk {
       passed = reason ? null : shot;
       if (Date.now() > deadline) {
         shot.save(file);
-        throw new Error(`${this.name}/${step}: ${reason || 'the screen kept changing'} (still so after ${timeout} ms; see ${file})`);
+        const window = await this.x11.window(WINDOW_TITLE, 500).catch(() => null);
+        const where = window ? `the window is ${window.width}x${window.height} at ${window.x},${window.y}` : 'no window';
+        const output = this.program ? `; the program's output: ${this.program.logFile}` : '';
+        throw new Error(`${this.name}/${step}: ${reason || 'the screen kept changing'} (still so after ${timeout} ms, ${where}; see ${file}${output})`);
       }
       await sleep(reason ? 150 : 60);
     }
