@@ -3,6 +3,7 @@ list(APPEND orvo_sources
     core/jsontext.h
     core/jsonfields.h core/jsonfields.cpp
     core/words.h
+    core/timespecs.h
     core/zone.h core/zone.cpp
     core/datedisplay.h core/datedisplay.cpp
     core/screenguard.h

@@ -1,6 +1,7 @@
 #include "compactlists.h"
 
 #include "core/apperror.h"
+#include "core/timespecs.h"
 #include "eventlistsreader.h"
 #include "textarena.h"
 #include "textbound.h"
@@ -203,7 +204,7 @@ QList<ParticipationEntry> readEntries(Reader &in, TextArena &arena)
             TextBound::noteCut(TextBound::Owner::Person, entry.id(), entry.participantName(), name.size());
         if (flags & Arrived) {
             const qint64 msecs = in.i64();
-            entry.setArrivedAt(QDateTime::fromMSecsSinceEpoch(msecs, (flags & LocalArrival) ? Qt::LocalTime : Qt::UTC));
+            entry.setArrivedAt(dateTimeFromMSecs(msecs, (flags & LocalArrival) != 0));
         }
         entry.setPlusOnesCount(std::max(in.i32(), 0));
         if (flags & WithGuests) {

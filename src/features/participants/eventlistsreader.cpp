@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/diagnostics/devlog.h"
+#include "core/timespecs.h"
 #include "participantjson.h"
 #include "textarena.h"
 #include "textbound.h"
@@ -289,7 +290,7 @@ std::optional<QDateTime> utcDate(std::string_view text)
     const QTime time(number(11, 2), number(14, 2), number(17, 2), size == 24 ? number(20, 3) : 0);
     if (!digits || !date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return utcDateTime(date, time);
 }
 
 // Lenient: a text that is not a date gives no date; only a value that is not a text is an error.

@@ -1,6 +1,7 @@
 #include "participantjson.h"
 
 #include "core/jsonfields.h"
+#include "core/timespecs.h"
 #include "jsontextwriter.h"
 #include "textbound.h"
 
@@ -151,7 +152,7 @@ std::optional<QDateTime> utcDate(QStringView text)
     const QTime time(hour, minute, second, millisecond);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
+    return utcDateTime(date, time);
 }
 
 // Qt writes a year outside 1..9999 as an empty ISO text, and a date read as "" is no date: such a date

@@ -1,5 +1,6 @@
 #include "participationentry.h"
 
+#include "core/timespecs.h"
 #include "eventlistsreader.h"
 #include "participantjson.h"
 
@@ -24,7 +25,7 @@ std::optional<QDateTime> ParticipationEntry::arrivedAt() const
 {
     if (m_arrivalMs == NoArrival)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(m_arrivalMs, m_localArrival ? Qt::LocalTime : Qt::UTC);
+    return dateTimeFromMSecs(m_arrivalMs, m_localArrival);
 }
 
 void ParticipationEntry::setArrivedAt(const std::optional<QDateTime> &arrivedAt)

@@ -84,7 +84,10 @@ struct FakePrinting
 
     FakePrinting(const QString &name, bool accepts) : defaultName(name.isEmpty() ? std::nullopt : std::optional(name))
     {
-        service.list = {PrinterEntry{u"Etiquetas"_s, u"Etiquetas"_s}};
+        PrinterEntry labels;
+        labels.name = u"Etiquetas"_s;
+        labels.url = u"Etiquetas"_s;
+        service.list = {labels};
         service.accepts = accepts;
         PrintingService::setInstance(&service);
         DefaultPrinterName::setInstance(&defaultName);
