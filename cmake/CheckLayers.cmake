@@ -6,35 +6,20 @@
 #
 cmake_minimum_required(VERSION 3.22)
 
-# Each row: the layer's folder under src/ | the folders its C++ may include | the QML modules its QML may
-# import. Lowest first; a layer may use only layers above it in this table, never below.
-set(layers
-    "core|core|"
-    "ui|core,ui|Orvo.Ui"
-    "features/participants|core,ui,features/participants|Orvo.Ui,Orvo.Participants"
-    "features/printing|core,ui,features/participants,features/printing|Orvo.Ui,Orvo.Participants,Orvo.Printing"
-    "features/checkin|core,ui,features/participants,features/printing,features/checkin|Orvo.Ui,Orvo.Participants,Orvo.Printing,Orvo.Checkin"
-    "features/auth|core,ui,features/participants,features/printing,features/auth|Orvo.Ui,Orvo.Printing,Orvo.Auth"
-    "features/events|core,ui,features/participants,features/printing,features/checkin,features/auth,features/events|Orvo.Ui,Orvo.Checkin,Orvo.Auth,Orvo.Events"
-    "app|core,ui,features/participants,features/printing,features/checkin,features/auth,features/events,app|Orvo.Ui,Orvo.Participants,Orvo.Printing,Orvo.Checkin,Orvo.Auth,Orvo.Events,Orvo"
-)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckLayers.cmake needs -DSOURCE_DIR=<repository>/src")
 endif()
 
 set(problems)
-foreach(row IN LISTS layers)
+foreach(row IN LISTS ORVO_LAYERS)
     string(REPLACE "|" ";" fields "${row}")
-    list(GET fields 0 layer)
-    list(GET fields 1 includes)
-    list(LENGTH fields count)
-    set(imports "")
-    if(count GREATER 2)
-        list(GET fields 2 imports)
-    endif()
-    string(REPLACE "," ";" includes "${includes}")
-    string(REPLACE "," ";" imports "${imports}")
+    list(GET fields 0 library)
+    orvo_layer_row(${library} layer)
+    set(layer ${layer_FOLDER})
+    orvo_layer_folders(${library} includes)
+    set(imports ${layer_URI} ${layer_QML_DEPENDS})
 
     file(GLOB_RECURSE code RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
     foreach(file IN LISTS code)
