@@ -43,7 +43,7 @@ inline void useHome(const QTemporaryDir &home)
 inline void pointAt(const QTemporaryDir &home, const QString &graphqlUrl)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
+    QLoggingCategory::setFilterRules(u"orvo.*.info=false"_s);
     QFile env(home.filePath(u".env"_s));
     if (!env.open(QIODevice::WriteOnly))
         qFatal("cannot write the benchmark's .env");

@@ -154,7 +154,7 @@ int main(int argc, char **argv)
     static int fetches = 0;
     static QtMessageHandler previous = nullptr;
     // The developer log says when the lists are asked for; it is off in the benches, on for this count.
-    QLoggingCategory::setFilterRules(u"orvo.dev=true"_s);
+    QLoggingCategory::setFilterRules(u"orvo.*.info=false\norvo.dev.info=true"_s);
     previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
         if (text.startsWith(u"Fetching participants from API for eventId: "_s))
             ++fetches;
@@ -186,7 +186,7 @@ int main(int argc, char **argv)
     if (!everyoneIn())
         qFatal("the last lists do not have every check-in of the burst");
     qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
+    QLoggingCategory::setFilterRules(u"orvo.*.info=false"_s);
     controller->dispose();
 
     std::vector<Row> rows;

@@ -89,7 +89,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QLoggingCategory::setFilterRules(u"orvo.dev=false"_s);
+    QLoggingCategory::setFilterRules(u"orvo.*.info=false"_s);
     QQuickStyle::setStyle(u"Basic"_s);
 
     QCommandLineParser parser;
