@@ -3,9 +3,13 @@
 #include "core/diagnostics/devlog.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +18,7 @@ namespace {
 // What a later copy says to the running one; anything else on the socket is ignored.
 const QByteArray ForwardRequest = "forward\n";
 constexpr int AskTimeoutMs = 2000;
+constexpr int AskRetryMs = 100;
 
 } // namespace
 
@@ -48,9 +53,19 @@ bool SingleInstance::claim()
         DevLog::write(u"[Start] Trava de instância única indisponível: "_s + m_lockPath);
         return true;
     }
-    DevLog::write(u"[Start] O programa já está aberto nesta conta; a janela aberta vem para a frente."_s);
-    askRunningCopyForward();
-    return false;
+    if (askRunningCopyForward()) {
+        DevLog::write(u"[Start] O programa já está aberto nesta conta; a janela aberta vem para a frente."_s);
+        return false;
+    }
+    // Held by a live process of our name that is no copy of ours: the lock's process number was
+    // given again (after a restart of the system, or of Wine, the next start may even get it itself).
+    DevLog::write(u"[Start] Trava de um programa que não responde; retomada: "_s + m_lockPath);
+    m_lock->removeStaleLockFile();
+    if (m_lock->tryLock(0)) {
+        listen();
+        return true;
+    }
+    return !askRunningCopyForward();
 }
 
 void SingleInstance::listen()
@@ -76,15 +91,23 @@ void SingleInstance::listen()
     });
 }
 
-void SingleInstance::askRunningCopyForward() const
+bool SingleInstance::askRunningCopyForward() const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(AskTimeoutMs)) {
-        DevLog::write(u"[Start] A cópia aberta não respondeu: "_s + socket.errorString());
-        return;
+    // A copy that has just taken the lock listens a moment later: it is given that moment.
+    const QDeadlineTimer deadline(AskTimeoutMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(m_serverName);
+        if (socket.waitForConnected(int(std::max<qint64>(deadline.remainingTime(), 0)))) {
+            socket.write(ForwardRequest);
+            socket.waitForBytesWritten(AskTimeoutMs);
+            socket.waitForDisconnected(AskTimeoutMs);
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            DevLog::write(u"[Start] Nenhuma cópia aberta respondeu: "_s + socket.errorString());
+            return false;
+        }
+        QThread::msleep(AskRetryMs);
     }
-    socket.write(ForwardRequest);
-    socket.waitForBytesWritten(AskTimeoutMs);
-    socket.waitForDisconnected(AskTimeoutMs);
 }

@@ -11,7 +11,8 @@
 // copy's sign-out would clear the other's waiting check-ins, and both would send the same queue. The
 // first copy holds a lock file beside the preferences file and listens on a local socket named after
 // it; a later copy finds the lock held, asks the first to come forward, and ends. A copy that died
-// leaves a lock that the next start finds stale (its process is gone) and takes over.
+// leaves a lock that the next start takes over: its process is gone, or whatever now runs under its
+// number does not answer on the socket.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,8 @@ Q_SIGNALS:
 
 private:
     void listen();
-    void askRunningCopyForward() const;
+    // False when no copy answered.
+    bool askRunningCopyForward() const;
 
     QString m_lockPath;
     QString m_serverName;

@@ -45,22 +45,38 @@ private Q_SLOTS:
         QVERIFY(other.serverName() != first.serverName());
     }
 
-    void aLockWhoseProcessDiedIsTakenOver()
+    // A copy that died leaves its lock: its process is gone, or its number was given again to a
+    // process of the same name that is no copy of ours (after a restart, even to the next start).
+    void aLockOfNoRunningCopyIsTakenOver_data()
     {
+        QTest::addColumn<bool>("numberGivenAgain");
+        QTest::newRow("process gone") << false;
+        QTest::newRow("number given to this process") << true;
+    }
+
+    void aLockOfNoRunningCopyIsTakenOver()
+    {
+        QFETCH(bool, numberGivenAgain);
         QTemporaryDir store;
-        // A copy that was killed: its lock names a process that is gone.
-        QProcess gone;
-        gone.start(u"true"_s, {});
-        QVERIFY(gone.waitForFinished());
-        const qint64 deadPid = gone.processId() > 0 ? gone.processId() : 999999;
+        qint64 pid = QCoreApplication::applicationPid();
+        if (!numberGivenAgain) {
+            QProcess gone;
+            gone.start(u"true"_s, {});
+            QVERIFY(gone.waitForFinished());
+            pid = gone.processId() > 0 ? gone.processId() : 999999;
+        }
         QFile lock(store.path() + u"/orvo-checkin.lock"_s);
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(deadPid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
+        lock.write(QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n'
                    + QSysInfo::machineHostName().toUtf8() + '\n');
         lock.close();
 
         SingleInstance next(store.path());
         QVERIFY(next.claim());
+        QSignalSpy forward(&next, &SingleInstance::forwardRequested);
+        QLocalSocket later;
+        later.connectToServer(next.serverName());
+        QVERIFY(later.waitForConnected(2000));
     }
 
     // Whatever another program writes to the socket is not a request to come forward.
