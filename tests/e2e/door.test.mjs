@@ -9,9 +9,8 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { CupsSpooler, pdfTextLines } from './lib/cups.mjs';
 import { startEmulator } from './lib/emulator.mjs';
-import { describe_, EMAIL, eventScreen, openEvent, PASSWORD, SEARCH_PEOPLE, searchFor, signIn } from './lib/eventpage.mjs';
+import { describe_, EMAIL, eventScreen, openEvent, PASSWORD, SEARCH_PEOPLE, searchFor, signIn, warningNoticeShown } from './lib/eventpage.mjs';
 import { repoRoot } from './lib/paths.mjs';
-import { near, rect, share } from './lib/screen.mjs';
 import { Walk } from './lib/walk.mjs';
 import { SCREEN, startDisplay } from './lib/x11.mjs';
 
@@ -19,10 +18,7 @@ const require = createRequire(import.meta.url);
 const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
 const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participants/EventLists.graphql'), 'utf8');
 
-// The warning notice's fill, at the bottom right of the window.
-const NOTICE_FILL = near('#FFF6DD', 3);
-const NOTICE_AREA = rect(SCREEN.width / 2, SCREEN.height - 260, SCREEN.width - 2, SCREEN.height - 2);
-const noticeShown = (shot) => share(shot, NOTICE_AREA, NOTICE_FILL) > 0.02;
+const noticeShown = (shot) => warningNoticeShown(shot, SCREEN);
 
 let x11;
 let walk;

@@ -11,10 +11,9 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { CupsSpooler } from '../e2e/lib/cups.mjs';
 import { startEmulator } from '../e2e/lib/emulator.mjs';
-import { EMAIL, PASSWORD } from '../e2e/lib/eventpage.mjs';
+import { EMAIL, PASSWORD, warningNoticeShown } from '../e2e/lib/eventpage.mjs';
 import { repoRoot } from '../e2e/lib/paths.mjs';
 import { poll } from '../e2e/lib/processes.mjs';
-import { near, rect, share } from '../e2e/lib/screen.mjs';
 import { SCREEN, startDisplay } from '../e2e/lib/x11.mjs';
 import { setupFile, shotsDir, windowsUser, WinePrefix } from './lib/wine.mjs';
 import { eventCards, eventPage, loginCard, startScreen, WineWalk } from './lib/winewalk.mjs';
@@ -24,10 +23,7 @@ const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/c
 const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participants/EventLists.graphql'), 'utf8');
 
 const NAME = 'Orvo Desktop Check-in';
-// The warning notice's fill, at the top right of the window.
-const NOTICE_FILL = near('#FFF6DD', 3);
-const NOTICE_AREA = rect(SCREEN.width / 2, 20, SCREEN.width - 2, 220);
-const noticeShown = (shot) => share(shot, NOTICE_AREA, NOTICE_FILL) > 0.02;
+const noticeShown = (shot) => warningNoticeShown(shot, SCREEN);
 
 let x11;
 let prefix;
@@ -250,7 +246,7 @@ describe('the Windows program', () => {
     const before = await visibleWindows(w);
     await emu.forgetRequests();
     await scan(w, `v1_${person.id}`);
-    await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the top right'), { settle: false });
+    await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the bottom right'), { settle: false });
     const sent = await waitForCheckins(emu, 1);
     assert.deepEqual(sent.map((r) => r.json.variables.id), [person.id]);
     assert.deepEqual(await visibleWindows(w), before, 'no window opened');

@@ -252,3 +252,10 @@ export async function scan(w, code) {
   const keys = [...code].map((c) => KEYSYMS[c] || c);
   await w.x11.run('xdotool', ['key', '--delay', '6', ...keys, 'Return']);
 }
+
+// A warning notice (the printer's, say) is up: its fill covers part of the window's bottom right,
+// where notices stand.
+const WARNING_NOTICE_FILL = near('#FFF6DD', 3);
+export function warningNoticeShown(shot, screen) {
+  return share(shot, rect(screen.width / 2, screen.height - 260, screen.width - 2, screen.height - 2), WARNING_NOTICE_FILL) > 0.02;
+}
