@@ -153,7 +153,7 @@ public:
     // Marks the lag on the kinds that can have one (the others never touch the local copy).
     void setLocalCopyLagging();
 
-    // Compact JSON, the members in the order above, absent ones as null.
+    // Compact JSON: isError (from the outcome), then the members in the order above, absent ones as null.
     QByteArray toJson() const;
     // The form written to logs, one field a line.
     QString toString() const;
