@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         controller->applyLocalCheckin(id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
         Dialogs::instance()->showSuccessNotice(u"Check-in realizado com sucesso!"_s);
         const double end = nowMs();
-        if (entity.isError || !countsRedrawn)
+        if (entity.isError() || !countsRedrawn)
             qFatal("check-in of %s not applied", qPrintable(id));
         reading.push_back(read - start);
         applying.push_back(end - read);

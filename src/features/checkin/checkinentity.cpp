@@ -26,7 +26,7 @@ struct Field
     std::optional<QString> CheckinEntity::*text = nullptr;
 };
 
-// Every field after isError, in the record's order (errors has no text member). The log labels are
+// Every field after isError (the outcome's), in the record's order (errors has no text member). The log labels are
 // what support greps for; a few keep the backend's spelling.
 const Field TextFields[] = {
     {"message", "message", &CheckinEntity::message},
@@ -64,7 +64,7 @@ CheckinEntity CheckinEntity::fromAnswer(const QJsonObject &answer)
 {
     CheckinEntity entity;
     if (answer.value(u"__typename"_s).toString() == u"ValidationErrors"_s) {
-        entity.isError = true;
+        entity.outcome = CheckinOutcome::Refused{};
         entity.message = ValidationErrorMessage;
         entity.checkinCode = textOf(answer, u"checkin_code"_s);
         QStringList errors;
@@ -101,28 +101,80 @@ CheckinEntity CheckinEntity::fromAnswer(const QJsonObject &answer)
 CheckinEntity CheckinEntity::failure(const QString &message)
 {
     CheckinEntity entity;
-    entity.isError = true;
+    if (message == NodeNotFoundMessage)
+        entity.outcome = CheckinOutcome::Refused{};
+    else if (message == GraphQLExceptionMessage)
+        entity.outcome = CheckinOutcome::BackendFailed{};
+    else
+        entity.outcome = CheckinOutcome::FailedHere{};
     entity.message = message;
     return entity;
 }
 
-CheckinEntity CheckinEntity::decidedOffline(const std::optional<QString> &code, const QString &message)
+CheckinEntity CheckinEntity::failure(CheckinOutcome::Any outcome)
 {
     CheckinEntity entity;
-    entity.isError = true;
-    entity.offlineDecision = true;
-    entity.checkinCode = code;
+    entity.outcome = std::move(outcome);
+    entity.message = GraphQLExceptionMessage;
+    return entity;
+}
+
+CheckinEntity CheckinEntity::storedOffline()
+{
+    CheckinEntity entity;
+    entity.outcome = CheckinOutcome::StoredOffline{};
+    entity.checkinCode = StoredCode;
+    return entity;
+}
+
+CheckinEntity CheckinEntity::alreadyInOffline()
+{
+    CheckinEntity entity;
+    entity.outcome = CheckinOutcome::AlreadyInOffline{};
+    entity.checkinCode = CheckedOfflineCode;
+    return entity;
+}
+
+CheckinEntity CheckinEntity::refusedOffline(const QString &message)
+{
+    CheckinEntity entity;
+    entity.outcome = CheckinOutcome::RefusedOffline{};
     if (!message.isEmpty())
         entity.message = message;
     return entity;
 }
 
-bool CheckinEntity::failedHere() const
+bool CheckinEntity::decidedOffline() const
 {
-    if (!isError || backendUnreachable || offlineDecision || checkinCode || errors)
-        return false;
-    const QString text = message.value_or(QString());
-    return text != NodeNotFoundMessage && text != GraphQLExceptionMessage;
+    return std::visit(Overloaded{
+                          [](const CheckinOutcome::StoredOffline &) { return true; },
+                          [](const CheckinOutcome::AlreadyInOffline &) { return true; },
+                          [](const CheckinOutcome::RefusedOffline &) { return true; },
+                          [](const auto &) { return false; },
+                      },
+                      outcome);
+}
+
+bool CheckinEntity::localCopyLagging() const
+{
+    return std::visit(Overloaded{
+                          [](const CheckinOutcome::Done &done) { return done.localCopyLagging; },
+                          [](const CheckinOutcome::Refused &refused) { return refused.localCopyLagging; },
+                          [](const CheckinOutcome::StoredOffline &stored) { return stored.localCopyLagging; },
+                          [](const auto &) { return false; },
+                      },
+                      outcome);
+}
+
+void CheckinEntity::setLocalCopyLagging()
+{
+    std::visit(Overloaded{
+                   [](CheckinOutcome::Done &done) { done.localCopyLagging = true; },
+                   [](CheckinOutcome::Refused &refused) { refused.localCopyLagging = true; },
+                   [](CheckinOutcome::StoredOffline &stored) { stored.localCopyLagging = true; },
+                   [](auto &) {},
+               },
+               outcome);
 }
 
 QString CheckinEntity::errorsText() const
@@ -137,7 +189,7 @@ QByteArray CheckinEntity::toJson() const
     JsonTextWriter writer;
     writer.beginObject();
     writer.key("isError");
-    writer.boolean(isError);
+    writer.boolean(isError());
     for (const Field &field : TextFields) {
         writer.key(field.key);
         if (!field.text) {
@@ -161,7 +213,7 @@ QByteArray CheckinEntity::toJson() const
 
 QString CheckinEntity::toString() const
 {
-    QString out = u"CheckinEntity(\n    isError: "_s + (isError ? u"true"_s : u"false"_s);
+    QString out = u"CheckinEntity(\n    isError: "_s + (isError() ? u"true"_s : u"false"_s);
     int index = 0;
     for (const Field &field : TextFields) {
         out += index++ < SpacedFields ? u", \n    "_s : u",\n    "_s;

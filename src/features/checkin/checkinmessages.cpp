@@ -56,50 +56,70 @@ const CheckinMessage &CheckinMessages::forCode(const QString &code)
     return defaultMessage();
 }
 
-CheckinMessages::Alert CheckinMessages::alertFor(const CheckinEntity &entity)
-{
-    Alert alert;
-    // Decided at the door without the backend: the entry's own description says what happened, and
-    // our own refusal (a code outside the kept lists) has its message.
-    if (entity.offlineDecision) {
-        if (entity.checkinCode) {
-            const CheckinMessage &entry = forCode(*entity.checkinCode);
-            alert.kind = entry.icon;
-            alert.title = entry.title;
-            alert.subtitle = entry.subtitle.value_or(QString());
-            alert.body = entry.description.value_or(QString());
-        } else {
-            alert.kind = Icon::Error;
-            alert.title = forCode(u"checked_offline"_s).title;
-            alert.body = entity.message.value_or(QString());
-        }
-        return alert;
-    }
-    // A refusal without a code is still the backend's refusal: its texts are what the operator needs.
-    const bool refusal = entity.errors.has_value();
-    if (!entity.checkinCode && !refusal) {
-        const QString message = entity.message.value_or(QString());
-        const bool notFound = message == CheckinEntity::NodeNotFoundMessage;
-        const CheckinMessage &entry = notFound ? forCode(NodesCode) : defaultMessage();
-        alert.kind = entry.icon;
-        alert.title = entry.title;
-        alert.subtitle = entry.subtitle.value_or(QString());
-        if (notFound)
-            alert.body = NotFoundBody;
-        else if (message == CheckinEntity::GraphQLExceptionMessage || message.isEmpty())
-            alert.body = NotConfirmedBody;
-        else
-            alert.body = operatorText(message);
-        return alert;
-    }
+namespace {
 
-    const CheckinMessage &entry = entity.checkinCode ? forCode(*entity.checkinCode) : defaultMessage();
+OperatorMessage entryAlert(const CheckinMessage &entry, const QString &body, const QString &title)
+{
+    return OperatorMessage::alert(entry.icon, body, title, entry.subtitle.value_or(QString()));
+}
+
+// Decided at the door without the backend: the entry's own description says what happened.
+OperatorMessage offlineAlert(const QString &code)
+{
+    const CheckinMessage &entry = CheckinMessages::forCode(code);
+    return entryAlert(entry, entry.description.value_or(QString()), entry.title);
+}
+
+// A request that never got a refusal has no code: an identifier the backend does not know shows the
+// nodes entry, a failed request the default one, each with a body that tells the operator the
+// check-in did not happen.
+OperatorMessage withoutARefusal(const CheckinEntity &entity)
+{
+    const QString message = entity.message.value_or(QString());
+    const bool notFound = message == CheckinEntity::NodeNotFoundMessage;
+    const CheckinMessage &entry = notFound ? CheckinMessages::forCode(NodesCode) : CheckinMessages::defaultMessage();
+    QString body;
+    if (notFound)
+        body = CheckinMessages::NotFoundBody;
+    else if (message == CheckinEntity::GraphQLExceptionMessage || message.isEmpty())
+        body = CheckinMessages::NotConfirmedBody;
+    else
+        body = operatorText(message);
+    return entryAlert(entry, body, entry.title);
+}
+
+OperatorMessage refusalAlert(const CheckinEntity &entity)
+{
+    // Refused with neither a code nor the refusal's texts (a participation the backend does not know,
+    // its GraphQL errors): the operator learns the check-in did not happen. A refusal with texts and
+    // no code is still the backend's refusal: its texts are what the operator needs.
+    if (!entity.checkinCode && !entity.errors)
+        return withoutARefusal(entity);
+    const CheckinMessage &entry =
+        entity.checkinCode ? CheckinMessages::forCode(*entity.checkinCode) : CheckinMessages::defaultMessage();
     const QStringList errors = entity.errors.value_or(QStringList());
-    const bool refused = std::any_of(errors.cbegin(), errors.cend(),
-                                     [](const QString &error) { return error.contains(PermissionText); });
-    alert.kind = entry.icon;
-    alert.title = refused ? UnauthorizedTitle : entry.title;
-    alert.subtitle = entry.subtitle.value_or(QString());
-    alert.body = u'[' + errors.join(u", "_s) + u']';
-    return alert;
+    const bool refused = std::any_of(errors.cbegin(), errors.cend(), [](const QString &error) {
+        return error.contains(CheckinMessages::PermissionText);
+    });
+    return entryAlert(entry, u'[' + errors.join(u", "_s) + u']',
+                      refused ? CheckinMessages::UnauthorizedTitle : entry.title);
+}
+
+} // namespace
+
+OperatorMessage CheckinMessages::alertFor(const CheckinEntity &entity)
+{
+    return std::visit(
+        Overloaded{
+            [&](const CheckinOutcome::Refused &) { return refusalAlert(entity); },
+            [](const CheckinOutcome::StoredOffline &) { return offlineAlert(CheckinEntity::StoredCode); },
+            [](const CheckinOutcome::AlreadyInOffline &) { return offlineAlert(CheckinEntity::CheckedOfflineCode); },
+            // Our own refusal (a code outside the kept lists) has its message.
+            [&](const CheckinOutcome::RefusedOffline &) {
+                return OperatorMessage::alert(Icon::Error, entity.message.value_or(QString()),
+                                              forCode(CheckinEntity::CheckedOfflineCode).title);
+            },
+            [&](const auto &) { return withoutARefusal(entity); },
+        },
+        entity.outcome);
 }

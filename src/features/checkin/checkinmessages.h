@@ -29,23 +29,13 @@ const CheckinMessage &defaultMessage();
 // The entry of a code, looked up exactly; the default one for any other code.
 const CheckinMessage &forCode(const QString &code);
 
-// Everything the result alert of one failed check-in shows.
-struct Alert
-{
-    Dialogs::OrvoDialogIcon kind = Dialogs::OrvoDialogIcon::Warning;
-    QString title;
-    QString subtitle;
-    QString body;
-
-    bool operator==(const Alert &) const = default;
-};
-
-// The alert for an error entity. A backend refusal shows its code's entry (the default one when it
-// carries no code) with the refusal's texts as body, under the permission title when one of them is
-// the permission text. A request that never
-// got a refusal has no code: an identifier the backend does not know shows the nodes entry, a failed
-// request the default one, each with a body that tells the operator the check-in did not happen.
-Alert alertFor(const CheckinEntity &entity);
+// The result alert for an error entity, by its outcome. A backend refusal shows its code's entry (the
+// default one when it carries no code) with the refusal's texts as body, under the permission title
+// when one of them is the permission text. A request that never got a refusal has no code: an
+// identifier the backend does not know shows the nodes entry, a failed request the default one, each
+// with a body that tells the operator the check-in did not happen. A check-in decided at the door
+// shows its code's entry with the entry's description as body, our own refusal its message.
+OperatorMessage alertFor(const CheckinEntity &entity);
 
 inline const QString NotFoundBody = QStringLiteral("Este código não corresponde a nenhum ingresso ou convite.");
 inline const QString NotConfirmedBody =

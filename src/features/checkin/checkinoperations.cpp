@@ -108,29 +108,36 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
         if (asking)
             CheckinFeedback::instance()->report(CheckinFeedback::Refused);
         tell(failureMessage(u"Erro ao fazer checkin"_s, sent.failure()));
-    } else if (sent->storedOffline()) {
-        // Accepted at the door without the backend: in at once, with the warning that it waits.
-        DevLog::write(u"checkin.checkinCode! "_s + *sent->checkinCode + u" (sem conexão)"_s);
-        if (eventData)
-            eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-        if (asking)
-            CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
-        const CheckinMessages::Alert alert = CheckinMessages::alertFor(*sent);
-        tell(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
-    } else if (sent->isError) {
-        DevLog::write(u"checkin.checkinCode! "_s + sent->checkinCode.value_or(u"null"_s) + u' ' + sent->errorsText());
-        if (asking)
-            CheckinFeedback::instance()->report(CheckinFeedback::Refused);
-        const CheckinMessages::Alert alert = CheckinMessages::alertFor(*sent);
-        tell(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
     } else {
-        if (eventData)
-            eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-        if (asking)
-            CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
-        tell(OperatorMessage::success(CheckedInNotice));
+        const auto checkedIn = [&] {
+            if (eventData)
+                eventData->applyLocalCheckin(participationId, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+            if (asking)
+                CheckinFeedback::instance()->report(CheckinFeedback::CheckedIn);
+        };
+        std::visit(Overloaded{
+                       [&](const CheckinOutcome::Done &) {
+                           checkedIn();
+                           tell(OperatorMessage::success(CheckedInNotice));
+                       },
+                       // Accepted at the door without the backend: in at once, with the warning that it
+                       // waits.
+                       [&](const CheckinOutcome::StoredOffline &) {
+                           DevLog::write(u"checkin.checkinCode! "_s + *sent->checkinCode + u" (sem conexão)"_s);
+                           checkedIn();
+                           tell(CheckinMessages::alertFor(*sent));
+                       },
+                       [&](const auto &) {
+                           DevLog::write(u"checkin.checkinCode! "_s + sent->checkinCode.value_or(u"null"_s) + u' '
+                                         + sent->errorsText());
+                           if (asking)
+                               CheckinFeedback::instance()->report(CheckinFeedback::Refused);
+                           tell(CheckinMessages::alertFor(*sent));
+                       },
+                   },
+                   sent->outcome);
     }
-    if (sent && sent->localCopyLagging)
+    if (sent && sent->localCopyLagging())
         tell(CheckinService::localCopyLaggingMessage());
     announceFinished(self, participationId, operation);
 }

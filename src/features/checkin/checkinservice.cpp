@@ -67,25 +67,23 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
         variables.insert(u"id"_s, participationId);
         const QString document = graphqlDocument(u"checkin/v2_check_in"_s);
         const GraphQLResult result = co_await source.mutate(document, variables);
-        if (result.backendUnreachable()) {
-            CheckinEntity entity = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
-            entity.backendUnreachable = true;
-            entity.mayHaveReachedBackend = result.mayHaveReachedBackend;
-            co_return entity;
-        }
+        if (result.backendUnreachable())
+            co_return CheckinEntity::failure(CheckinOutcome::NoAnswer{result.mayHaveReachedBackend});
         if (result.hasException()) {
-            CheckinEntity entity = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
-            if (result.sessionRejected()) {
-                entity.sessionEnded = true;
-                co_return entity;
-            }
+            if (result.sessionRejected())
+                co_return CheckinEntity::failure(CheckinOutcome::SessionEnded{});
+            QStringList texts;
             for (const GraphQLError &error : result.errors) {
                 if (error.message.contains(NodesNotFound))
                     co_return CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage);
                 if (!error.message.trimmed().isEmpty())
-                    entity.backendTexts.append(error.message.trimmed());
+                    texts.append(error.message.trimmed());
             }
-            co_return entity;
+            // Texts of its own are the backend's refusal; without any it said nothing about the
+            // check-in.
+            if (texts.isEmpty())
+                co_return CheckinEntity::failure(CheckinOutcome::BackendFailed{});
+            co_return CheckinEntity::failure(CheckinOutcome::Refused{texts});
         }
         const QJsonValue answer = result.data.value(u"v2_check_in"_s);
         if (!answer.isObject())
@@ -139,16 +137,23 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
         decided = OfflineCheckin::decide(participationId, eventId, fromLists, labelOverrides, false);
     if (!decided) {
         entity = co_await sendCheckIn(participationId, eventId);
-        if (offlineOn && entity.backendUnreachable)
+        if (const auto *noAnswer = std::get_if<CheckinOutcome::NoAnswer>(&entity.outcome); offlineOn && noAnswer)
             decided = OfflineCheckin::decide(participationId, eventId, fromLists, labelOverrides,
-                                             entity.mayHaveReachedBackend);
+                                             noAnswer->mayHaveReachedBackend);
     }
     if (decided)
         entity = *decided;
     else
         settleQueued(participationId, entity);
 
-    if (!entity.isError || entity.storedOffline()) {
+    // The person goes in: checked in by the backend, or accepted at the door to wait in the queue.
+    const bool goesIn = std::visit(Overloaded{
+                                       [](const CheckinOutcome::Done &) { return true; },
+                                       [](const CheckinOutcome::StoredOffline &) { return true; },
+                                       [](const auto &) { return false; },
+                                   },
+                                   entity.outcome);
+    if (goesIn) {
         bool printing = false;
         try {
             printing = PreferencesStore::instance().value(PreferenceKeys::PrintCheckin) == u"true"_s;
@@ -171,18 +176,26 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
     // marked there would show the person as present whenever the reload below cannot reach the
     // backend.
     // A person found already in at the door without the backend keeps the arrival they have.
-    const bool alreadyInHere = entity.offlineDecision && entity.checkinCode == CheckinEntity::CheckedOfflineCode;
-    if (!entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode) && !alreadyInHere)) {
+    const bool marksCache = std::visit(Overloaded{
+                                           [](const CheckinOutcome::Done &) { return true; },
+                                           [](const CheckinOutcome::StoredOffline &) { return true; },
+                                           [&entity](const CheckinOutcome::Refused &) {
+                                               return entity.checkinCode && InCodes.contains(*entity.checkinCode);
+                                           },
+                                           [](const auto &) { return false; },
+                                       },
+                                       entity.outcome);
+    if (marksCache) {
         QJsonObject fields;
         fields.insert(ArrivedAtField, cacheArrivalText(QDateTime::currentDateTimeUtc()));
         const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
         if (!updated) {
             logLocalCopyNotSaved(updated.failure());
-            entity.localCopyLagging = true;
+            entity.setLocalCopyLagging();
         }
     }
     // Without the backend there is nothing new to download.
-    if (!entity.offlineDecision)
+    if (!entity.decidedOffline())
         ParticipantsRepository::instance().reload(eventId);
     co_return entity;
 }
@@ -191,8 +204,15 @@ void CheckinService::settleQueued(const QString &participationId, const CheckinE
 {
     // A waiting check-in of the same person that the backend has now taken (or finds done) needs no
     // sending any more.
-    const bool in = !entity.isError || (entity.checkinCode && InCodes.contains(*entity.checkinCode));
-    if (!in || entity.backendUnreachable)
+    const bool in = std::visit(Overloaded{
+                                   [](const CheckinOutcome::Done &) { return true; },
+                                   [&entity](const CheckinOutcome::Refused &) {
+                                       return entity.checkinCode && InCodes.contains(*entity.checkinCode);
+                                   },
+                                   [](const auto &) { return false; },
+                               },
+                               entity.outcome);
+    if (!in)
         return;
     try {
         OfflineQueue::instance().remove(participationId);

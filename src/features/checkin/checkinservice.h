@@ -31,7 +31,7 @@ public:
     // Neither operation touches the service after its first await, so a screen may go (and take its
     // service with it) while a request is pending.
     // Checks the participation in at the event. Every failure of the request itself comes back as an
-    // error entity; a failure of the cache update afterwards is logged and marked in the entity
+    // error entity; a failure of the cache update afterwards is logged and marked in the outcome
     // (localCopyLagging), which still comes back: the backend did its part. On success the
     // label print starts when printing after check-in is on, loading the details as the kind of
     // participation the answer names (fromLists when it names none). The cache marks the
@@ -44,7 +44,7 @@ public:
                                               LabelOverrides labelOverrides = {});
     struct UndoDone
     {
-        // As CheckinEntity::localCopyLagging.
+        // As CheckinOutcome::Done::localCopyLagging.
         bool localCopyLagging = false;
     };
     // Undoes the participation's check-in; one still waiting in the offline queue leaves the queue
@@ -71,7 +71,7 @@ public:
     static constexpr int OfflineDeadlineMs = 10'000;
 
     // The mutation alone: the backend's answer as an entity (a failed request folded into an error
-    // entity, marked backendUnreachable when no answer came). Nothing else happens.
+    // entity, CheckinOutcome::NoAnswer when no answer came). Nothing else happens.
     static QCoro::Task<CheckinEntity> sendCheckIn(QString participationId, QString eventId);
 
 private:

@@ -129,17 +129,30 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
     CheckinService service(m_startLabelPrint);
     bool changed = false;
     bool lagging = false;
-    std::optional<CheckinMessages::Alert> offlineOutcome;
+    std::optional<OperatorMessage> offlineOutcome;
     if (arrived) {
         const Attempt<CheckinService::UndoDone> undone = co_await attempt(service.requestUndo(guestId, m_eventId));
         changed = bool(undone);
         lagging = undone && undone->localCopyLagging;
     } else {
         const Attempt<CheckinEntity> sent = co_await attempt(service.requestCheckIn(guestId, m_eventId, true));
-        changed = sent && (!sent->isError || sent->storedOffline());
-        lagging = sent && sent->localCopyLagging;
-        if (sent && sent->offlineDecision)
-            offlineOutcome = CheckinMessages::alertFor(*sent);
+        if (sent) {
+            lagging = sent->localCopyLagging();
+            std::visit(
+                Overloaded{
+                    [&](const CheckinOutcome::Done &) { changed = true; },
+                    [&](const CheckinOutcome::StoredOffline &) {
+                        changed = true;
+                        offlineOutcome = CheckinMessages::alertFor(*sent);
+                    },
+                    [&](const CheckinOutcome::AlreadyInOffline &) {
+                        offlineOutcome = CheckinMessages::alertFor(*sent);
+                    },
+                    [&](const CheckinOutcome::RefusedOffline &) { offlineOutcome = CheckinMessages::alertFor(*sent); },
+                    [](const auto &) {},
+                },
+                sent->outcome);
+        }
     }
     // The row shows the guest as the backend has it now; a guest that cannot be reloaded counts as
     // not changed. Out of reach, the kept lists' guest with the change made here.
@@ -160,8 +173,7 @@ QCoro::Task<> GuestsCheckinController::toggleTask(QString guestId)
         co_return;
     // Decided without the backend: the outcome is told, the row alone cannot say it waits.
     if (offlineOutcome)
-        Q_EMIT message(OperatorMessage::alert(offlineOutcome->kind, offlineOutcome->body, offlineOutcome->title,
-                                              offlineOutcome->subtitle));
+        Q_EMIT message(*offlineOutcome);
     if (lagging)
         Q_EMIT message(CheckinService::localCopyLaggingMessage());
     if (!arrived)

@@ -22,12 +22,12 @@ std::optional<CheckinEntity> OfflineCheckin::decide(const QString &participation
     const std::optional<ListedParticipation> listed = lists->find(participationId);
     if (!listed) {
         DevLog::write(u"[Offline] Código fora das listas do evento: "_s + participationId);
-        return CheckinEntity::decidedOffline({}, NotListedMessage);
+        return CheckinEntity::refusedOffline(NotListedMessage);
     }
 
     CheckinEntity entity;
     if (listed->entry->isPresent() || OfflineQueue::instance().contains(participationId)) {
-        entity = CheckinEntity::decidedOffline(CheckinEntity::CheckedOfflineCode);
+        entity = CheckinEntity::alreadyInOffline();
     } else {
         QueuedCheckin checkin;
         checkin.participationId = listed->entry->id();
@@ -44,10 +44,10 @@ std::optional<CheckinEntity> OfflineCheckin::decide(const QString &participation
         } catch (...) {
             DevLog::write(u"[Offline] Falha ao guardar o check-in na fila: "_s,
                           describeException(std::current_exception()));
-            return CheckinEntity::decidedOffline({}, NotStoredMessage);
+            return CheckinEntity::refusedOffline(NotStoredMessage);
         }
         DevLog::write(u"[Offline] Check-in guardado para envio: "_s + checkin.participationId);
-        entity = CheckinEntity::decidedOffline(CheckinEntity::StoredCode);
+        entity = CheckinEntity::storedOffline();
     }
     entity.id = listed->entry->id();
     entity.participantName = listed->entry->participantName();

@@ -17,9 +17,9 @@ inline const QString NotListedMessage = QStringLiteral("Ingresso não encontrado
 inline const QString NotStoredMessage = QStringLiteral("Sem conexão com o servidor, e o check-in não pôde ser "
                                                        "guardado neste computador. Tente novamente.");
 
-// Decides a check-in from the event's kept lists: listed and not in gives a "stored" entity (the
+// Decides a check-in from the event's kept lists: listed and not in gives a StoredOffline entity (the
 // check-in is in the queue before this returns), listed and in (by the lists or by an earlier
-// check-in without the backend) a "checked_offline" one, not listed our own refusal. Nothing when the
+// check-in without the backend) an AlreadyInOffline one, not listed our own refusal (RefusedOffline). Nothing when the
 // event's lists are not in memory: the check-in then fails as it would without this.
 // mayHaveReachedBackend: a send of this check-in was under way when the connection failed, so the
 // backend may have it already.

@@ -32,29 +32,37 @@ QString OfflineSender::reasonOf(const CheckinEntity &entity)
     const QStringList errors = entity.errors.value_or(QStringList());
     if (!errors.isEmpty())
         return errors.join(u' ');
-    if (!entity.backendTexts.isEmpty())
-        return entity.backendTexts.join(u' ');
-    const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
-    return entity.checkinCode ? alert.title : alert.body;
+    if (const auto *refused = std::get_if<CheckinOutcome::Refused>(&entity.outcome);
+        refused && !refused->backendTexts.isEmpty())
+        return refused->backendTexts.join(u' ');
+    const OperatorMessage alert = CheckinMessages::alertFor(entity);
+    return entity.checkinCode ? alert.title : alert.text;
 }
 
 OfflineSender::Outcome OfflineSender::outcomeOf(const CheckinEntity &entity, int attemptsBefore)
 {
-    if (entity.sessionEnded)
-        return Outcome::WaitForSignIn;
-    if (entity.backendUnreachable || entity.failedHere())
-        return Outcome::TryLater;
-    if (!entity.isError)
-        return Outcome::Done;
-    // A send of it that began before may have reached the backend: "already checked in" is ours.
-    if (entity.checkinCode == CheckedCode)
-        return attemptsBefore > 0 ? Outcome::Done : Outcome::Refused;
-    // A refusal of the backend's about this check-in: its code, its texts, or the participation it
-    // does not know. Any other error said nothing about the check-in.
-    if (entity.checkinCode || entity.errors || !entity.backendTexts.isEmpty()
-        || entity.message == CheckinEntity::NodeNotFoundMessage)
-        return Outcome::Refused;
-    return Outcome::TryLater;
+    return std::visit(Overloaded{
+                          [](const CheckinOutcome::Done &) { return Outcome::Done; },
+                          // A refusal of the backend's about this check-in: its code, its texts, or the participation
+                          // it does not know. A send of it that began before may have reached the backend: "already
+                          // checked in" is ours.
+                          [&](const CheckinOutcome::Refused &) {
+                              if (entity.checkinCode == CheckedCode)
+                                  return attemptsBefore > 0 ? Outcome::Done : Outcome::Refused;
+                              return Outcome::Refused;
+                          },
+                          [](const CheckinOutcome::SessionEnded &) { return Outcome::WaitForSignIn; },
+                          [](const CheckinOutcome::NoAnswer &) { return Outcome::TryLater; },
+                          [](const CheckinOutcome::FailedHere &) { return Outcome::TryLater; },
+                          // An error that said nothing about the check-in.
+                          [](const CheckinOutcome::BackendFailed &) { return Outcome::TryLater; },
+                          // The door's own decisions are never the answer to a send; a code of theirs is taken as the
+                          // backend's would be, our own refusal says nothing the backend decided.
+                          [](const CheckinOutcome::StoredOffline &) { return Outcome::Refused; },
+                          [](const CheckinOutcome::AlreadyInOffline &) { return Outcome::Refused; },
+                          [](const CheckinOutcome::RefusedOffline &) { return Outcome::TryLater; },
+                      },
+                      entity.outcome);
 }
 
 OfflineSender::OfflineSender()

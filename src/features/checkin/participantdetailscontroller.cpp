@@ -148,16 +148,25 @@ QCoro::Task<> ParticipantDetailsController::checkInTask()
     // would show one more person inside than there is.
     CheckinService service(m_startLabelPrint);
     const Attempt<CheckinEntity> sent = co_await attempt(service.requestCheckIn(id, eventId(), m_fromLists, overrides));
-    const bool checkedIn = sent && (!sent->isError || sent->storedOffline());
-    // Decided without the backend, the outcome is told: the card can only show the kept lists.
-    if (sent && sent->offlineDecision && self) {
-        const CheckinMessages::Alert alert = CheckinMessages::alertFor(*sent);
-        Q_EMIT self->message(OperatorMessage::alert(alert.kind, alert.body, alert.title, alert.subtitle));
+    bool checkedIn = false;
+    bool decidedHere = false;
+    if (sent) {
+        std::visit(Overloaded{
+                       [&](const CheckinOutcome::Done &) { checkedIn = true; },
+                       [&](const CheckinOutcome::StoredOffline &) { checkedIn = decidedHere = true; },
+                       [&](const CheckinOutcome::AlreadyInOffline &) { decidedHere = true; },
+                       [&](const CheckinOutcome::RefusedOffline &) { decidedHere = true; },
+                       [](const auto &) {},
+                   },
+                   sent->outcome);
     }
-    if (sent && sent->localCopyLagging && self)
+    // Decided without the backend, the outcome is told: the card can only show the kept lists.
+    if (decidedHere && self)
+        Q_EMIT self->message(CheckinMessages::alertFor(*sent));
+    if (sent && sent->localCopyLagging() && self)
         Q_EMIT self->message(CheckinService::localCopyLaggingMessage());
     // Without the backend the reloaded card reads the kept lists, so the arrival goes there first.
-    const bool countFirst = checkedIn && sent->offlineDecision;
+    const bool countFirst = checkedIn && decidedHere;
     if (eventData && countFirst)
         countOnPage(eventData, id, QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     if (self) {

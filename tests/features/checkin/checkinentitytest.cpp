@@ -17,7 +17,7 @@ namespace {
 CheckinEntity fullEntity()
 {
     CheckinEntity e;
-    e.isError = true;
+    e.outcome = CheckinOutcome::Refused{};
     e.message = u"Validation Error"_s;
     e.checkinCode = u"checked"_s;
     e.errors = QStringList{u"primeiro"_s, u"segundo"_s};
@@ -174,7 +174,7 @@ private Q_SLOTS:
             << invitation;
 
         CheckinEntity refused;
-        refused.isError = true;
+        refused.outcome = CheckinOutcome::Refused{};
         refused.message = u"Validation Error"_s;
         refused.checkinCode = u"wrong_event"_s;
         refused.errors = QStringList{u"Este ingresso pertence a outro evento."_s};
@@ -225,11 +225,11 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(QString, title);
         QFETCH(QString, body);
-        const CheckinMessages::Alert alert = CheckinMessages::alertFor(CheckinEntity::failure(message));
-        QCOMPARE(int(alert.kind), kind);
+        const OperatorMessage alert = CheckinMessages::alertFor(CheckinEntity::failure(message));
+        QCOMPARE(int(alert.icon), kind);
         QCOMPARE(alert.title, title);
         QCOMPARE(alert.subtitle, QString());
-        QCOMPARE(alert.body, body);
+        QCOMPARE(alert.text, body);
     }
 
     // What each answer to a queued check-in makes of it: only the backend's refusal about the
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QTest::newRow("accepted") << accepted << 0 << Outcome::Done << QString();
 
         CheckinEntity checked;
-        checked.isError = true;
+        checked.outcome = CheckinOutcome::Refused{};
         checked.checkinCode = u"checked"_s;
         checked.errors = QStringList{u"O check-in deste ingresso já foi realizado em 04/01 às 10:00"_s};
         QTest::newRow("checked, sent before") << checked << 1 << Outcome::Done << QString();
@@ -255,27 +255,24 @@ private Q_SLOTS:
             << checked << 0 << Outcome::Refused << u"O check-in deste ingresso já foi realizado em 04/01 às 10:00"_s;
 
         CheckinEntity wrongEvent;
-        wrongEvent.isError = true;
+        wrongEvent.outcome = CheckinOutcome::Refused{};
         wrongEvent.checkinCode = u"wrong_event"_s;
         QTest::newRow("refused with a code")
             << wrongEvent << 2 << Outcome::Refused << u"Este ingresso pertence a outro evento!"_s;
 
-        CheckinEntity texts = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
-        texts.backendTexts = QStringList{u"Você não tem permissão para fazer check-in neste evento"_s};
+        const CheckinEntity texts = CheckinEntity::failure(
+            CheckinOutcome::Refused{{u"Você não tem permissão para fazer check-in neste evento"_s}});
         QTest::newRow("refused with the backend's texts")
             << texts << 0 << Outcome::Refused << u"Você não tem permissão para fazer check-in neste evento"_s;
 
         QTest::newRow("participation unknown")
             << CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage) << 0 << Outcome::Refused
-            << CheckinMessages::alertFor(CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage)).body;
+            << CheckinMessages::alertFor(CheckinEntity::failure(CheckinEntity::NodeNotFoundMessage)).text;
 
-        CheckinEntity ended = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
-        ended.sessionEnded = true;
+        const CheckinEntity ended = CheckinEntity::failure(CheckinOutcome::SessionEnded{});
         QTest::newRow("unauthenticated") << ended << 1 << Outcome::WaitForSignIn << QString();
 
-        CheckinEntity unreachable = CheckinEntity::failure(CheckinEntity::GraphQLExceptionMessage);
-        unreachable.backendUnreachable = true;
-        unreachable.mayHaveReachedBackend = true;
+        const CheckinEntity unreachable = CheckinEntity::failure(CheckinOutcome::NoAnswer{true});
         QTest::newRow("no answer") << unreachable << 0 << Outcome::TryLater << QString();
 
         QTest::newRow("failed here") << CheckinEntity::failure(u"Exception: disco cheio"_s) << 0 << Outcome::TryLater

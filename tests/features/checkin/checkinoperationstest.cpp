@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(sent.first()[u"json"_s][u"variables"_s].toObject(),
                  (QJsonObject{{u"event_id"_s, eventId}, {u"id"_s, id}}));
 
-        QCOMPARE(entity.isError, !message.isEmpty());
+        QCOMPARE(entity.isError(), !message.isEmpty());
         if (message.isEmpty()) {
             QCOMPARE(entity.message, std::nullopt);
             QCOMPARE(entity.id, std::optional(id));
@@ -359,11 +359,11 @@ private Q_SLOTS:
         QCOMPARE(entity.checkinCode, code.isEmpty() ? std::nullopt : std::optional(code));
         QCOMPARE(entity.errors.has_value(), message == CheckinEntity::ValidationErrorMessage);
 
-        const CheckinMessages::Alert alert = CheckinMessages::alertFor(entity);
-        QCOMPARE(int(alert.kind), kind);
+        const OperatorMessage alert = CheckinMessages::alertFor(entity);
+        QCOMPARE(int(alert.icon), kind);
         QCOMPARE(alert.title, title);
         QCOMPARE(alert.subtitle, subtitle);
-        QVERIFY2(alert.body.startsWith(bodyStart), qPrintable(alert.body));
+        QVERIFY2(alert.text.startsWith(bodyStart), qPrintable(alert.text));
     }
 
     // What the operator sees and what the log keeps, through the page's operation.
@@ -640,7 +640,7 @@ private Q_SLOTS:
         offlineLists();
 
         CheckinService service([](const QString &, bool, const LabelOverrides &) {});
-        QVERIFY(!awaitTask(service.requestCheckIn(second, eventId)).isError);
+        QVERIFY(!awaitTask(service.requestCheckIn(second, eventId)).isError());
 
         QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty()); // the reload: the cache is written
         QVERIFY(cached(eventId, second).arrivedAt.isString());
@@ -699,7 +699,7 @@ private Q_SLOTS:
 
         CheckinService service([](const QString &, bool, const LabelOverrides &) {});
         for (const QString &id : absent)
-            QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError);
+            QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError());
 
         // Every check-in answered before the first reload's lists came back: two reloads in all.
         QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
@@ -722,7 +722,7 @@ private Q_SLOTS:
 
         CheckinService service([](const QString &, bool, const LabelOverrides &) {});
         for (const QString &id : absent) {
-            QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError);
+            QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError());
             QTest::qWait(300);
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);

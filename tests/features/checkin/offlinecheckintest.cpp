@@ -320,7 +320,7 @@ private Q_SLOTS:
 
         BackendReach::instance().setOfflineForTesting(false);
         const CheckinEntity otherDoor = awaitTask(CheckinService::sendCheckIn(id, eventId()));
-        QVERIFY(!otherDoor.isError);
+        QVERIFY(!otherDoor.isError());
         awaitTask(OfflineSender::instance().sendWaiting());
 
         QVERIFY(OfflineQueue::instance().isEmpty());
