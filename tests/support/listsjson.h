@@ -4,8 +4,8 @@
 
 #include <QJsonObject>
 
-// The lists' records read from a QJsonObject, as a test builds or decodes one. The program itself
-// reads only JSON text (EventLists::fromJsonText and EventListsReader); these write the object out
+// The lists' records read from a QJsonObject, as a test builds or decodes one. The program reads the
+// lists only from JSON text (EventLists::fromJsonText, EventListsReader); these write the object out
 // and read that text, so a test checks the very reader the program uses. Each throws AppError as the
 // reader does.
 GuestList guestListOf(const QJsonObject &json);
