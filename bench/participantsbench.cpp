@@ -4,6 +4,7 @@
 // Usage (scripts/bench does all of it): participantsbench --url <GraphQL URL> --event <event id>
 //        --answer <EventLists answer file> [--csv <file>]
 
+#include "cachedlists.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
@@ -139,7 +140,7 @@ int main(int argc, char **argv)
 
     // 4. Cache read at open -> records, against V8 on the same people's JSON form (the entry itself is
     // in the cache's compact form, which V8 cannot read).
-    const QByteArray cacheText = ParticipantCache::readText(eventId).value_or(QByteArray());
+    const QByteArray cacheText = cachedListsText(eventId).value_or(QByteArray());
     QFile cacheFile(home.filePath(u"cache.json"_s));
     cacheFile.open(QIODevice::WriteOnly);
     cacheFile.write(cacheText);

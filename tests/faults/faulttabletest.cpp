@@ -11,6 +11,7 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
+#include "cachedlists.h"
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqlgateway.h"
@@ -398,7 +399,7 @@ class FaultTableTest : public QObject
             if (const std::optional<QString> value = PreferencesStore::instance().value(key))
                 now.user.insert(key, *value);
         }
-        if (const std::optional<QByteArray> text = ParticipantCache::readText(mainEvent()))
+        if (const std::optional<QByteArray> text = cachedListsText(mainEvent()))
             now.cacheText = QString::fromUtf8(*text);
         if (now.cacheText) {
             try {

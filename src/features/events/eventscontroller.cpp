@@ -3,8 +3,6 @@
 #include "core/apperror.h"
 #include "core/attempt.h"
 #include "core/backend/backendreach.h"
-#include "core/backend/graphqldocument.h"
-#include "core/backend/graphqlgateway.h"
 #include "core/diagnostics/devlog.h"
 #include "core/storage/keptanswer.h"
 #include "core/storage/offlineswitch.h"
@@ -12,6 +10,7 @@
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "eventsearch.h"
+#include "eventsrepository.h"
 #include "features/auth/authrepository.h"
 #include "greyscaleimageprovider.h"
 #include "ui/navigator.h"
@@ -32,47 +31,6 @@ void EventsController::setScreen(QObject *screen)
 {
     if (m_screen.setScreen(screen))
         Q_EMIT screenChanged();
-}
-
-QJsonObject EventsController::variablesFor(const QString &filter)
-{
-    const bool past = filter == PastFilter;
-    QJsonObject eventsFilter;
-    eventsFilter.insert(u"start_state"_s,
-                        past ? QJsonArray{u"FINISHED"_s} : QJsonArray{u"UNSTARTED"_s, u"HAPPENING"_s});
-    QJsonObject sort;
-    sort.insert(u"by"_s, u"STARTS_AT"_s);
-    sort.insert(u"dir"_s, past ? u"DESC"_s : u"ASC"_s);
-    QJsonObject variables;
-    variables.insert(u"eventsFilter"_s, eventsFilter);
-    variables.insert(u"sort"_s, sort);
-    return variables;
-}
-
-QCoro::Task<EventsPage> EventsController::fetchEvents(QJsonObject variables)
-{
-    DataSource source(GraphQLGateway::Kind::Events);
-    try {
-        source.init();
-    } catch (...) {
-        throw AppError(u"Erro ao inicializar o cliente GraphQL"_s);
-    }
-    const GraphQLResult result = co_await source.query(graphqlDocument(u"events/ViewerEvents"_s), std::move(variables));
-    std::optional<EventsPage> page;
-    if (!result.hasException()) {
-        const QJsonValue events = result.data.value(u"viewer"_s).toObject().value(u"events"_s);
-        if (events.isObject()) {
-            try {
-                page = EventsPage::fromJson(events.toObject());
-            } catch (const std::exception &) {
-                DevLog::write(u"[Events] Resposta de eventos inválida: "_s
-                              + describeException(std::current_exception()));
-            }
-        }
-    }
-    if (!page)
-        throw AppError(u"Erro ao buscar eventos"_s);
-    co_return *page;
 }
 
 QCoro::Task<> EventsController::load(QString filter)
@@ -106,7 +64,8 @@ QCoro::Task<> EventsController::load(QString filter)
     // A session that could not be checked stays: the events query below tells whether the backend
     // can be reached, and the next load checks the session again.
 
-    const Attempt<EventsPage> page = co_await attempt(fetchEvents(variablesFor(filter)));
+    const Attempt<EventsPage> page =
+        co_await attempt(EventsRepository::fetchEvents(EventsRepository::variablesFor(filter == PastFilter)));
     if (!self)
         co_return;
     if (!page) {

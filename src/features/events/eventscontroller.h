@@ -6,7 +6,6 @@
 #include "core/screenguard.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -14,9 +13,9 @@
 #include <functional>
 #include <optional>
 
-// Loads the signed-in user's events for the home screen: checks the stored session first, runs the
-// events query for the chosen time filter and publishes one state the screen draws. Created by the
-// home screen, it also makes sure the engine can draw the cards' grey-tone pictures.
+// Loads the signed-in user's events for the home screen: checks the stored session first, asks
+// EventsRepository for the events of the chosen time filter and publishes one state the screen draws.
+// Created by the home screen, it also makes sure the engine can draw the cards' grey-tone pictures.
 class EventsController : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -69,11 +68,6 @@ public:
 
     QCoro::Task<> load(QString filter);
 
-    // The query's variables for a filter: "PASSADOS" asks for finished events, newest first; anything
-    // else for upcoming and running ones, soonest first.
-    static QJsonObject variablesFor(const QString &filter);
-    // Throws AppError("Erro ao buscar eventos") on any failure of the query or of its answer.
-    static QCoro::Task<EventsPage> fetchEvents(QJsonObject variables);
     bool showingKept() const { return m_showingKept; }
 
 Q_SIGNALS:

@@ -9,6 +9,7 @@ list(APPEND orvo_sources
     features/events/eventgridmetrics.h features/events/eventgridmetrics.cpp
     features/events/greyscaleimageprovider.h features/events/greyscaleimageprovider.cpp
     features/events/greyscaleimageresponse.h features/events/greyscaleimageresponse.cpp
+    features/events/eventsrepository.h features/events/eventsrepository.cpp
     features/events/eventscontroller.h features/events/eventscontroller.cpp
 )
 list(APPEND orvo_graphql_files

@@ -11,11 +11,6 @@ QJsonObject objectOf(const QByteArray &text)
     return QJsonDocument::fromJson(text).object();
 }
 
-QByteArray textOf(const QJsonObject &json)
-{
-    return QJsonDocument(json).toJson(QJsonDocument::Compact);
-}
-
 void writeEntries(JsonTextWriter &writer, const char *key, const QList<ParticipationEntry> &entries, JsonForm form)
 {
     writer.key(key);
@@ -36,11 +31,6 @@ template<typename T> QJsonObject jsonOf(const T &record)
 }
 
 } // namespace
-
-GuestList GuestList::fromJson(const QJsonObject &json)
-{
-    return EventListsReader::guestList(textOf(json));
-}
 
 QJsonObject GuestList::toJson() const
 {
@@ -101,11 +91,6 @@ void PurchaseItem::writeJson(JsonTextWriter &writer) const
     writer.endObject();
 }
 
-TicketPurchase TicketPurchase::fromJson(const QJsonObject &json)
-{
-    return EventListsReader::ticketPurchase(textOf(json));
-}
-
 QJsonObject TicketPurchase::toJson() const
 {
     return jsonOf(*this);
@@ -125,11 +110,6 @@ void TicketPurchase::writeJson(JsonTextWriter &writer) const
     writer.endArray();
     writer.endObject();
     writer.endObject();
-}
-
-EventLists EventLists::fromJson(const QJsonObject &json)
-{
-    return EventListsReader::eventLists(textOf(json));
 }
 
 EventLists EventLists::fromJsonText(QByteArrayView json)

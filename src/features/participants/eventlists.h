@@ -33,7 +33,6 @@ struct GuestList
     qint64 participationsCount = 0;
     qint64 presentCount = 0;
 
-    static GuestList fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
     void writeJson(JsonTextWriter &writer, JsonForm form = JsonForm::Full) const;
 
@@ -71,7 +70,6 @@ struct TicketPurchase
     QString shortId;
     QList<PurchaseItem> purchaseItems;
 
-    static TicketPurchase fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
     void writeJson(JsonTextWriter &writer) const;
 
@@ -104,9 +102,8 @@ public:
     QList<TicketType> tickets;
     QList<TicketPurchase> ticketPurchases;
 
-    static EventLists fromJson(const QJsonObject &json);
-    // Reads JSON text (UTF-8) without building a QJsonDocument: the fast path for the lists query's
-    // answer and the cache entry. Throws AppError on malformed text or a member of the wrong type.
+    // Reads JSON text (UTF-8) without building a QJsonDocument: the lists query's answer and the cache
+    // entry. Throws AppError on malformed text or a member of the wrong type.
     static EventLists fromJsonText(QByteArrayView json);
 
     QJsonObject toJson() const;

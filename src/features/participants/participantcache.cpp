@@ -190,31 +190,6 @@ bool ParticipantCache::contains(const QString &eventId)
     return query.next();
 }
 
-std::optional<QByteArray> ParticipantCache::readText(const QString &eventId)
-{
-    std::optional<Stored> stored = load(PreferencesStore::instance().filePath(), eventId);
-    if (!stored)
-        return std::nullopt;
-    if (stored->form == CompactForm)
-        return foldStored(*stored).toJsonText(JsonForm::Sparse);
-    if (stored->updates.isEmpty())
-        return std::move(stored->text);
-    QList<bool> matched;
-    std::optional<QByteArray> edited = editText(stored->text, stored->updates, &matched);
-    return edited ? std::move(*edited) : std::move(stored->text);
-}
-
-std::optional<QJsonObject> ParticipantCache::read(const QString &eventId)
-{
-    const std::optional<QByteArray> text = readText(eventId);
-    if (!text)
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(*text);
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
 QCoro::Task<std::optional<EventLists>> ParticipantCache::readLists(QString eventId)
 {
     // Named before awaiting: GCC 12 destroys some temporaries of a co_await expression twice.

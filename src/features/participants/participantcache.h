@@ -48,12 +48,6 @@ public:
 
     // Whether the event has stored lists. Reads the file on the calling thread (a small query).
     static bool contains(const QString &eventId);
-    // The stored entry with the arrivals folded in, as the lists' JSON text (whatever form it is kept
-    // in) or decoded; nothing when there is none (or, for read(), it is not a JSON object). An entry in
-    // the compact form that does not decode throws AppError. Reads the whole entry on the calling
-    // thread: for tests and tools, not for the interface.
-    static std::optional<QByteArray> readText(const QString &eventId);
-    static std::optional<QJsonObject> read(const QString &eventId);
     // The stored entry as lists, read on the worker. Nothing when there is no entry; throws AppError
     // when the entry is not a valid list.
     static QCoro::Task<std::optional<EventLists>> readLists(QString eventId);

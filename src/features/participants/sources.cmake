@@ -16,6 +16,7 @@ list(APPEND orvo_sources
     features/participants/participantcacheedits.cpp
     features/participants/eventdata.h features/participants/eventdata.cpp
     features/participants/participantsrepository.h features/participants/participantsrepository.cpp
+    features/participants/eventdataservice.h features/participants/eventdataservice.cpp
     features/participants/eventdatacontroller.h features/participants/eventdatacontroller.cpp
     features/participants/summaryblockmodel.h features/participants/summaryblockmodel.cpp
     features/participants/eventsummary.h features/participants/eventsummary.cpp

@@ -5,6 +5,7 @@
 // older one), and SQLite's integrity check must pass.
 
 #include "awaittask.h"
+#include "cachedlists.h"
 #include "core/config/environment.h"
 #include "core/diagnostics/webhookreporter.h"
 #include "core/storage/preferencesstore.h"
@@ -511,7 +512,7 @@ private Q_SLOTS:
                 if (written.what != Starting)
                     done = written.which;
             }
-            const std::optional<QByteArray> text = ParticipantCache::readText(CacheEventId);
+            const std::optional<QByteArray> text = cachedListsText(CacheEventId);
             const std::optional<QString> value =
                 text ? std::optional<QString>(QString::fromUtf8(*text)) : std::optional<QString>();
             stored = value ? int(m_cacheVersions.indexOf(*value)) : -1;
@@ -588,7 +589,7 @@ private Q_SLOTS:
         ParticipantCache::storeLists(store.filePath(), CacheEventId, m_cacheVersions[2].toUtf8(),
                                      ParticipantCache::ListsForm);
         PreferencesStore::resetForTesting();
-        QCOMPARE(ParticipantCache::readText(CacheEventId), m_cacheVersions[2].toUtf8());
+        QCOMPARE(cachedListsText(CacheEventId), m_cacheVersions[2].toUtf8());
     }
 };
 

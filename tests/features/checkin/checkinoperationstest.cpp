@@ -2,6 +2,7 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
+#include "cachedlists.h"
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/storage/preferencekeys.h"
@@ -53,7 +54,7 @@ struct Cached
 
 Cached cached(const QString &eventId, const QString &id)
 {
-    const QJsonObject root = ParticipantCache::read(eventId).value_or(QJsonObject());
+    const QJsonObject root = cachedListsJson(eventId).value_or(QJsonObject());
     const auto seek = [&](const QString &holders, const QString &members) -> Cached {
         for (const QJsonValue holder : root[holders][u"nodes"_s].toArray())
             for (const QJsonValue entry : holder[members][u"nodes"_s].toArray())

@@ -1,6 +1,7 @@
 #include "features/checkin/offlinecheckin.h"
 #include "awaittask.h"
 #include "backendsetup.h"
+#include "cachedlists.h"
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqlgateway.h"
@@ -50,7 +51,7 @@ bool presentInLists(const EventDataController &eventData, const QString &id)
 // The arrival the event's stored cache holds for the participation ("" when none or not there).
 QString cachedArrival(const QString &eventId, const QString &id)
 {
-    const QJsonObject root = ParticipantCache::read(eventId).value_or(QJsonObject());
+    const QJsonObject root = cachedListsJson(eventId).value_or(QJsonObject());
     for (const QString &holders : {u"tickets"_s, u"lists"_s}) {
         const QString members = holders == u"tickets"_s ? u"participations"_s : u"invitations"_s;
         for (const QJsonValue holder : root[holders][u"nodes"_s].toArray())

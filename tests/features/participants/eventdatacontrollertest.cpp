@@ -2,11 +2,13 @@
 #include "awaittask.h"
 #include "backendemulator.h"
 #include "backendsetup.h"
+#include "cachedlists.h"
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
 #include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
+#include "listsjson.h"
 #include "testenvironment.h"
 
 #include <QJsonDocument>
@@ -97,7 +99,7 @@ private Q_SLOTS:
             QCOMPARE(controller.absent(), controller.total() - controller.present());
             // The answer is in the cache, in memory and on disk.
             QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
-            QCOMPARE(EventLists::fromJson(*ParticipantCache::read(mainEvent())), *controller.lists());
+            QCOMPARE(eventListsOf(*cachedListsJson(mainEvent())), *controller.lists());
             QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 1);
             QCOMPARE(m_emulator.requests(u"EventLists"_s).first()[u"json"_s][u"variables"_s].toObject(),
                      (QJsonObject{{u"eventId"_s, mainEvent()}}));
@@ -123,8 +125,7 @@ private Q_SLOTS:
                  (QList<int>{EventDataController::ParticipantsLoading, EventDataController::ParticipantsLoaded}));
         QVERIFY(!seek(*controller.lists(), arriving).present);
         QTRY_COMPARE(published, (QList<bool>{false, true})); // then the fresh one
-        QTRY_VERIFY(
-            seek(EventLists::fromJson(ParticipantCache::read(mainEvent()).value_or(QJsonObject())), arriving).present);
+        QTRY_VERIFY(seek(eventListsOf(cachedListsJson(mainEvent()).value_or(QJsonObject())), arriving).present);
     }
 
     void answerForAnEventNoLongerCurrentIsDropped()

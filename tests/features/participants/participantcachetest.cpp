@@ -1,9 +1,11 @@
 #include "features/participants/participantcache.h"
 #include "awaittask.h"
+#include "cachedlists.h"
 #include "core/apperror.h"
 #include "core/storage/preferencesstore.h"
 #include "features/participants/compactlists.h"
 #include "features/participants/participantjson.h"
+#include "listsjson.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
@@ -156,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.text), before);
         QCOMPARE(file.updates.size(), 1);
 
-        const QJsonObject root = ParticipantCache::read(EventId).value_or(QJsonObject());
+        const QJsonObject root = cachedListsJson(EventId).value_or(QJsonObject());
         const QJsonObject original = QJsonDocument::fromJson(lists).object();
         int changed = 0;
         for (const QString &h : {u"tickets"_s, u"lists"_s}) {
@@ -219,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(!ParticipantCache::contains(EventId));
         QVERIFY(storedInFile(EventId).updates.isEmpty());
         QCOMPARE(awaitTask(ParticipantCache::readLists(EventId)), std::nullopt);
-        QCOMPARE(ParticipantCache::read(EventId), std::nullopt);
+        QCOMPARE(cachedListsJson(EventId), std::nullopt);
     }
 
     void burstOfUpdatesLandsWhole()
@@ -243,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(after.lists[0].invitations[2].isPresent());
         QVERIFY(!after.lists[0].invitations[0].isPresent());
         QCOMPARE(after.peopleCount(), lists.peopleCount());
-        QCOMPARE(EventLists::fromJson(*ParticipantCache::read(EventId)), after);
+        QCOMPARE(eventListsOf(*cachedListsJson(EventId)), after);
         QCOMPARE(storedInFile(EventId).updates.size(), 4);
         // The backend's next lists replace the entry and the arrivals made before them.
         awaitTask(ParticipantCache::write(EventId, lists));
@@ -257,7 +259,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
         store(u"não é JSON"_s);
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
-        QCOMPARE(ParticipantCache::read(EventId), std::nullopt);
+        QCOMPARE(cachedListsJson(EventId), std::nullopt);
         QVERIFY(awaitTask(ParticipantCache::updateEntry(EventId, u"abcdef12"_s, {{u"arrived_at"_s, u"x"_s}})));
         QVERIFY_THROWS_EXCEPTION(AppError, awaitTask(ParticipantCache::readLists(EventId)));
         QCOMPARE(storedInFile(EventId).text, "não é JSON");
@@ -295,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(marked >= 4);
         QCOMPARE(storedInFile(EventId).updates.size(), marked);
         QCOMPARE(*awaitTask(ParticipantCache::readLists(EventId)), expected);
-        QCOMPARE(EventLists::fromJson(*ParticipantCache::read(EventId)), expected);
+        QCOMPARE(eventListsOf(*cachedListsJson(EventId)), expected);
     }
 
     // A door without a network for hours piles up arrivals: past a bound the worker folds them into

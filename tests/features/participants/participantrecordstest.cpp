@@ -6,6 +6,7 @@
 #include "features/participants/participant.h"
 #include "features/participants/participantrows.h"
 #include "features/participants/textbound.h"
+#include "listsjson.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
 
         const QJsonObject object = QJsonDocument::fromJson(json).object();
         if (!error.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(AppError, GuestList::fromJson(object));
+            QVERIFY_THROWS_EXCEPTION(AppError, guestListOf(object));
             try {
                 EventListsReader::guestList(json);
             } catch (const AppError &e) {
@@ -247,7 +248,7 @@ private Q_SLOTS:
             }
             return;
         }
-        const GuestList list = GuestList::fromJson(object);
+        const GuestList list = guestListOf(object);
         QStringList ids;
         for (const ParticipationEntry &entry : list.invitations)
             ids.append(entry.id());
@@ -264,7 +265,7 @@ private Q_SLOTS:
         QCOMPARE(keysInOrder(written),
                  (QStringList{u"invitations"_s, u"id"_s, u"name"_s, u"share_link"_s, u"confirmed_count"_s,
                               u"participations_count"_s, u"present_count"_s}));
-        QCOMPARE(GuestList::fromJson(QJsonDocument::fromJson(written).object()), list);
+        QCOMPARE(guestListOf(QJsonDocument::fromJson(written).object()), list);
     }
 
     void containersWriteTheirKeysInOrder()
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(keysInOrder(ticket.text()),
                  (QStringList{u"participations"_s, u"id"_s, u"name"_s, u"share_link"_s, u"participations_count"_s,
                               u"present_count"_s}));
-        const TicketPurchase purchase = TicketPurchase::fromJson(
+        const TicketPurchase purchase = ticketPurchaseOf(
             QJsonDocument::fromJson(R"({"short_id":"P1","purchase_items":{"nodes":[{"id":"i1"}]}})").object());
         QCOMPARE(purchase.shortId, u"P1"_s);
         QCOMPARE(purchase.purchaseItems, (QList<PurchaseItem>{PurchaseItem{u"i1"_s}}));
@@ -304,7 +305,7 @@ private Q_SLOTS:
         // Every form gives the same record back, and the text form equals the QJsonObject form.
         QCOMPARE(EventLists::fromJsonText(lists.toJsonText(JsonForm::Full)), lists);
         QCOMPARE(EventLists::fromJsonText(lists.toJsonText(JsonForm::Sparse)), lists);
-        QCOMPARE(EventLists::fromJson(lists.toJson()), lists);
+        QCOMPARE(eventListsOf(lists.toJson()), lists);
         QCOMPARE(lists.toJson(), QJsonDocument::fromJson(lists.toJsonText()).object());
         QVERIFY(lists.toJsonText(JsonForm::Sparse).size() < lists.toJsonText(JsonForm::Full).size() / 2);
 
@@ -461,7 +462,7 @@ private Q_SLOTS:
         QCOMPARE(EventLists::fromJsonText(lists->toJsonText()), *lists);
         QCOMPARE(EventLists::fromJsonText(lists->toJsonText(JsonForm::Sparse)), *lists);
         QCOMPARE(CompactLists::decode(CompactLists::encode(*lists)), *lists);
-        QCOMPARE(EventLists::fromJson(QJsonDocument::fromJson(node).object()), *lists);
+        QCOMPARE(eventListsOf(QJsonDocument::fromJson(node).object()), *lists);
 
         // The event data's summaries and a person's details, read with Qt's reader.
         const QJsonObject summaryNode = QJsonDocument::fromJson(node).object();
@@ -580,7 +581,7 @@ private Q_SLOTS:
         const QByteArray answer = fixture(u"eventlists-answer.json"_s);
         const std::optional<EventLists> lists = EventListsReader::answer(answer);
         QVERIFY(lists);
-        QCOMPARE(*lists, EventLists::fromJson(QJsonDocument::fromJson(answer)[u"data"_s][u"node"_s].toObject()));
+        QCOMPARE(*lists, eventListsOf(QJsonDocument::fromJson(answer)[u"data"_s][u"node"_s].toObject()));
         // List members arrive under `participations` and are read as the list's invitations.
         QVERIFY(!lists->lists.first().invitations.isEmpty());
         QVERIFY(std::any_of(lists->lists.cbegin(), lists->lists.cend(), [](const GuestList &list) {
