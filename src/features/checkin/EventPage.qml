@@ -15,7 +15,7 @@ FocusScope {
     objectName: "eventPage"
 
     property string eventId
-    // A credential: handed on, never shown or logged.
+    // The event's access token from the events answer: a credential.
     property string accessToken
     // Whether the page is the one in view; the keyboard capture only listens then.
     property bool inView: true

@@ -13,7 +13,7 @@ struct CheckinMessage
 {
     QString title;
     std::optional<QString> subtitle;
-    // Kept with its entry although no alert shows it.
+    // The longer text under the subtitle, which the alerts of a check-in decided at the door show.
     std::optional<QString> description;
     Dialogs::OrvoDialogIcon icon = Dialogs::OrvoDialogIcon::Warning;
 };

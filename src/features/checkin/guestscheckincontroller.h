@@ -85,8 +85,7 @@ public:
 Q_SIGNALS:
     void inputChanged();
     void guestsChanged();
-    // +1 or −1: a guest's arrival changed at the backend.
-    // delta: +1 for a guest checked in, −1 for one undone.
+    // A guest's arrival changed at the backend: delta is +1 for a check-in, −1 for an undo.
     void countChanged(int delta, const QString &guestId);
     // As ParticipantDetailsController::message.
     void message(const OperatorMessage &message);
