@@ -105,6 +105,17 @@ class OfflineCheckinTest : public EmulatorTest
         return {invitation, ticket};
     }
 
+    // Both check-ins went out once each, in the order they were taken, and both people are in; nothing
+    // waits and nothing was refused.
+    void verifySentOnceInOrder(const QString &first, const QString &second)
+    {
+        QCOMPARE(idsOf(m_emulator.requests(u"v2_check_in"_s)), (QStringList{first, second}));
+        QVERIFY(OfflineQueue::instance().isEmpty());
+        QVERIFY(OfflineQueue::instance().refused().isEmpty());
+        QVERIFY(!m_emulator.participation(first)[u"arrived_at"_s].isNull());
+        QVERIFY(!m_emulator.participation(second)[u"arrived_at"_s].isNull());
+    }
+
     OperatorMessage lastMessage() const { return m_messages.isEmpty() ? OperatorMessage() : m_messages.last(); }
 
     void settleBackgroundWork()
@@ -274,11 +285,9 @@ private Q_SLOTS:
         QVERIFY(m_emulator.clearRequests());
         awaitTask(OfflineSender::instance().sendWaiting());
 
-        QCOMPARE(idsOf(m_emulator.requests(u"v2_check_in"_s)), (QStringList{invitation, ticket}));
-        QVERIFY(OfflineQueue::instance().isEmpty());
-        QVERIFY(OfflineQueue::instance().refused().isEmpty());
-        QVERIFY(!m_emulator.participation(ticket)[u"arrived_at"_s].isNull());
-        QVERIFY(!m_emulator.participation(invitation)[u"arrived_at"_s].isNull());
+        verifySentOnceInOrder(invitation, ticket);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(!m_emulator.requests(u"EventLists"_s).isEmpty());
         QVERIFY(!BackendReach::instance().offline());
 
@@ -376,11 +385,9 @@ private Q_SLOTS:
         QVERIFY(!OfflineSender::instance().waitingForSignIn());
         QVERIFY(m_emulator.clearRequests());
         awaitTask(OfflineSender::instance().sendWaiting());
-        QCOMPARE(idsOf(m_emulator.requests(u"v2_check_in"_s)), (QStringList{invitation, ticket}));
-        QVERIFY(OfflineQueue::instance().isEmpty());
-        QVERIFY(OfflineQueue::instance().refused().isEmpty());
-        QVERIFY(!m_emulator.participation(ticket)[u"arrived_at"_s].isNull());
-        QVERIFY(!m_emulator.participation(invitation)[u"arrived_at"_s].isNull());
+        verifySentOnceInOrder(invitation, ticket);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // Ana's check-in waits through her automatic sign-out; the doorman who signs in next neither
