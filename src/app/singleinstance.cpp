@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/devlog.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -57,15 +58,22 @@ bool SingleInstance::claim()
         DevLog::write(u"[Start] O programa já está aberto nesta conta; a janela aberta vem para a frente."_s);
         return false;
     }
-    // Held by a live process of our name that is no copy of ours: the lock's process number was
-    // given again (after a restart of the system, or of Wine, the next start may even get it itself).
-    DevLog::write(u"[Start] Trava de um programa que não responde; retomada: "_s + m_lockPath);
-    m_lock->removeStaleLockFile();
-    if (m_lock->tryLock(0)) {
-        listen();
-        return true;
+    // The lock names this very process: its number was given again to the next start (after a
+    // restart of the system, or of Wine), and the copy that wrote it is gone.
+    qint64 holder = 0;
+    QString host;
+    QString application;
+    if (m_lock->getLockInfo(&holder, &host, &application) && holder == QCoreApplication::applicationPid()) {
+        DevLog::write(u"[Start] Trava deixada por uma cópia que terminou; retomada: "_s + m_lockPath);
+        m_lock->removeStaleLockFile();
+        if (m_lock->tryLock(0)) {
+            listen();
+            return true;
+        }
     }
-    return !askRunningCopyForward();
+    // A live copy holds the account but does not answer: it stays the one copy.
+    DevLog::write(u"[Start] O programa já está aberto nesta conta e não respondeu."_s);
+    return false;
 }
 
 void SingleInstance::listen()
@@ -81,7 +89,10 @@ void SingleInstance::listen()
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                // A bounded read: whatever else writes to the socket cannot make this copy hold memory.
+                // The request may come in pieces; a bounded read, so whatever else writes to the
+                // socket cannot make this copy hold memory.
+                if (socket->bytesAvailable() < ForwardRequest.size())
+                    return;
                 const QByteArray said = socket->read(ForwardRequest.size());
                 if (said == ForwardRequest)
                     Q_EMIT forwardRequested();

@@ -11,8 +11,8 @@
 // copy's sign-out would clear the other's waiting check-ins, and both would send the same queue. The
 // first copy holds a lock file beside the preferences file and listens on a local socket named after
 // it; a later copy finds the lock held, asks the first to come forward, and ends. A copy that died
-// leaves a lock that the next start takes over: its process is gone, or whatever now runs under its
-// number does not answer on the socket.
+// leaves a lock that the next start takes over: its process is gone, or (after a restart) its number
+// is the next start's own.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,6 @@ public:
     // been asked to bring its window forward, and this process should end.
     bool claim();
 
-    QString lockPath() const { return m_lockPath; }
     QString serverName() const { return m_serverName; }
 
 Q_SIGNALS:

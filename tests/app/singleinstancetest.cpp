@@ -45,8 +45,8 @@ private Q_SLOTS:
         QVERIFY(other.serverName() != first.serverName());
     }
 
-    // A copy that died leaves its lock: its process is gone, or its number was given again to a
-    // process of the same name that is no copy of ours (after a restart, even to the next start).
+    // A copy that died leaves its lock: its process is gone, or (after a restart of the system or of
+    // Wine) its number is the next start's own.
     void aLockOfNoRunningCopyIsTakenOver_data()
     {
         QTest::addColumn<bool>("numberGivenAgain");

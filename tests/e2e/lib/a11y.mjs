@@ -216,20 +216,34 @@ export async function listen(env, pid, { timeout = 15000 } = {}) {
       else events.push(record);
     }
   });
+  // A listener that ended before it was stopped heard nothing more: what it gives would be a silence
+  // that no check may take for a screen reader's.
+  let stopping = false;
+  let endedEarly = null;
   const ended = once(child, 'exit').then(([code]) => {
-    throw new Error(`the accessibility event listener ended (status ${code}): ${errors.trim()}`);
+    if (!stopping) endedEarly = new Error(`the accessibility event listener ended (status ${code}): ${errors.trim()}`);
+    throw endedEarly ?? new Error('stopped');
   });
   ended.catch(() => {});
-  await Promise.race([
-    registered,
-    ended,
-    sleep(timeout).then(() => {
-      throw new Error(`the accessibility event listener did not start within ${timeout} ms`);
-    }),
-  ]);
+  const started = new AbortController();
+  const tooLate = sleep(timeout, undefined, { signal: started.signal }).then(() => {
+    throw new Error(`the accessibility event listener did not start within ${timeout} ms`);
+  });
+  tooLate.catch(() => {});
+  try {
+    await Promise.race([registered, ended, tooLate]);
+  } finally {
+    started.abort();
+  }
+  const heard = () => {
+    if (endedEarly) throw endedEarly;
+    return events.slice();
+  };
   return {
-    events: () => events.slice(),
+    events: heard,
     async stop() {
+      if (endedEarly) throw endedEarly;
+      stopping = true;
       await stopChild(child);
       return events.slice();
     },
