@@ -179,10 +179,7 @@ Popup {
             background: Rectangle { color: signOutEntry.hovered ? Theme.menuHover : "transparent" }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: {
-                if (controller.unsentCheckins > 0)
-                    unsentQuestion.ask(controller.unsentCheckins, () => controller.signOut())
-                else
-                    controller.signOut()
+                unsentQuestion.ask(controller.unsentCheckins, () => controller.signOut())
             }
             contentItem: RowLayout {
                 spacing: 12

@@ -142,12 +142,7 @@ WindowFrame {
                     implicitHeight: 50
                     text: "Salvar"
                     // A changed password signs the operator out: check-ins that still wait would be lost.
-                    onClicked: {
-                        if (controller.unsentCheckins > 0)
-                            unsentQuestion.ask(controller.unsentCheckins, () => controller.save())
-                        else
-                            controller.save()
-                    }
+                    onClicked: unsentQuestion.ask(controller.unsentCheckins, () => controller.save())
                     background: Rectangle {
                         radius: 8
                         color: saveButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary

@@ -178,14 +178,8 @@ FocusScope {
 
         OfflineHeaderStatus {
             anchors { right: parent.right; rightMargin: 24; verticalCenter: parent.verticalCenter }
-            onRefusedRequested: {
-                refusedDialog.waiting = false
-                refusedDialog.open()
-            }
-            onWaitingRequested: {
-                refusedDialog.waiting = true
-                refusedDialog.open()
-            }
+            onRefusedRequested: refusedDialog.openList(false)
+            onWaitingRequested: refusedDialog.openList(true)
         }
 
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.hairline }

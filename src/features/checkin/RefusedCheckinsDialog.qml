@@ -13,6 +13,12 @@ Popup {
 
     property bool waiting: false
 
+    // Opens the panel on the waiting check-ins (waiting) or on the refused ones.
+    function openList(waiting) {
+        dialog.waiting = waiting
+        open()
+    }
+
     parent: Overlay.overlay
     modal: true
     // The keyboard comes with the dialog: keys typed here are the dialog's, not the page's.

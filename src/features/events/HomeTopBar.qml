@@ -20,14 +20,8 @@ Rectangle {
         objectName: "homeOfflineStatus"
         visible: topBar.showsOfflineStatus
         anchors { right: accountChip.left; rightMargin: 16; verticalCenter: parent.verticalCenter }
-        onRefusedRequested: {
-            offlineCheckins.waiting = false
-            offlineCheckins.open()
-        }
-        onWaitingRequested: {
-            offlineCheckins.waiting = true
-            offlineCheckins.open()
-        }
+        onRefusedRequested: offlineCheckins.openList(false)
+        onWaitingRequested: offlineCheckins.openList(true)
     }
 
     RefusedCheckinsDialog { id: offlineCheckins }
