@@ -11,8 +11,8 @@
 #include "core/storage/preferencesstore.h"
 #include "features/checkin/checkinentity.h"
 #include "features/checkin/checkinservice.h"
+#include "features/participants/cache/participantcache.h"
 #include "features/participants/eventdatacontroller.h"
-#include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "ui/dialogs.h"
 

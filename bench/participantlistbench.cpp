@@ -7,9 +7,9 @@
 
 #include "core/backgroundrelease.h"
 #include "core/storage/preferencesstore.h"
-#include "features/participants/eventlistsreader.h"
-#include "features/participants/participantlistmodel.h"
 #include "features/participants/participantsrepository.h"
+#include "features/participants/records/eventlistsreader.h"
+#include "features/participants/rows/participantlistmodel.h"
 
 #include "core/platform/memorytuning.h"
 

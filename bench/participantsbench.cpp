@@ -8,10 +8,10 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/config/environment.h"
 #include "core/storage/preferencesstore.h"
+#include "features/participants/cache/participantcache.h"
 #include "features/participants/eventdatacontroller.h"
-#include "features/participants/eventlistsreader.h"
-#include "features/participants/participantcache.h"
 #include "features/participants/participantsrepository.h"
+#include "features/participants/records/eventlistsreader.h"
 
 #include "core/platform/memorytuning.h"
 

@@ -5,8 +5,8 @@
 // and the cache's compact form reads back equal too.
 
 #include "core/apperror.h"
-#include "features/participants/compactlists.h"
-#include "features/participants/eventlists.h"
+#include "features/participants/cache/compactlists.h"
+#include "features/participants/records/eventlists.h"
 
 #include "fuzzsupport.h"
 

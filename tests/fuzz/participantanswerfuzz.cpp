@@ -4,9 +4,9 @@
 // that was read writes a JSON form that is valid JSON carrying what was read.
 
 #include "core/apperror.h"
-#include "features/participants/eventdata.h"
-#include "features/participants/eventlistsreader.h"
-#include "features/participants/participant.h"
+#include "features/participants/records/eventdata.h"
+#include "features/participants/records/eventlistsreader.h"
+#include "features/participants/records/participant.h"
 
 #include "fuzzsupport.h"
 #include "listschecks.h"

@@ -4,10 +4,10 @@
 // throwing, into a JSON object that carries the edit.
 
 #include "core/apperror.h"
-#include "features/participants/compactlists.h"
-#include "features/participants/eventlists.h"
-#include "features/participants/participantcache.h"
-#include "features/participants/participantjson.h"
+#include "features/participants/cache/compactlists.h"
+#include "features/participants/cache/participantcache.h"
+#include "features/participants/records/eventlists.h"
+#include "features/participants/records/participantjson.h"
 
 #include "fuzzsupport.h"
 #include "listschecks.h"

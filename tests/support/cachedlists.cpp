@@ -1,7 +1,7 @@
 #include "cachedlists.h"
 
 #include "core/storage/preferencesstore.h"
-#include "features/participants/participantcache.h"
+#include "features/participants/cache/participantcache.h"
 
 #include <QJsonDocument>
 

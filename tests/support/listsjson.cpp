@@ -1,6 +1,6 @@
 #include "listsjson.h"
 
-#include "features/participants/eventlistsreader.h"
+#include "features/participants/records/eventlistsreader.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/participants/eventlists.h"
+#include "features/participants/records/eventlists.h"
 
 #include <QJsonObject>
 

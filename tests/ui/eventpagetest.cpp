@@ -6,7 +6,7 @@
 #include "features/checkin/checkinfeedback.h"
 #include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/eventdatacontroller.h"
-#include "features/participants/participantlistmodel.h"
+#include "features/participants/rows/participantlistmodel.h"
 #include "messagecapture.h"
 #include "orvoqml.h"
 #include "quicktesting.h"

@@ -1,7 +1,7 @@
 #include "checkinentity.h"
 
-#include "features/participants/jsontextwriter.h"
-#include "features/participants/participantjson.h"
+#include "features/participants/records/jsontextwriter.h"
+#include "features/participants/records/participantjson.h"
 
 #include <QJsonArray>
 

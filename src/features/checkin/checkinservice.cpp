@@ -9,7 +9,7 @@
 #include "core/storage/offlineswitch.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
-#include "features/participants/participantcache.h"
+#include "features/participants/cache/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "features/printing/labelprint.h"
 #include "offlinecheckin.h"

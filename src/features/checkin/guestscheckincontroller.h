@@ -2,7 +2,7 @@
 
 #include "checkinservice.h"
 
-#include "features/participants/participant.h"
+#include "features/participants/records/participant.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "participantdetailsview.h"
 
 #include "features/participants/eventdatacontroller.h"
-#include "features/participants/participant.h"
+#include "features/participants/records/participant.h"
 #include "features/printing/labeloverrides.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "participantdetailsview.h"
 
 #include "core/datedisplay.h"
-#include "features/participants/participantrows.h"
+#include "features/participants/rows/participantrows.h"
 
 using namespace Qt::StringLiterals;
 

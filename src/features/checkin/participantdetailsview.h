@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/participants/participant.h"
+#include "features/participants/records/participant.h"
 
 #include <QQmlEngine>
 #include <QString>

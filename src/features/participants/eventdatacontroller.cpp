@@ -8,7 +8,7 @@
 #include "core/diagnostics/devlog.h"
 #include "core/zone.h"
 #include "eventdataservice.h"
-#include "participantjson.h"
+#include "features/participants/records/participantjson.h"
 #include "participantsrepository.h"
 
 using namespace Qt::StringLiterals;

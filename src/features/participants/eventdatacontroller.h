@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eventdata.h"
-#include "eventlists.h"
+#include "features/participants/records/eventdata.h"
+#include "features/participants/records/eventlists.h"
 #include "ui/dialogs.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventdata.h"
+#include "features/participants/records/eventdata.h"
 
 #include <QCoroTask>
 #include <QString>

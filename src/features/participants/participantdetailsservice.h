@@ -1,6 +1,6 @@
 #pragma once
 
-#include "participant.h"
+#include "features/participants/records/participant.h"
 
 #include "core/backend/graphqlgateway.h"
 

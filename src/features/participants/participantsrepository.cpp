@@ -1,7 +1,5 @@
 #include "participantsrepository.h"
 
-#include "cacheworker.h"
-#include "compactlists.h"
 #include "core/apperror.h"
 #include "core/backend/backendreach.h"
 #include "core/backend/graphqldocument.h"
@@ -12,8 +10,10 @@
 #include "core/diagnostics/webhookreporter.h"
 #include "core/storage/offlineswitch.h"
 #include "core/zone.h"
-#include "eventlistsreader.h"
-#include "participantcache.h"
+#include "features/participants/cache/cacheworker.h"
+#include "features/participants/cache/compactlists.h"
+#include "features/participants/cache/participantcache.h"
+#include "features/participants/records/eventlistsreader.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eventlists.h"
-#include "participant.h"
+#include "features/participants/records/eventlists.h"
+#include "features/participants/records/participant.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "core/diagnostics/devlog.h"
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
-#include "features/participants/participant.h"
-#include "features/participants/participantjson.h"
+#include "features/participants/records/participant.h"
+#include "features/participants/records/participantjson.h"
 
 #include <QJsonObject>
 #include <QTextBoundaryFinder>

@@ -19,10 +19,10 @@
 #include "features/checkin/offlinequeue.h"
 #include "features/checkin/offlinesender.h"
 #include "features/checkin/offlinestatus.h"
-#include "features/participants/cacheworker.h"
-#include "features/participants/participantcache.h"
-#include "features/participants/participantjson.h"
+#include "features/participants/cache/cacheworker.h"
+#include "features/participants/cache/participantcache.h"
 #include "features/participants/participantsrepository.h"
+#include "features/participants/records/participantjson.h"
 #include "testenvironment.h"
 #include "ui/dialogs.h"
 

@@ -8,7 +8,7 @@
 #include "features/checkin/guestscheckincontroller.h"
 #include "features/checkin/offlinequeue.h"
 #include "features/checkin/participantdetailscontroller.h"
-#include "features/participants/cacheworker.h"
+#include "features/participants/cache/cacheworker.h"
 #include "features/participants/eventdatacontroller.h"
 #include "saopaulotime.h"
 #include "testenvironment.h"

@@ -1,7 +1,7 @@
-#include "features/participants/compactlists.h"
+#include "features/participants/cache/compactlists.h"
 #include "core/apperror.h"
-#include "features/participants/participantjson.h"
-#include "features/participants/textbound.h"
+#include "features/participants/records/participantjson.h"
+#include "features/participants/records/textbound.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 

@@ -6,7 +6,7 @@
 #include "core/backend/graphqlgateway.h"
 #include "core/storage/preferencesstore.h"
 #include "emulatortest.h"
-#include "features/participants/participantcache.h"
+#include "features/participants/cache/participantcache.h"
 #include "features/participants/participantsrepository.h"
 #include "listsjson.h"
 #include "testenvironment.h"

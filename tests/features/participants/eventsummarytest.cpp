@@ -1,4 +1,4 @@
-#include "features/participants/eventsummary.h"
+#include "features/participants/rows/eventsummary.h"
 #include "backendsetup.h"
 #include "features/participants/eventdatacontroller.h"
 #include "saopaulotime.h"

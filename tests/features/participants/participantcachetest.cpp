@@ -1,10 +1,10 @@
-#include "features/participants/participantcache.h"
+#include "features/participants/cache/participantcache.h"
 #include "awaittask.h"
 #include "cachedlists.h"
 #include "core/apperror.h"
 #include "core/storage/preferencesstore.h"
-#include "features/participants/compactlists.h"
-#include "features/participants/participantjson.h"
+#include "features/participants/cache/compactlists.h"
+#include "features/participants/records/participantjson.h"
 #include "listsjson.h"
 #include "testenvironment.h"
 

@@ -1,7 +1,7 @@
-#include "features/participants/participantlistmodel.h"
+#include "features/participants/rows/participantlistmodel.h"
 #include "core/backgroundrelease.h"
-#include "features/participants/participantrows.h"
 #include "features/participants/participantsrepository.h"
+#include "features/participants/rows/participantrows.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 

@@ -1,4 +1,4 @@
-#include "features/participants/textarena.h"
+#include "features/participants/records/textarena.h"
 #include "testenvironment.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "features/printing/labelcontent.h"
-#include "features/participants/participant.h"
+#include "features/participants/records/participant.h"
 #include "features/printing/labeldocument.h"
 #include "messagecapture.h"
 #include "testenvironment.h"

@@ -6,7 +6,7 @@
 #include "core/storage/preferencesstore.h"
 #include "cupsspooler.h"
 #include "emulatortest.h"
-#include "features/participants/participant.h"
+#include "features/participants/records/participant.h"
 #include "features/printing/labelcontent.h"
 #include "features/printing/labelprinting.h"
 #include "features/printing/printingservice.h"

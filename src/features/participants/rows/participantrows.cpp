@@ -1,7 +1,7 @@
 #include "participantrows.h"
 
 #include "core/words.h"
-#include "textarena.h"
+#include "features/participants/records/textarena.h"
 
 #include <QHashFunctions>
 

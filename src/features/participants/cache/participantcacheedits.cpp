@@ -2,8 +2,8 @@
 
 #include "compactlists.h"
 #include "core/apperror.h"
-#include "participantjson.h"
-#include "textarena.h"
+#include "features/participants/records/participantjson.h"
+#include "features/participants/records/textarena.h"
 
 #include <QHash>
 #include <QJsonArray>

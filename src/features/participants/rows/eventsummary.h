@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eventdata.h"
-#include "eventdatacontroller.h"
+#include "features/participants/eventdatacontroller.h"
+#include "features/participants/records/eventdata.h"
 #include "summaryblockmodel.h"
 
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "core/storage/preferencekeys.h"
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
-#include "participantsrepository.h"
+#include "features/participants/participantsrepository.h"
 
 #include <QCoroFuture>
 #include <QPromise>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventlists.h"
+#include "features/participants/records/eventlists.h"
 
 #include <QByteArray>
 

@@ -2,9 +2,9 @@
 
 #include "core/apperror.h"
 #include "core/timespecs.h"
-#include "eventlistsreader.h"
-#include "textarena.h"
-#include "textbound.h"
+#include "features/participants/records/eventlistsreader.h"
+#include "features/participants/records/textarena.h"
+#include "features/participants/records/textbound.h"
 
 #include <algorithm>
 
