@@ -41,18 +41,12 @@ void GuestList::writeJson(JsonTextWriter &writer, JsonForm form) const
 {
     writer.beginObject();
     writeEntries(writer, "invitations", invitations, form);
-    writer.key("id");
-    writer.string(id);
-    writer.key("name");
-    writer.string(name);
-    writer.key("share_link");
-    writer.string(shareLink);
-    writer.key("confirmed_count");
-    writer.number(confirmedCount);
-    writer.key("participations_count");
-    writer.number(participationsCount);
-    writer.key("present_count");
-    writer.number(presentCount);
+    writer.member("id", id);
+    writer.member("name", name);
+    writer.member("share_link", shareLink);
+    writer.member("confirmed_count", confirmedCount);
+    writer.member("participations_count", participationsCount);
+    writer.member("present_count", presentCount);
     writer.endObject();
 }
 
@@ -65,16 +59,11 @@ void TicketType::writeJson(JsonTextWriter &writer, JsonForm form) const
 {
     writer.beginObject();
     writeEntries(writer, "participations", participations, form);
-    writer.key("id");
-    writer.string(id);
-    writer.key("name");
-    writer.string(name);
-    writer.key("share_link");
-    writer.string(shareLink);
-    writer.key("participations_count");
-    writer.number(participationsCount);
-    writer.key("present_count");
-    writer.number(presentCount);
+    writer.member("id", id);
+    writer.member("name", name);
+    writer.member("share_link", shareLink);
+    writer.member("participations_count", participationsCount);
+    writer.member("present_count", presentCount);
     writer.endObject();
 }
 
@@ -86,8 +75,7 @@ QJsonObject PurchaseItem::toJson() const
 void PurchaseItem::writeJson(JsonTextWriter &writer) const
 {
     writer.beginObject();
-    writer.key("id");
-    writer.string(id);
+    writer.member("id", id);
     writer.endObject();
 }
 
@@ -99,8 +87,7 @@ QJsonObject TicketPurchase::toJson() const
 void TicketPurchase::writeJson(JsonTextWriter &writer) const
 {
     writer.beginObject();
-    writer.key("short_id");
-    writer.string(shortId);
+    writer.member("short_id", shortId);
     writer.key("purchase_items");
     writer.beginObject();
     writer.key("nodes");

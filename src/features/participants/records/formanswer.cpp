@@ -28,12 +28,9 @@ QJsonObject FormAnswer::toJson() const
 void FormAnswer::writeJson(JsonTextWriter &writer) const
 {
     writer.beginObject();
-    writer.key("id");
-    writer.string(id);
-    writer.key("question_title");
-    writer.string(questionTitle);
-    writer.key("form_question_id");
-    writer.string(formQuestionId);
+    writer.member("id", id);
+    writer.member("question_title", questionTitle);
+    writer.member("form_question_id", formQuestionId);
     writer.key("content");
     writer.raw(QJsonDocument(content).toJson(QJsonDocument::Compact));
     writer.endObject();

@@ -50,13 +50,11 @@ QJsonObject FormSubmission::toJson() const
 void FormSubmission::writeJson(JsonTextWriter &writer) const
 {
     writer.beginObject();
-    writer.key("id");
-    writer.string(id);
+    writer.member("id", id);
     for (const auto &[name, flag] : Flags) {
         writer.key(name);
         writer.boolean(this->*flag);
     }
-    writer.key("terms_of_use");
-    writer.string(termsOfUse);
+    writer.member("terms_of_use", termsOfUse);
     writer.endObject();
 }

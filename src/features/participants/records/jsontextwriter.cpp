@@ -129,3 +129,21 @@ void JsonTextWriter::raw(const QByteArray &json)
     beforeValue();
     m_out.append(json);
 }
+
+void JsonTextWriter::member(const char *name, QStringView text)
+{
+    key(name);
+    string(text);
+}
+
+void JsonTextWriter::member(const char *name, QUtf8StringView text)
+{
+    key(name);
+    string(text);
+}
+
+void JsonTextWriter::member(const char *name, qint64 value)
+{
+    key(name);
+    number(value);
+}

@@ -33,6 +33,10 @@ public:
     void number(qint64 value);
     void boolean(bool value);
     void null();
+    // A member: its key and its value.
+    void member(const char *name, QStringView text);
+    void member(const char *name, QUtf8StringView text);
+    void member(const char *name, qint64 value);
     // A value that is already JSON text.
     void raw(const QByteArray &json);
 

@@ -78,10 +78,8 @@ void ParticipationEntry::writeJson(JsonTextWriter &writer, JsonForm form) const
         }
     };
     writer.beginObject();
-    writer.key("id");
-    writer.string(idView());
-    writer.key("participant_name");
-    writer.string(participantNameView());
+    writer.member("id", idView());
+    writer.member("participant_name", participantNameView());
     text("inviter_id", more.inviterId);
     text("inviter_name", more.inviterName);
     if (all || more.participantBirthday) {
@@ -118,8 +116,7 @@ void ParticipationEntry::writeJson(JsonTextWriter &writer, JsonForm form) const
         writer.endArray();
     }
     if (all || m_plusOnesCount != 0) {
-        writer.key("plus_ones_count");
-        writer.number(m_plusOnesCount);
+        writer.member("plus_ones_count", m_plusOnesCount);
     }
     if (all || !more.plusOnesIds.isEmpty()) {
         writer.key("plus_ones_ids");
