@@ -78,7 +78,7 @@ QVariantList OfflineStatus::waiting() const
     const QString user = UnsentWork::signedInUserId();
     QVariantList rows;
     for (const QueuedCheckin &checkin : OfflineQueue::instance().entries()) {
-        WaitingRow row;
+        OfflineRow row;
         row.participationId = checkin.participationId;
         row.name = checkin.participantName;
         row.takenAt = shownTime(checkin.takenAt);
@@ -94,7 +94,7 @@ QVariantList OfflineStatus::refused() const
 {
     QVariantList rows;
     for (const RefusedCheckin &refused : OfflineQueue::instance().refused()) {
-        RefusedRow row;
+        OfflineRow row;
         row.participationId = refused.participationId;
         row.name = refused.participantName;
         row.reason = refused.reason;

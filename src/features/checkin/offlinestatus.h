@@ -6,55 +6,31 @@
 #include <QString>
 #include <QVariantList>
 
-// One check-in the backend refused when it was sent after the network came back, as the refused
-// panel lists it.
-class RefusedRow
+// One check-in of the header's two lists, as the panel shows it: one that still waits to be sent,
+// or one the backend refused when it was sent after the network came back.
+class OfflineRow
 {
     Q_GADGET
-    QML_VALUE_TYPE(refusedRow)
+    QML_VALUE_TYPE(offlineRow)
 
     Q_PROPERTY(QString participationId MEMBER participationId CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
+    // A refused one: the backend's reason. A waiting one: why it waits beyond the network,
+    // "Aguardando login de <e-mail>" when another account took it, else "".
     Q_PROPERTY(QString reason MEMBER reason CONSTANT)
-    // When the backend refused it, as the screens show a day and time.
+    // When the backend refused it, as the screens show a day and time ("" for a waiting one).
     Q_PROPERTY(QString refusedAt MEMBER refusedAt CONSTANT)
     // When the door took it, in the same form ("" when not known).
     Q_PROPERTY(QString takenAt MEMBER takenAt CONSTANT)
 
 public:
-    bool operator==(const RefusedRow &) const = default;
+    bool operator==(const OfflineRow &) const = default;
 
     QString participationId;
     QString name;
     QString reason;
     QString refusedAt;
     QString takenAt;
-};
-
-// One check-in taken without the backend that still waits to be sent, as the header's list shows it.
-class WaitingRow
-{
-    Q_GADGET
-    QML_VALUE_TYPE(waitingRow)
-
-    Q_PROPERTY(QString participationId MEMBER participationId CONSTANT)
-    Q_PROPERTY(QString name MEMBER name CONSTANT)
-    // When the door took it, as the screens show a day and time.
-    Q_PROPERTY(QString takenAt MEMBER takenAt CONSTANT)
-    // Why it waits beyond the network: "Aguardando login de <e-mail>" when another account took it;
-    // else "".
-    Q_PROPERTY(QString reason MEMBER reason CONSTANT)
-    // Never refused: "" (the panel reads both kinds of rows alike).
-    Q_PROPERTY(QString refusedAt MEMBER refusedAt CONSTANT)
-
-public:
-    bool operator==(const WaitingRow &) const = default;
-
-    QString participationId;
-    QString name;
-    QString takenAt;
-    QString reason;
-    QString refusedAt;
 };
 
 // What the event page's header shows of the check-ins taken without the backend: whether the backend
@@ -70,9 +46,9 @@ class OfflineStatus : public QObject
     // "3 check-ins aguardando conexão", or "… aguardando novo login" once the backend has ended the
     // session, and those of another account; "" when none waits.
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY queueChanged)
-    // One WaitingRow per waiting check-in, in the order they go out.
+    // One OfflineRow per waiting check-in, in the order they go out.
     Q_PROPERTY(QVariantList waiting READ waiting NOTIFY queueChanged)
-    // One RefusedRow per refused check-in, oldest first.
+    // One OfflineRow per refused check-in, oldest first.
     Q_PROPERTY(QVariantList refused READ refused NOTIFY queueChanged)
 
 public:

@@ -336,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(OfflineQueue::instance().isEmpty());
         OfflineStatus status;
         QCOMPARE(status.refused().size(), 1);
-        const RefusedRow row = status.refused().first().value<RefusedRow>();
+        const OfflineRow row = status.refused().first().value<OfflineRow>();
         QCOMPARE(row.name, name);
         QVERIFY2(row.reason.startsWith(u"O check-in deste ingresso já foi realizado em "_s), qPrintable(row.reason));
 
@@ -408,7 +408,7 @@ private Q_SLOTS:
         awaitTask(OfflineSender::instance().sendWaiting());
         QVERIFY(m_emulator.requests(u"v2_check_in"_s).isEmpty());
         QCOMPARE(OfflineStatus().waitingText(), u"1 check-in de ana.ribeiro@example.com aguardando novo login"_s);
-        QCOMPARE(OfflineStatus().waiting().first().value<WaitingRow>().reason,
+        QCOMPARE(OfflineStatus().waiting().first().value<OfflineRow>().reason,
                  u"Aguardando login de ana.ribeiro@example.com"_s);
         // Nothing of the doorman's own would be lost: "Sair" asks nothing, and keeps Ana's.
         QCOMPARE(UnsentWork::instance().count(), 0);

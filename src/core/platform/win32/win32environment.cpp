@@ -7,6 +7,16 @@ namespace Win32 {
 namespace {
 // The variable can grow between asking for its length and reading it; a few rounds cover that.
 constexpr int Rounds = 3;
+
+// What a return of zero meant, by the error the call left.
+Lookup afterZero(DWORD error)
+{
+    if (error == ERROR_ENVVAR_NOT_FOUND)
+        return Lookup::absent();
+    if (error == ERROR_SUCCESS)
+        return Lookup::found({});
+    return Lookup::failed(error);
+}
 } // namespace
 
 Lookup environmentVariable(const wchar_t *name)
@@ -17,23 +27,13 @@ Lookup environmentVariable(const wchar_t *name)
     DWORD size = GetEnvironmentVariableW(name, nullptr, 0); // characters, terminating zero included
     for (int round = 0; round < Rounds; ++round) {
         if (size == 0) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_ENVVAR_NOT_FOUND)
-                return Lookup::absent();
-            if (error == ERROR_SUCCESS)
-                return Lookup::found({});
-            return Lookup::failed(error);
+            return afterZero(GetLastError());
         }
         std::wstring value(size, L'\0');
         SetLastError(ERROR_SUCCESS);
         const DWORD copied = GetEnvironmentVariableW(name, value.data(), size); // terminating zero excluded
         if (copied == 0) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_ENVVAR_NOT_FOUND)
-                return Lookup::absent();
-            if (error == ERROR_SUCCESS)
-                return Lookup::found({});
-            return Lookup::failed(error);
+            return afterZero(GetLastError());
         }
         if (copied < size) {
             value.resize(copied);
