@@ -37,8 +37,8 @@ Q_SIGNALS:
     void finished(const QString &participationId, int action);
 
 protected:
-    // The implementation's part: start the action numbered `action` and emit finished() with that
-    // number once it is over. Neither may throw.
+    // What an implementation does: start the check-in or undo numbered `action` and emit finished()
+    // with that number once it is over, or start the reprint. None of them may throw.
     virtual void startCheckIn(int action, const QString &participationId, const QVariantList &labelOverrides,
                               bool fromLists) = 0;
     virtual void startUndoCheckIn(int action, const QString &participationId) = 0;
