@@ -7,6 +7,7 @@
 #include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/eventdatacontroller.h"
 #include "features/participants/rows/participantlistmodel.h"
+#include "features/participants/rows/rowactions.h"
 #include "messagecapture.h"
 #include "orvoqml.h"
 #include "quicktesting.h"
@@ -28,6 +29,42 @@
 
 using namespace Qt::StringLiterals;
 using QuickTesting::find;
+
+// The rows' actions and the scanner's way in, recording what they are asked as lists of their
+// arguments; a reprint goes on to the label printing's stand-in, as the real ones go on to
+// LabelPrinting. finished() is the test's to emit.
+class RecordingRowActions final : public RowActions
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList calls MEMBER m_calls)
+
+public:
+    RecordingRowActions(QObject *printing, QObject *parent) : RowActions(parent), m_printing(printing) {}
+
+    Q_INVOKABLE void submitScannedCode(const QString &code)
+    {
+        m_calls.append(QVariant(QVariantList{u"submitScannedCode"_s, code}));
+    }
+
+protected:
+    void startCheckIn(int, const QString &participationId, const QVariantList &labelOverrides, bool fromLists) override
+    {
+        m_calls.append(QVariant(QVariantList{u"checkIn"_s, participationId, QVariant(labelOverrides), fromLists}));
+    }
+    void startUndoCheckIn(int, const QString &participationId) override
+    {
+        m_calls.append(QVariant(QVariantList{u"undoCheckIn"_s, participationId}));
+    }
+    void startReprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides) override
+    {
+        QMetaObject::invokeMethod(m_printing, "reprint", Q_ARG(QVariant, participationId), Q_ARG(QVariant, fromLists),
+                                  Q_ARG(QVariant, QVariant(labelOverrides)));
+    }
+
+private:
+    QObject *m_printing;
+    QVariantList m_calls;
+};
 
 // The event page of the demo's event under way, opened from the home screen as the operator does,
 // with stand-ins for the check-in operations and the label printing that record what they are asked.
@@ -174,13 +211,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!find(m_window, u"navigationStack"_s)->property("busy").toBool());
         QTRY_VERIFY(!shownRows().isEmpty());
 
-        m_operations = makeFake(R"(
- signal finished(string participationId, int operation)
- function checkIn(participationId, labelOverrides, fromLists) { calls = calls.concat([["checkIn", participationId, labelOverrides, fromLists]]); return calls.length }
- function undoCheckIn(participationId) { calls = calls.concat([["undoCheckIn", participationId]]); return calls.length }
- function submitScannedCode(code) { calls = calls.concat([["submitScannedCode", code]]) })");
         m_printing = makeFake(R"(
  function reprint(participationId, fromLists, labelOverrides) { calls = calls.concat([[participationId, fromLists, labelOverrides]]) })");
+        auto *operations = new RecordingRowActions(m_printing, m_window);
+        m_operations = operations;
+        page()->setProperty("rowActions", QVariant::fromValue(static_cast<RowActions *>(operations)));
         page()->setProperty("checkinOperations", QVariant::fromValue(m_operations));
         page()->setProperty("labelPrinting", QVariant::fromValue(m_printing));
     }

@@ -21,11 +21,11 @@ FocusScope {
     property bool inView: true
     // Where the focus may be for the capture to take keys (the screen that hosts the page).
     property Item keyScope: page
-    // checkIn(participationId, labelOverrides, fromLists) and undoCheckIn(participationId), each
-    // giving an operation number, submitScannedCode(code) and the signal
-    // finished(participationId, operation).
+    // What the participants' rows act with: this page's check-in operations, with the label reprint.
+    property RowActions rowActions: operations
+    // Where the scanner's codes go: submitScannedCode(code).
     property var checkinOperations: operations
-    // reprint(participationId, fromLists, labelOverrides).
+    // The details panel's reprint(participationId, fromLists, labelOverrides).
     property var labelPrinting: LabelPrinting
 
     readonly property alias eventData: controller
@@ -243,8 +243,7 @@ FocusScope {
                 height: parent.height
                 eventData: page.eventData
                 eventId: page.eventId
-                checkinOperations: page.checkinOperations
-                labelPrinting: page.labelPrinting
+                rowActions: page.rowActions
                 onDetailsRequested: (participationId, fromLists) => page.detailsRequested(participationId, fromLists)
                 onLabelEditRequested: (participationId, participantName, labelOverrides) =>
                                       page.labelEditRequested(participationId, participantName, labelOverrides)

@@ -6,6 +6,7 @@
 #include "core/attempt.h"
 #include "core/diagnostics/devlog.h"
 #include "core/zone.h"
+#include "features/printing/labelprinting.h"
 #include "ticketcode.h"
 #include "ui/dialogs.h"
 
@@ -18,7 +19,7 @@ namespace {
 const QString NoStack = u"null"_s;
 } // namespace
 
-CheckinOperations::CheckinOperations(QObject *parent) : QObject(parent) {}
+CheckinOperations::CheckinOperations(QObject *parent) : RowActions(parent) {}
 
 void CheckinOperations::setEventData(EventDataController *eventData)
 {
@@ -44,18 +45,20 @@ QString CheckinOperations::eventId() const
     return m_eventData ? m_eventData->eventId() : QString();
 }
 
-int CheckinOperations::checkIn(const QString &participationId, const QVariantList &labelOverrides, bool fromLists)
+void CheckinOperations::startCheckIn(int action, const QString &participationId, const QVariantList &labelOverrides,
+                                     bool fromLists)
 {
-    const int operation = ++m_lastOperation;
-    Zone::detach(checkInTask(participationId, LabelOverrides::fromVariantList(labelOverrides), fromLists, operation));
-    return operation;
+    Zone::detach(checkInTask(participationId, LabelOverrides::fromVariantList(labelOverrides), fromLists, action));
 }
 
-int CheckinOperations::undoCheckIn(const QString &participationId)
+void CheckinOperations::startUndoCheckIn(int action, const QString &participationId)
 {
-    const int operation = ++m_lastOperation;
-    Zone::detach(undoCheckInTask(participationId, operation));
-    return operation;
+    Zone::detach(undoCheckInTask(participationId, action));
+}
+
+void CheckinOperations::startReprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides)
+{
+    LabelPrinting::instance()->reprint(participationId, fromLists, labelOverrides);
 }
 
 void CheckinOperations::submitScannedCode(const QString &code)
@@ -80,8 +83,8 @@ OperatorMessage CheckinOperations::failureMessage(const QString &logText, std::e
 void CheckinOperations::announceFinished(const QPointer<CheckinOperations> &self, const QString &participationId,
                                          int operation)
 {
-    // Always after the start has returned its number, even when the outcome was known at once (a
-    // check-in decided from the kept lists): a row clears only the busy mark it has set.
+    // Always after the start has returned, even when the outcome was known at once (a check-in
+    // decided from the kept lists): whoever started the operation holds its number by then.
     QMetaObject::invokeMethod(
         self.data(),
         [self, participationId, operation] {

@@ -4,6 +4,7 @@
 
 #include "core/screenguard.h"
 #include "features/participants/eventdatacontroller.h"
+#include "features/participants/rows/rowactions.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,8 +22,9 @@
 //         onMessage: (message) => Dialogs.show(message)
 //     }
 //
-// Each operation runs on its own; a scan while another check-in is pending is not held back.
-class CheckinOperations : public QObject
+// Each operation runs on its own; a scan while another check-in is pending is not held back. They are
+// the participants panel's row actions too, with the reprint of LabelPrinting.
+class CheckinOperations : public RowActions
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,11 +42,6 @@ public:
     // For tests and the printing set-up: how a successful check-in starts its label.
     void setLabelPrintStarter(CheckinService::LabelPrintStarter startLabelPrint);
 
-    // labelOverrides: three entries, each a text or null (see LabelOverrides::fromVariantList);
-    // fromLists: the participation is a guest-list invitation (the row's tab). Each returns the
-    // number that finished() carries when this operation ends.
-    Q_INVOKABLE int checkIn(const QString &participationId, const QVariantList &labelOverrides, bool fromLists = false);
-    Q_INVOKABLE int undoCheckIn(const QString &participationId);
     // A code the scanner typed, trimmed and not empty: checks its participation in, when it has one.
     Q_INVOKABLE void submitScannedCode(const QString &code);
 
@@ -59,12 +56,15 @@ public:
 Q_SIGNALS:
     void eventDataChanged();
     void screenChanged();
-    // A check-in or undo started here has ended, done or not; `operation` is the number its start
-    // returned (0 for a scan's), so a row clears only its own busy mark.
-    void finished(const QString &participationId, int operation);
     // What the operator is to see of an operation's result, while the screen that started it is
     // still there.
     void message(const OperatorMessage &message);
+
+protected:
+    void startCheckIn(int action, const QString &participationId, const QVariantList &labelOverrides,
+                      bool fromLists) override;
+    void startUndoCheckIn(int action, const QString &participationId) override;
+    void startReprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides) override;
 
 private:
     QString eventId() const;
@@ -76,5 +76,4 @@ private:
     QPointer<EventDataController> m_eventData;
     ScreenGuard m_screen;
     CheckinService m_service;
-    int m_lastOperation = 0;
 };

@@ -2,6 +2,7 @@
 #include "core/backgroundrelease.h"
 #include "features/participants/participantsrepository.h"
 #include "features/participants/rows/participantrows.h"
+#include "features/participants/rows/rowactions.h"
 #include "messagecapture.h"
 #include "testenvironment.h"
 
@@ -48,6 +49,36 @@ ParticipationEntry *findEntry(EventLists &lists, const QString &id)
                 return &entry;
     return nullptr;
 }
+
+// Row actions that only record what they were asked, as "checkIn <id> <fromLists>" lines, and end
+// when told; with `endAtOnce` each ends before its start has returned.
+class RecordedActions final : public RowActions
+{
+public:
+    QStringList calls;
+    bool endAtOnce = false;
+
+    void end(const QString &participationId, int action) { Q_EMIT finished(participationId, action); }
+
+protected:
+    void startCheckIn(int action, const QString &participationId, const QVariantList &, bool fromLists) override
+    {
+        calls.append(u"checkIn "_s + participationId + (fromLists ? u" lists"_s : u""_s));
+        if (endAtOnce)
+            end(participationId, action);
+    }
+    void startUndoCheckIn(int action, const QString &participationId) override
+    {
+        calls.append(u"undoCheckIn "_s + participationId);
+        if (endAtOnce)
+            end(participationId, action);
+    }
+    void startReprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides) override
+    {
+        calls.append(u"reprint "_s + participationId + (fromLists ? u" lists "_s : u" "_s)
+                     + labelOverrides.value(0).toString());
+    }
+};
 
 } // namespace
 
@@ -353,16 +384,130 @@ private Q_SLOTS:
     void busyMarksOneRow()
     {
         auto model = showing(fixture());
+        RecordedActions actions;
+        model->setActions(&actions);
         QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
-        model->setBusy(u"c0ffee00-0003"_s, true);
-        model->setBusy(u"c0ffee00-0003"_s, true);
+        const int first = actions.checkIn(u"c0ffee00-0003"_s);
+        const int second = actions.checkIn(u"c0ffee00-0003"_s);
         QCOMPARE(changes.size(), 1);
         QCOMPARE(changes.first().at(0).toModelIndex().row(), 2);
         QCOMPARE(column(*model, ParticipantListModel::BusyRole),
                  (QStringList{u"false"_s, u"false"_s, u"true"_s, u"false"_s, u"false"_s}));
-        model->setBusy(u"c0ffee00-0003"_s, false);
+        actions.end(u"c0ffee00-0003"_s, first);
+        QCOMPARE(changes.size(), 1);
+        actions.end(u"c0ffee00-0003"_s, second);
         QCOMPARE(changes.size(), 2);
         QVERIFY(!model->isBusy(u"c0ffee00-0003"_s));
+    }
+
+    // A row's button through the model: busy from the start of its action to that action's end, and
+    // deaf while busy. Steps: "press <name>" (the row's check-in button; the fixture shows Joaozinho
+    // present), "press! <name>" (its action ends before its start returns), "end <name> <number>"
+    // (an action ends), "scan <name>" (a scanned check-in of that person ends).
+    void busyFollowsTheRowsActions_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("busy");
+        QTest::addColumn<QStringList>("calls");
+        const QString maria = u"checkIn c0ffee00-0003"_s;
+        const QString undoJoaozinho = u"undoCheckIn e5f6a7b8-0002"_s;
+        QTest::newRow("started") << QStringList{u"press Maria"_s} << QStringList{u"Maria"_s} << QStringList{maria};
+        QTest::newRow("ended") << QStringList{u"press Maria"_s, u"end Maria 1"_s} << QStringList{}
+                               << QStringList{maria};
+        QTest::newRow("ended before its start returned")
+            << QStringList{u"press! Maria"_s} << QStringList{} << QStringList{maria};
+        QTest::newRow("free again after ending before its start returned")
+            << QStringList{u"press! Maria"_s, u"press Maria"_s} << QStringList{u"Maria"_s} << QStringList{maria, maria};
+        QTest::newRow("pressed again while busy")
+            << QStringList{u"press Maria"_s, u"press Maria"_s} << QStringList{u"Maria"_s} << QStringList{maria};
+        QTest::newRow("a scan of the same person ending is not the row's")
+            << QStringList{u"press Maria"_s, u"scan Maria"_s} << QStringList{u"Maria"_s} << QStringList{maria};
+        QTest::newRow("another action's end")
+            << QStringList{u"press Maria"_s, u"end Maria 2"_s} << QStringList{u"Maria"_s} << QStringList{maria};
+        QTest::newRow("an end on another row")
+            << QStringList{u"press Maria"_s, u"end Ana 1"_s} << QStringList{u"Maria"_s} << QStringList{maria};
+        QTest::newRow("two rows at once")
+            << QStringList{u"press Maria"_s, u"press Joaozinho"_s} << QStringList{u"Joaozinho"_s, u"Maria"_s}
+            << QStringList{maria, undoJoaozinho};
+        QTest::newRow("two rows, the later ends first")
+            << QStringList{u"press Maria"_s, u"press Joaozinho"_s, u"end Joaozinho 2"_s} << QStringList{u"Maria"_s}
+            << QStringList{maria, undoJoaozinho};
+        QTest::newRow("two rows, both ended")
+            << QStringList{u"press Maria"_s, u"press Joaozinho"_s, u"end Maria 1"_s, u"end Joaozinho 2"_s}
+            << QStringList{} << QStringList{maria, undoJoaozinho};
+    }
+
+    void busyFollowsTheRowsActions()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, busy);
+        QFETCH(QStringList, calls);
+        auto model = showing(fixture());
+        RecordedActions actions;
+        model->setActions(&actions);
+        const auto rowOf = [&](const QString &firstName) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                if (model->index(row).data(ParticipantListModel::NameRole).toString().section(u' ', 0, 0) == firstName)
+                    return model->index(row);
+            return QModelIndex();
+        };
+        for (const QString &step : steps) {
+            const QStringList words = step.split(u' ');
+            const QModelIndex row = rowOf(words.at(1));
+            QVERIFY2(row.isValid(), qPrintable(step));
+            const QString id = row.data(ParticipantListModel::IdRole).toString();
+            actions.endAtOnce = words.first() == u"press!"_s;
+            if (words.first().startsWith(u"press"_s))
+                model->toggleCheckIn(id, row.data(ParticipantListModel::PresentRole).toBool(), {});
+            else if (words.first() == u"end"_s)
+                actions.end(id, words.at(2).toInt());
+            else
+                actions.end(id, 0);
+        }
+        QStringList shownBusy;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex at = model->index(row);
+            QCOMPARE(at.data(ParticipantListModel::BusyRole).toBool(),
+                     model->isBusy(at.data(ParticipantListModel::IdRole).toString()));
+            if (at.data(ParticipantListModel::BusyRole).toBool())
+                shownBusy.append(at.data(ParticipantListModel::NameRole).toString().section(u' ', 0, 0));
+        }
+        shownBusy.sort();
+        QCOMPARE(shownBusy, busy);
+        QCOMPARE(actions.calls, calls);
+    }
+
+    // The rows of the lists tab are guest-list invitations; a reprint carries the row's texts and
+    // writes its log line.
+    void rowActionsCarryTheTab()
+    {
+        auto model = showing(fixture());
+        RecordedActions actions;
+        model->setActions(&actions);
+        model->setTab(ParticipantListModel::Lists);
+        settle(*model);
+        MessageCapture messages;
+        model->toggleCheckIn(u"33333333-l3"_s, false, {});
+        model->reprint(u"11111111-l1"_s, {u"Pedro A."_s, QVariant(), QVariant()});
+        QCOMPARE(actions.calls, (QStringList{u"checkIn 33333333-l3 lists"_s, u"reprint 11111111-l1 lists Pedro A."_s}));
+        QVERIFY(messages.contains(u"Comando de reimpressão enviado para o participante: 11111111-l1"_s));
+    }
+
+    // Actions that are no longer the model's leave no row busy, and no longer move its marks.
+    void replacedActionsLeaveNoBusyRow()
+    {
+        auto model = showing(fixture());
+        RecordedActions first;
+        RecordedActions second;
+        model->setActions(&first);
+        model->toggleCheckIn(u"c0ffee00-0003"_s, false, {});
+        QVERIFY(model->isBusy(u"c0ffee00-0003"_s));
+        model->setActions(&second);
+        QVERIFY(!model->isBusy(u"c0ffee00-0003"_s));
+        first.checkIn(u"0badcafe-0004"_s);
+        QVERIFY(!model->isBusy(u"0badcafe-0004"_s));
+        model->toggleCheckIn(u"c0ffee00-0003"_s, false, {});
+        QCOMPARE(second.calls, QStringList{u"checkIn c0ffee00-0003"_s});
     }
 
     void reprintWritesTheLogLine()

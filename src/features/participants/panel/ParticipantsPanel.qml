@@ -13,8 +13,8 @@ Rectangle {
 
     property EventDataController eventData
     property string eventId
-    property var checkinOperations: null
-    property var labelPrinting: null
+    // What the rows' check-in, undo and reprint buttons act with.
+    property RowActions rowActions
     // The label texts edited for a participant, by participation id: a list of three entries (a
     // text, or null to keep the field's setting). Passed to every check-in and reprint from here.
     property var labelOverrides: ({})
@@ -67,6 +67,7 @@ Rectangle {
         objectName: "participantRows"
         eventId: panel.eventId
         searchText: toolbar.searchField.text
+        actions: panel.rowActions
     }
 
     function overridesFor(participationId) {
@@ -79,60 +80,10 @@ Rectangle {
         labelOverrides = all
     }
 
-    // The operation each busy row started, by participation id: a row's busy mark is cleared only
-    // when that operation reports that it finished (a scan of the same person may end first). 0
-    // while the operation is being started; minus its number when it ended before its start returned.
-    property var rowOperations: ({})
-
-    // The row's button: check in, or undo when the row shows the person present.
-    function toggleCheckin(participationId, present) {
-        if (!checkinOperations || rowModel.isBusy(participationId))
-            return
-        rowModel.setBusy(participationId, true)
-        rowOperations[participationId] = 0
-        let operation = 0
-        try {
-            operation = present
-                ? checkinOperations.undoCheckIn(participationId)
-                : checkinOperations.checkIn(participationId, overridesFor(participationId), fromLists)
-        } catch (error) {
-            delete rowOperations[participationId]
-            rowModel.setBusy(participationId, false)
-            throw error
-        }
-        if (rowOperations[participationId] === -operation) {
-            delete rowOperations[participationId]
-            rowModel.setBusy(participationId, false)
-        } else {
-            rowOperations[participationId] = operation
-        }
-    }
-
-    function reprint(participationId) {
-        if (!labelPrinting)
-            return
-        labelPrinting.reprint(participationId, fromLists, overridesFor(participationId))
-        rowModel.noteReprint(participationId)
-    }
-
     function openRowMenu(participationId, participantName) {
         rowMenu.participationId = participationId
         rowMenu.participantName = participantName
         rowMenu.popup()
-    }
-
-    Connections {
-        target: panel.checkinOperations
-        ignoreUnknownSignals: true
-        function onFinished(participationId, operation) {
-            const mine = panel.rowOperations[participationId]
-            if (mine === 0 && operation > 0) {
-                panel.rowOperations[participationId] = -operation
-            } else if (mine !== undefined && mine === operation) {
-                delete panel.rowOperations[participationId]
-                rowModel.setBusy(participationId, false)
-            }
-        }
     }
 
     ContextMenu {
@@ -254,8 +205,9 @@ Rectangle {
                 labelColumn: panel.labelColumn
                 chipColumn: panel.chipColumn
                 printEnabled: panel.printEnabled
-                onCheckinPressed: (participationId, present) => panel.toggleCheckin(participationId, present)
-                onReprintPressed: participationId => panel.reprint(participationId)
+                onCheckinPressed: (participationId, present) =>
+                                  rowModel.toggleCheckIn(participationId, present, panel.overridesFor(participationId))
+                onReprintPressed: participationId => rowModel.reprint(participationId, panel.overridesFor(participationId))
                 onNamePressed: participationId => panel.detailsRequested(participationId, panel.fromLists)
                 onMenuRequested: (participationId, participantName) => panel.openRowMenu(participationId, participantName)
             }

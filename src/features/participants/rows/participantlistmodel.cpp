@@ -120,15 +120,63 @@ QString ParticipantListModel::emptyLine() const
     return u"Este evento ainda não possui participantes."_s;
 }
 
-void ParticipantListModel::setBusy(const QString &participationId, bool busy)
+void ParticipantListModel::setActions(RowActions *actions)
 {
-    const bool changed = busy ? !m_busy.contains(participationId) : m_busy.contains(participationId);
-    if (!changed)
+    if (m_actions == actions)
         return;
-    if (busy)
-        m_busy.insert(participationId);
+    if (m_actions)
+        disconnect(m_actions, nullptr, this, nullptr);
+    // What the former actions were running will not be heard of here any more.
+    const QList<QString> busy = m_running.keys();
+    m_running.clear();
+    for (const QString &participationId : busy)
+        busyChanged(participationId);
+    m_actions = actions;
+    if (m_actions) {
+        connect(m_actions, &RowActions::started, this, &ParticipantListModel::actionStarted);
+        connect(m_actions, &RowActions::finished, this, &ParticipantListModel::actionFinished);
+    }
+    Q_EMIT actionsChanged();
+}
+
+void ParticipantListModel::toggleCheckIn(const QString &participationId, bool present,
+                                         const QVariantList &labelOverrides)
+{
+    if (!m_actions || isBusy(participationId))
+        return;
+    if (present)
+        m_actions->undoCheckIn(participationId);
     else
-        m_busy.remove(participationId);
+        m_actions->checkIn(participationId, labelOverrides, m_shownTab == Lists);
+}
+
+void ParticipantListModel::reprint(const QString &participationId, const QVariantList &labelOverrides)
+{
+    if (!m_actions)
+        return;
+    m_actions->reprint(participationId, m_shownTab == Lists, labelOverrides);
+    noteReprint(participationId);
+}
+
+void ParticipantListModel::actionStarted(const QString &participationId, int action)
+{
+    QList<int> &running = m_running[participationId];
+    running.append(action);
+    if (running.size() == 1)
+        busyChanged(participationId);
+}
+
+void ParticipantListModel::actionFinished(const QString &participationId, int action)
+{
+    const auto found = m_running.find(participationId);
+    if (found == m_running.end() || !found->removeOne(action) || !found->isEmpty())
+        return;
+    m_running.erase(found);
+    busyChanged(participationId);
+}
+
+void ParticipantListModel::busyChanged(const QString &participationId)
+{
     for (size_t position = 0; position < m_rows.size(); ++position) {
         if (entry(m_shownTab, m_rows[position]).hasId(participationId)) {
             const QModelIndex at = index(int(position));
@@ -168,7 +216,7 @@ QVariant ParticipantListModel::data(const QModelIndex &index, int role) const
     case PresentRole:
         return person.isPresent();
     case BusyRole:
-        return m_busy.contains(person.id());
+        return m_running.contains(person.id());
     default:
         return {};
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "participantrows.h"
+#include "rowactions.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -15,7 +17,8 @@
 class EventListsObservable;
 
 // The rows of the participants panel: the published lists of one event, turned into the rows of the
-// chosen tab that pass the search and the presence filter, plus the panel's busy marks.
+// chosen tab that pass the search and the presence filter, plus the panel's busy marks: a row is
+// busy while a check-in or undo of its participation, started through `actions`, is running.
 //
 // Built for events of 100 000 people. The rows and their lower-case search texts are indexed, and
 // every search runs, on a pool thread; the interface thread only swaps in finished results. A
@@ -45,6 +48,8 @@ class ParticipantListModel : public QAbstractListModel
     Q_PROPERTY(QString emptyLine READ emptyLine NOTIFY emptyStateChanged)
     // The reprint button is offered when printing after check-in is on; read once, at creation.
     Q_PROPERTY(bool printEnabled READ printEnabled CONSTANT)
+    // What the rows' buttons act with; its started() and finished() move the busy marks.
+    Q_PROPERTY(RowActions *actions READ actions WRITE setActions NOTIFY actionsChanged)
 
 public:
     enum ParticipantsTab { Tickets, Lists };
@@ -79,11 +84,17 @@ public:
     QString emptyLine() const;
     bool printEnabled() const { return m_printEnabled; }
 
-    // The busy set: the people whose check-in or undo, started from a row, is running.
-    Q_INVOKABLE void setBusy(const QString &participationId, bool busy);
-    Q_INVOKABLE bool isBusy(const QString &participationId) const { return m_busy.contains(participationId); }
+    RowActions *actions() const { return m_actions; }
+    void setActions(RowActions *actions);
+
+    // A row's check-in button: checks the person in, or undoes the check-in when the row shows them
+    // present, unless the row is busy already. The rows of the lists tab are guest-list invitations.
+    Q_INVOKABLE void toggleCheckIn(const QString &participationId, bool present, const QVariantList &labelOverrides);
+    // A row's reprint button: the label printed again, with the developer-log line that says so.
+    Q_INVOKABLE void reprint(const QString &participationId, const QVariantList &labelOverrides);
+    Q_INVOKABLE bool isBusy(const QString &participationId) const { return m_running.contains(participationId); }
     // The developer-log line of a reprint started from a row.
-    Q_INVOKABLE void noteReprint(const QString &participationId) const;
+    void noteReprint(const QString &participationId) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -99,6 +110,7 @@ Q_SIGNALS:
     void readyChanged();
     void workingChanged();
     void emptyStateChanged();
+    void actionsChanged();
 
 private:
     struct Result;
@@ -118,6 +130,9 @@ private:
     const QString &holderName(ParticipantsTab tab, qint32 row) const;
     void setWorking(bool working);
     void countMayHaveChanged(int before);
+    void actionStarted(const QString &participationId, int action);
+    void actionFinished(const QString &participationId, int action);
+    void busyChanged(const QString &participationId);
 
     QString m_eventId;
     QPointer<EventListsObservable> m_observable;
@@ -127,7 +142,11 @@ private:
     QString m_search;
     int m_presenceFilter = 0;
     bool m_printEnabled = false;
-    QSet<QString> m_busy;
+    QPointer<RowActions> m_actions;
+    // The numbers of the actions running on each busy participation: a row is clear again only when
+    // every action started on it has finished (a scan of the same person may end first, and is
+    // none of them).
+    QHash<QString, QList<int>> m_running;
 
     // What the rows shown are made of: the index of the lists, the tab and search they were
     // worked out for, the rows of that tab that pass the search, and of those the ones shown.

@@ -4,5 +4,6 @@ list(APPEND orvo_sources
     features/participants/rows/eventsummary.h features/participants/rows/eventsummary.cpp
     features/participants/rows/participantrows.h features/participants/rows/participantrows.cpp
     features/participants/rows/participantlistmodel.h features/participants/rows/participantlistmodel.cpp
+    features/participants/rows/rowactions.h features/participants/rows/rowactions.cpp
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
