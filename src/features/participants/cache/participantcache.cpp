@@ -246,11 +246,6 @@ QCoro::Task<> ParticipantCache::writeCompact(QString eventId, QByteArray bytes)
     return writeStored(std::move(eventId), std::move(bytes), CompactForm);
 }
 
-QCoro::Task<> ParticipantCache::writeText(QString eventId, QByteArray jsonText)
-{
-    return writeStored(std::move(eventId), std::move(jsonText), ListsForm);
-}
-
 QCoro::Task<> ParticipantCache::writeStored(QString eventId, QByteArray text, int form)
 {
     QFuture<void> writing =
