@@ -686,7 +686,7 @@ const QList<Operation> &operations()
          .start = Start::SignedIn,
          .drive = &FaultTableTest::driveEventData,
          .expected = {u"EventDataError: Exception: "_s + connection, u"EventDataLoaded"_s,
-                      u"EventDataError: Exception: Participante inválido: o campo \"name\" deveria ser um texto"_s,
+                      u"EventDataError: Exception: Evento inválido: o campo \"name\" deveria ser um texto"_s,
                       u"EventDataError: Exception: "_s + deprecated}},
         {.graphqlName = u"EventLists"_s,
          .screen = u"event page, first opening (no cache)"_s,
