@@ -193,7 +193,7 @@ inline void report(const QString &title, const std::vector<Row> &rows, const QSt
 inline void signInDemo()
 {
     LoginController login;
-    await(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
+    await(login.signInTask(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
 }
 
 } // namespace Bench

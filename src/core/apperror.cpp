@@ -19,6 +19,11 @@ QString describeException(const std::exception_ptr &error)
     }
 }
 
+QString printedForm(const QString &message)
+{
+    return QStringLiteral("Exception: ") + Redaction::redact(message);
+}
+
 QString operatorText(QString printed)
 {
     return printed.remove(QStringLiteral("Exception:")).trimmed();

@@ -22,6 +22,10 @@ private:
     QByteArray m_utf8;
 };
 
+// The printed form of a failure with this message, secrets masked, as AppError(message).toString()
+// gives it: for a text that says a failure without raising one.
+QString printedForm(const QString &message);
+
 // What the operator reads of a failure's printed form: every "Exception:" taken out (a wrapped
 // failure's text carries it more than once) and the rest trimmed.
 QString operatorText(QString printed);

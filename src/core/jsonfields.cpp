@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +46,17 @@ std::optional<int> JsonFields::integer(const QJsonObject &json, const QString &k
         || number > std::numeric_limits<int>::max())
         fail(key, u"um número inteiro"_s);
     return int(number);
+}
+
+std::optional<qint64> JsonFields::count(const QJsonObject &json, const QString &key) const
+{
+    const QJsonValue value = json.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!value.isDouble() || std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63)
+        fail(key, u"um número inteiro"_s);
+    return std::max<qint64>(qint64(number), 0);
 }
 
 std::optional<QJsonObject> JsonFields::object(const QJsonObject &json, const QString &key) const

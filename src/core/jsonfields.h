@@ -19,6 +19,8 @@ public:
     std::optional<bool> boolean(const QJsonObject &json, const QString &key) const;
     // Whole numbers within int only.
     std::optional<int> integer(const QJsonObject &json, const QString &key) const;
+    // A count: a whole number within 64 bits, one below zero read as zero.
+    std::optional<qint64> count(const QJsonObject &json, const QString &key) const;
     std::optional<QJsonObject> object(const QJsonObject &json, const QString &key) const;
     std::optional<QJsonArray> array(const QJsonObject &json, const QString &key) const;
 

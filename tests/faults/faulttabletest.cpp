@@ -686,7 +686,7 @@ const QList<Operation> &operations()
          .start = Start::SignedIn,
          .drive = &FaultTableTest::driveEventData,
          .expected = {u"EventDataError: Exception: "_s + connection, u"EventDataLoaded"_s,
-                      u"EventDataError: Exception: Participante inválido: o campo \"name\" deveria ser um texto"_s,
+                      u"EventDataError: Exception: Evento inválido: o campo \"name\" deveria ser um texto"_s,
                       u"EventDataError: Exception: "_s + deprecated}},
         {.graphqlName = u"EventLists"_s,
          .screen = u"event page, first opening (no cache)"_s,
@@ -834,7 +834,7 @@ void FaultTableTest::driveEmailCheck(Run &run)
     LoginController login;
     login.setEmailField(m_emulator.account(u"demo"_s)[u"email"_s].toString());
     run.beat = std::make_unique<Heartbeat>();
-    awaitTask(login.checkEmailAsync());
+    awaitTask(login.checkEmailTask());
     countSent(run);
     run.outcome.shown =
         loginState(login.state()) + (login.errorMessage().isEmpty() ? QString() : u": "_s + login.errorMessage());
@@ -848,7 +848,7 @@ void FaultTableTest::drivePasswordSignIn(Run &run)
     login.setScreen(&screen);
     run.beat = std::make_unique<Heartbeat>();
     const QJsonObject demo = m_emulator.account(u"demo"_s);
-    awaitTask(login.signInAsync(demo[u"email"_s].toString(), demo[u"password"_s].toString()));
+    awaitTask(login.signInTask(demo[u"email"_s].toString(), demo[u"password"_s].toString()));
     countSent(run);
     judgeSignIn(run, login);
 }
@@ -861,7 +861,7 @@ void FaultTableTest::driveGoogleSignIn(Run &run)
     run.beat = std::make_unique<Heartbeat>();
     m_browser.port = freePort();
     login.setGoogleLoopback({m_browser.port, 10s, 0ms});
-    awaitTask(login.signInWithGoogleAsync());
+    awaitTask(login.signInWithGoogleTask());
     countSent(run);
     judgeSignIn(run, login);
 }
@@ -902,7 +902,7 @@ void FaultTableTest::driveSignOut(Run &run)
 {
     AccountMenuController menu;
     run.beat = std::make_unique<Heartbeat>();
-    awaitTask(menu.signOutAsync());
+    awaitTask(menu.signOutTask());
     countSent(run);
     QString &shown = run.outcome.shown;
     shown =
@@ -926,7 +926,7 @@ void FaultTableTest::drivePasswordChange(Run &run)
     change.setProperty("newPassword", NewPassword);
     change.setProperty("confirmation", NewPassword);
     run.beat = std::make_unique<Heartbeat>();
-    awaitTask(change.saveAsync());
+    awaitTask(change.saveTask());
     countSent(run);
     run.outcome.shown =
         change.errorMessage().isEmpty() ? shownJoined(u"(nothing)"_s) : u"error line: "_s + change.errorMessage();

@@ -45,6 +45,6 @@ bool BackendSetup::startClean(BackendEmulator &emulator, const QString &scenario
 bool BackendSetup::signInDemo()
 {
     LoginController login;
-    awaitTask(login.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
+    awaitTask(login.signInTask(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
     return login.state() == LoginController::LoginSucceeded;
 }

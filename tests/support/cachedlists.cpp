@@ -30,3 +30,8 @@ std::optional<QJsonObject> cachedListsJson(const QString &eventId)
         return std::nullopt;
     return document.object();
 }
+
+QCoro::Task<> writeCachedListsText(QString eventId, QByteArray jsonText)
+{
+    return ParticipantCache::writeStored(std::move(eventId), std::move(jsonText), ParticipantCache::ListsForm);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 
@@ -15,3 +16,7 @@
 // entry in the compact form that does not decode throws AppError.
 std::optional<QByteArray> cachedListsText(const QString &eventId);
 std::optional<QJsonObject> cachedListsJson(const QString &eventId);
+
+// Replaces the event's entry with the lists' JSON text, the form earlier versions wrote, on the cache
+// worker as the program writes its own.
+QCoro::Task<> writeCachedListsText(QString eventId, QByteArray jsonText);

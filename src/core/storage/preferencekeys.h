@@ -42,7 +42,4 @@ inline const QString EventsKeptPrefix = u"events_kept_"_s;
 // The last event data answer (the `node`) of each opened event, as JSON: this prefix and the event's id.
 inline const QString EventDataKeptPrefix = u"event_data_kept_"_s;
 
-// One participant cache per event: this prefix followed by the event's id.
-inline const QString CachePrefix = u"cache_"_s;
-
 } // namespace PreferenceKeys

@@ -94,7 +94,20 @@ QString asideName(const QString &path)
     return name;
 }
 
+QList<PreferencesStore::Tables> &addedTables()
+{
+    static QList<PreferencesStore::Tables> tables;
+    return tables;
+}
+
 } // namespace
+
+void PreferencesStore::addTables(Tables tables)
+{
+    // A store already open would not have them until the next open.
+    Q_ASSERT(!sharedSlot());
+    addedTables().append(std::move(tables));
+}
 
 QString PreferencesStore::defaultFilePath()
 {
@@ -181,26 +194,10 @@ void PreferencesStore::open()
             return fail(
                 OpenFailure{u"tabela preferences com formato desconhecido ("_s + shape.join(u", "_s) + u')', true});
 
-        // The participant caches sit in tables of their own, never loaded here: an entry can be 12 MB,
-        // and only the cache worker reads it (see ParticipantCache).
-        const QStringList setup = {
-            u"PRAGMA journal_mode=WAL"_s,
-            u"CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, value TEXT)"_s,
-            u"CREATE TABLE IF NOT EXISTS participant_lists "
-            "(event_id TEXT PRIMARY KEY, form INTEGER NOT NULL, lists BLOB NOT NULL)"_s,
-            u"CREATE TABLE IF NOT EXISTS participant_arrivals (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "event_id TEXT NOT NULL, participation_id TEXT NOT NULL, fields TEXT NOT NULL)"_s};
-        // An entry that an earlier version kept in the preferences table under "cache_<event id>"
-        // moves, as it is, into the lists table (its text is the lists' JSON form, the form 1 that
-        // table holds). Only when there is one: most starts find none and write nothing.
-        const QString earlierEntries = u"FROM preferences WHERE key LIKE 'cache\\_%' ESCAPE '\\'"_s;
-        const QStringList move = {
-            u"BEGIN IMMEDIATE"_s,
-            u"INSERT OR REPLACE INTO participant_lists (event_id, form, lists) SELECT substr(key, 7), 1, "
-            "CAST(value AS BLOB) "_s
-                + earlierEntries + u" AND value IS NOT NULL"_s,
-            u"DELETE FROM participant_arrivals WHERE event_id IN (SELECT substr(key, 7) "_s + earlierEntries + u")"_s,
-            u"DELETE "_s + earlierEntries, u"COMMIT"_s};
+        QStringList setup = {u"PRAGMA journal_mode=WAL"_s,
+                             u"CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY, value TEXT)"_s};
+        for (const Tables &tables : addedTables())
+            setup += tables.create;
         const auto runAll = [&query](const QStringList &statements) -> std::optional<QSqlError> {
             for (const QString &sql : statements) {
                 if (!query.exec(sql)) {
@@ -213,13 +210,17 @@ void PreferencesStore::open()
         };
         if (const std::optional<QSqlError> error = runAll(setup))
             return fail(failureOf(*error));
-        if (!query.exec(u"SELECT 1 "_s + earlierEntries + u" LIMIT 1"_s))
-            return fail(failureOf(query.lastError()));
-        const bool earlierFound = query.next();
-        query.finish();
-        if (earlierFound) {
-            if (const std::optional<QSqlError> error = runAll(move))
-                return fail(failureOf(*error));
+        for (const Tables &tables : addedTables()) {
+            if (tables.pending.isEmpty())
+                continue;
+            if (!query.exec(tables.pending))
+                return fail(failureOf(query.lastError()));
+            const bool found = query.next();
+            query.finish();
+            if (found) {
+                if (const std::optional<QSqlError> error = runAll(tables.move))
+                    return fail(failureOf(*error));
+            }
         }
         QHash<QString, QString> values;
         if (!query.exec(u"SELECT key, value FROM preferences"_s))
@@ -327,8 +328,10 @@ void PreferencesStore::clear(const QStringList &keptPrefixes)
         if (!bindings.isEmpty())
             sql += u')';
         exec(sql, bindings);
-        exec(u"DELETE FROM participant_lists"_s);
-        exec(u"DELETE FROM participant_arrivals"_s);
+        for (const Tables &tables : addedTables()) {
+            for (const QString &statement : tables.clear)
+                exec(statement);
+        }
     } catch (...) {
         db.rollback();
         throw;

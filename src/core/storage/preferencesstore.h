@@ -10,11 +10,28 @@
 
 // The process-wide key/value store of the signed-in user, the print settings and the other small
 // entries. All entries are held in memory and every change is written through to a per-user SQLite
-// file (WAL journal, readable by its owner only). The same file holds the participant caches in tables
-// of their own, which the store creates and clears but never loads (ParticipantCache reads them).
+// file (WAL journal, readable by its owner only). The same file holds the tables other parts of the
+// program keep there (addTables()), which the store creates and clears but never loads.
 class PreferencesStore
 {
 public:
+    // Tables kept in the store's file beside the preferences table, by the part of the program that
+    // reads them.
+    struct Tables
+    {
+        // Run in order at every open, after the preferences table is made (CREATE TABLE IF NOT EXISTS).
+        QStringList create;
+        // What an earlier version kept elsewhere in the file: when the `pending` query gives a row,
+        // the `move` statements run in order before the entries are read (a failing one rolls back).
+        // Most opens find nothing and write nothing.
+        QString pending;
+        QStringList move;
+        // Run in clear()'s transaction, after the entries go.
+        QStringList clear;
+    };
+    // Adds tables to every later open, in the order added. Called before the first instance().
+    static void addTables(Tables tables);
+
     // How long opening waits for another process that holds the file locked.
     static constexpr std::chrono::milliseconds BusyTimeout{5000};
 
@@ -33,7 +50,7 @@ public:
     // Throw AppError when the change cannot be written; memory then keeps the old state.
     void setValue(const QString &key, const QString &value);
     void remove(const QString &key);
-    // Every entry, the participant caches included, in one transaction; but the entries whose keys begin
+    // Every entry and every added table's rows, in one transaction; but the entries whose keys begin
     // with one of the kept prefixes, which stay as they are.
     void clear(const QStringList &keptPrefixes = {});
 

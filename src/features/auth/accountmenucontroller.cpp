@@ -56,10 +56,10 @@ int AccountMenuController::unsentCheckins() const
 
 void AccountMenuController::signOut()
 {
-    Zone::detach(signOutAsync());
+    Zone::detach(signOutTask());
 }
 
-QCoro::Task<> AccountMenuController::signOutAsync()
+QCoro::Task<> AccountMenuController::signOutTask()
 {
     QPointer<AccountMenuController> self(this);
     setSignOutState(SignOutBusy);

@@ -44,7 +44,7 @@ public:
     // Tells the backend, then forgets the user, the print settings, the participant caches and the
     // cookies and starts over at the start screen. A refused or failed request clears nothing.
     Q_INVOKABLE void signOut();
-    QCoro::Task<> signOutAsync();
+    QCoro::Task<> signOutTask();
 
 Q_SIGNALS:
     void screenChanged();

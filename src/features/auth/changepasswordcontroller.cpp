@@ -28,10 +28,10 @@ void ChangePasswordController::setScreen(QObject *screen)
 
 void ChangePasswordController::save()
 {
-    Zone::detach(saveAsync());
+    Zone::detach(saveTask());
 }
 
-QCoro::Task<> ChangePasswordController::saveAsync()
+QCoro::Task<> ChangePasswordController::saveTask()
 {
     QPointer<ChangePasswordController> self(this);
     m_busy = true;

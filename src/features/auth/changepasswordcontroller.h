@@ -38,7 +38,7 @@ public:
     int unsentCheckins() const;
 
     Q_INVOKABLE void save();
-    QCoro::Task<> saveAsync();
+    QCoro::Task<> saveTask();
 
     static inline const QString ChangedNotice = QStringLiteral("Senha alterada com sucesso!");
 

@@ -71,15 +71,15 @@ void LoginController::setState(LoginState state, const QString &message)
 
 void LoginController::checkEmail()
 {
-    Zone::detach(checkEmailAsync());
+    Zone::detach(checkEmailTask());
 }
 
 void LoginController::signIn(const QString &email, const QString &password)
 {
-    Zone::detach(signInAsync(email, password));
+    Zone::detach(signInTask(email, password));
 }
 
-QCoro::Task<> LoginController::checkEmailAsync()
+QCoro::Task<> LoginController::checkEmailTask()
 {
     QPointer<LoginController> self(this);
     setState(LoginBusy);
@@ -102,7 +102,7 @@ QCoro::Task<> LoginController::checkEmailAsync()
     setState(LoginFailed, message.isEmpty() ? u"Erro ao verificar e-mail."_s : message);
 }
 
-QCoro::Task<> LoginController::signInAsync(QString email, QString password)
+QCoro::Task<> LoginController::signInTask(QString email, QString password)
 {
     QPointer<LoginController> self(this);
     setState(LoginBusy);

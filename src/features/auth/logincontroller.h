@@ -56,8 +56,8 @@ public:
     Q_INVOKABLE void checkEmail();
     Q_INVOKABLE void signIn(const QString &email, const QString &password);
 
-    QCoro::Task<> checkEmailAsync();
-    QCoro::Task<> signInAsync(QString email, QString password);
+    QCoro::Task<> checkEmailTask();
+    QCoro::Task<> signInTask(QString email, QString password);
     // Stores the signed-in user, only while the login screen is still shown.
     QCoro::Task<> persistUser(QString id, QString avatarUrl, QString email, QString firstName, QString lastName);
 
@@ -65,7 +65,7 @@ public:
     Q_INVOKABLE void googleButtonPressed();
     Q_INVOKABLE void signInWithGoogle();
     // One Google attempt from the browser to HomePage, or LoginFailed. Never throws.
-    QCoro::Task<> signInWithGoogleAsync();
+    QCoro::Task<> signInWithGoogleTask();
     // Port and times of the browser's redirect; tests shorten them.
     void setGoogleLoopback(const GoogleSignIn::Loopback &loopback) { m_googleLoopback = loopback; }
     // The server of the attempt in progress, if any.

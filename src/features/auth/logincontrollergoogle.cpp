@@ -68,10 +68,10 @@ void LoginController::googleButtonPressed()
 
 void LoginController::signInWithGoogle()
 {
-    Zone::detach(signInWithGoogleAsync());
+    Zone::detach(signInWithGoogleTask());
 }
 
-QCoro::Task<> LoginController::signInWithGoogleAsync()
+QCoro::Task<> LoginController::signInWithGoogleTask()
 {
     QPointer<LoginController> self(this);
     setEmailField(QString());
@@ -91,6 +91,8 @@ QCoro::Task<> LoginController::signInWithGoogleAsync()
     QString failure;
     bool browserOpened = false;
     try {
+        // Sends nothing: initialised for its gateway, which reads the cookie folder again, so a folder
+        // out of reach fails here, before a browser goes to the consent page.
         DataSource source(GraphQLGateway::Kind::SignIn);
         source.init();
         DevLog::write(u"[GoogleLogin] DataSource inicializado"_s);

@@ -17,14 +17,14 @@ std::optional<QString> PasswordRepository::failureOf(const GraphQLResult &result
                 return u"Senha atual inválida"_s;
             messages.append(error.message);
         }
-        return AppError(messages.join(u", "_s)).toString();
+        return printedForm(messages.join(u", "_s));
     }
     if (result.hasException())
-        return AppError(u"Erro desconhecido ao alterar a senha."_s).toString();
+        return printedForm(u"Erro desconhecido ao alterar a senha."_s);
 
     const QJsonValue update = result.data.value(u"user_password_update"_s);
     if (!update.isObject())
-        return AppError(u"Resposta sem user_password_update"_s).toString();
+        return printedForm(u"Resposta sem user_password_update"_s);
     const QJsonObject answer = update.toObject();
     if (answer.value(u"__typename"_s).toString() != u"ValidationErrors"_s)
         return std::nullopt;
@@ -50,6 +50,6 @@ QCoro::Task<std::optional<QString>> PasswordRepository::updatePassword(QString c
             co_await source.mutate(graphqlDocument(u"auth/userPasswordUpdateMutation"_s), std::move(variables));
         co_return failureOf(result);
     } catch (...) {
-        co_return AppError(u"Erro desconhecido ao alterar a senha."_s).toString();
+        co_return printedForm(u"Erro desconhecido ao alterar a senha."_s);
     }
 }

@@ -117,7 +117,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     // The pages showing the event tell the operator why its lists did not change.
     const auto refuse = [this, &eventId](const QString &message) {
         if (m_currentEventId == eventId)
-            observe(eventId)->setRefusal(AppError(message).toString());
+            observe(eventId)->setRefusal(printedForm(message));
         unreadableLists(message);
     };
     try {

@@ -53,8 +53,7 @@ QCoro::Task<PrintOutcome> printLabel(LabelContent content, PrintRequest request)
         const auto match = std::find_if(printers.cbegin(), printers.cend(),
                                         [&wanted](const PrinterEntry &p) { return p.name.toLower() == wanted; });
         if (match == printers.cend()) {
-            DebugConsole::write(u"Erro ao imprimir etiqueta: "_s
-                                + AppError(u"Impressora padrão não encontrada"_s).toString());
+            DebugConsole::write(u"Erro ao imprimir etiqueta: "_s + printedForm(u"Impressora padrão não encontrada"_s));
             co_return PrintOutcome::NoPrinter;
         }
         QCoro::Task<bool> printing = service.printDirect(*match, document, JobName);

@@ -165,7 +165,7 @@ int runCacheWriter()
     const int first = qEnvironmentVariableIntValue(FirstVersionVariable);
     report(Starting, first);
     for (int version = first;; version = (version + 1) % CacheVersions) {
-        awaitTask(ParticipantCache::writeText(CacheEventId, versions[version]));
+        awaitTask(writeCachedListsText(CacheEventId, versions[version]));
         report(0, version);
     }
 }

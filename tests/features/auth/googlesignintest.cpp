@@ -180,7 +180,7 @@ private Q_SLOTS:
         m_browser.mode = FakeBrowser::CannotOpen;
         LoginController controller;
         controller.setGoogleLoopback(shortLoopback());
-        awaitTask(controller.signInWithGoogleAsync());
+        awaitTask(controller.signInWithGoogleTask());
         QCOMPARE(m_browser.opened.size(), 1);
         const QString url = m_browser.opened.first().toString(QUrl::FullyEncoded);
         const QString port = QString::number(m_browser.port);
@@ -302,7 +302,7 @@ private Q_SLOTS:
             }
         };
         controller.setEmailField(u"digitado@example.com"_s);
-        awaitTask(controller.signInWithGoogleAsync());
+        awaitTask(controller.signInWithGoogleTask());
         QTRY_VERIFY(m_browser.done);
 
         QCOMPARE(controller.emailField(), QString());
@@ -354,7 +354,7 @@ private Q_SLOTS:
                     freeAtOpen.append(intruder.serverAddress().toString());
             }
         };
-        awaitTask(controller.signInWithGoogleAsync());
+        awaitTask(controller.signInWithGoogleTask());
         QTRY_VERIFY(m_browser.done);
         QCOMPARE(m_browser.opened.size(), 1);
         QCOMPARE(freeAtOpen, QStringList());
@@ -413,7 +413,7 @@ private Q_SLOTS:
             : situation == u"silent browser"_s        ? FakeBrowser::Nothing
                                                       : FakeBrowser::Follow;
 
-        awaitTask(controller.signInWithGoogleAsync());
+        awaitTask(controller.signInWithGoogleTask());
 
         QCOMPARE(controller.state(), LoginController::LoginFailed);
         QCOMPARE(controller.errorMessage(), message);
@@ -469,7 +469,7 @@ private Q_SLOTS:
         controller.setGoogleLoopback(loopback);
         m_browser.junkConnections = 1000;
         QSignalSpy navigation(Navigator::appNavigatorKey(), &Navigator::replaceRequested);
-        awaitTask(controller.signInWithGoogleAsync());
+        awaitTask(controller.signInWithGoogleTask());
         QTRY_VERIFY(m_browser.done);
         QVERIFY(m_browser.answers.last().contains("Login concluído"));
         QCOMPARE(navigation.size(), 1);
@@ -491,7 +491,7 @@ private Q_SLOTS:
         LoginController controller;
         controller.setGoogleLoopback(shortLoopback());
         controller.googleButtonPressed();
-        awaitTask(controller.signInWithGoogleAsync());
+        awaitTask(controller.signInWithGoogleTask());
         QTRY_VERIFY(m_browser.done);
 
         const QStringList expected = switchOn

@@ -86,7 +86,7 @@ private Q_SLOTS:
         LoginController controller;
         controller.setEmailField(typed);
         QSignalSpy states(&controller, &LoginController::stateChanged);
-        awaitTask(controller.checkEmailAsync());
+        awaitTask(controller.checkEmailTask());
 
         QCOMPARE(controller.emailVerified(), verified);
         QCOMPARE(controller.state(), verified ? LoginController::EmailAccepted : LoginController::LoginFailed);
@@ -124,9 +124,9 @@ private Q_SLOTS:
 
         LoginController controller;
         controller.setEmailField(email);
-        awaitTask(controller.checkEmailAsync());
+        awaitTask(controller.checkEmailTask());
         const bool wasVerified = controller.emailVerified();
-        awaitTask(controller.signInAsync(email, password));
+        awaitTask(controller.signInTask(email, password));
 
         QVERIFY(!capture.joined().contains(password));
         QFile localLog(m_dir.filePath(u"orvo_erro_log.txt"_s));
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void signInSendsTheEmailAsTyped()
     {
         LoginController controller;
-        awaitTask(controller.signInAsync(u" ana.ribeiro@example.com"_s, u"orvo1234"_s));
+        awaitTask(controller.signInTask(u" ana.ribeiro@example.com"_s, u"orvo1234"_s));
         const QJsonObject sent = m_emulator.requests(u"signIn"_s).last()[u"json"_s].toObject();
         QCOMPARE(sent[u"variables"_s][u"input"_s][u"email"_s].toString(), u" ana.ribeiro@example.com"_s);
     }
@@ -189,7 +189,7 @@ private Q_SLOTS:
         backend.setBody(body);
         pointAt(backend.url(u"/graphql"_s).toString());
         LoginController controller;
-        awaitTask(controller.signInAsync(u"ana@example.com"_s, u"x"_s));
+        awaitTask(controller.signInTask(u"ana@example.com"_s, u"x"_s));
         QCOMPARE(controller.state(), LoginController::LoginFailed);
         QCOMPARE(controller.errorMessage(), message);
     }
@@ -221,7 +221,7 @@ private Q_SLOTS:
         MessageCapture capture;
 
         LoginController controller;
-        awaitTask(controller.signInAsync(u"ana.ribeiro@example.com"_s, password));
+        awaitTask(controller.signInTask(u"ana.ribeiro@example.com"_s, password));
 
         QCOMPARE(controller.state(), LoginController::LoginFailed);
         QCOMPARE(controller.errorMessage(), message);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         const QString id = m_emulator.account(u"demo"_s)[u"id"_s].toString();
         QVERIFY(!awaitTask(AuthRepository::validateSession(id)));
         LoginController controller;
-        awaitTask(controller.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
+        awaitTask(controller.signInTask(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
         QVERIFY(awaitTask(AuthRepository::validateSession(id)));
         QVERIFY(!awaitTask(AuthRepository::validateSession(u"outro"_s)));
         QVERIFY(m_emulator.injectFault(u"close"_s, 2));
@@ -257,7 +257,7 @@ private Q_SLOTS:
     void endSessionClearsEverything()
     {
         LoginController controller;
-        awaitTask(controller.signInAsync(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
+        awaitTask(controller.signInTask(u"ana.ribeiro@example.com"_s, u"orvo1234"_s));
         PreferencesStore::instance().setValue(u"cache_evento"_s, u"{}"_s);
         QSignalSpy reset(Navigator::appNavigatorKey(), &Navigator::resetRequested);
         QObject screen;

@@ -402,7 +402,7 @@ private Q_SLOTS:
         awaitTask(AuthRepository::endSession(nullptr));
 
         LoginController doorman;
-        awaitTask(doorman.signInAsync(u"portaria@example.com"_s, u"orvo1234"_s));
+        awaitTask(doorman.signInTask(u"portaria@example.com"_s, u"orvo1234"_s));
         QCOMPARE(doorman.state(), LoginController::LoginSucceeded);
         QVERIFY(m_emulator.clearRequests());
         awaitTask(OfflineSender::instance().sendWaiting());
@@ -460,7 +460,7 @@ private Q_SLOTS:
         change.setProperty("confirmation", u"nova-senha-1"_s);
         QCOMPARE(change.unsentCheckins(), 1);
         QVERIFY(m_emulator.clearRequests());
-        awaitTask(change.saveAsync());
+        awaitTask(change.saveTask());
         QVERIFY(change.errorMessage().isEmpty());
         QCOMPARE(m_emulator.requests(u"sign_out"_s).size(), 1);
 
@@ -469,7 +469,7 @@ private Q_SLOTS:
         OfflineQueue::resetForTesting();
         QVERIFY(OfflineQueue::instance().isEmpty());
         LoginController login;
-        awaitTask(login.signInAsync(u"ana.ribeiro@example.com"_s, u"nova-senha-1"_s));
+        awaitTask(login.signInTask(u"ana.ribeiro@example.com"_s, u"nova-senha-1"_s));
         QCOMPARE(login.state(), LoginController::LoginSucceeded);
         awaitTask(OfflineSender::instance().sendWaiting());
         QVERIFY(m_emulator.requests(u"v2_check_in"_s).isEmpty());

@@ -757,6 +757,42 @@ private Q_SLOTS:
         }
     }
 
+    // The event data is the event's node: a broken member is told as the event's, down to its lists'
+    // and ticket types' own members, never as a participant's.
+    void eventDataShapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("name") << R"({"name":5,"tickets":{"nodes":[]}})"_ba
+                              << u"Evento inválido: o campo \"name\" deveria ser um texto"_s;
+        QTest::newRow("photo") << R"({"photo":"x.png"})"_ba
+                               << u"Evento inválido: o campo \"photo\" deveria ser um objeto"_s;
+        QTest::newRow("check-in session")
+            << R"({"checkin_sessions":[1]})"_ba
+            << u"Evento inválido: o campo \"checkin_sessions\" deveria ser uma lista de objetos"_s;
+        QTest::newRow("ticket type's name") << R"({"tickets":{"nodes":[{"id":"t1","name":[]}]}})"_ba
+                                            << u"Evento inválido: o campo \"name\" deveria ser um texto"_s;
+        QTest::newRow("guest list's count")
+            << R"({"lists":{"nodes":[{"id":"l1","confirmed_count":"3"}]}})"_ba
+            << u"Evento inválido: o campo \"confirmed_count\" deveria ser um número inteiro"_s;
+        QTest::newRow("tickets' nodes") << R"({"tickets":{"nodes":{}}})"_ba
+                                        << u"Evento inválido: o campo \"nodes\" deveria ser uma lista"_s;
+    }
+
+    void eventDataShapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, error);
+        const QJsonObject node = QJsonDocument::fromJson(json).object();
+        QVERIFY(!node.isEmpty());
+        try {
+            EventData::fromJson(node);
+            QFAIL("read broken event data");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), error);
+        }
+    }
+
     void checkedWithoutArrival()
     {
         const Participant p = Participant::fromJson(

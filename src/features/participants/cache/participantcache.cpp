@@ -102,7 +102,35 @@ QJsonObject fieldsOf(const QString &text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+// The cache's tables sit in the store's file but are never loaded with its entries: an entry can be
+// 12 MB, and only the cache worker reads it. Added before main(), so the store makes them at its
+// first open; every function that touches them is in this file, so no program that uses them can
+// leave this out.
+void keepTablesInTheStore()
+{
+    // An entry that an earlier version kept in the preferences table under "cache_<event id>" moves,
+    // as it is, into the lists table (its text is the lists' JSON form, the form 1 that table holds).
+    const QString earlierEntries = u"FROM preferences WHERE key LIKE 'cache\\_%' ESCAPE '\\'"_s;
+    PreferencesStore::addTables({
+        .create = {u"CREATE TABLE IF NOT EXISTS participant_lists "
+                   "(event_id TEXT PRIMARY KEY, form INTEGER NOT NULL, lists BLOB NOT NULL)"_s,
+                   u"CREATE TABLE IF NOT EXISTS participant_arrivals (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                   "event_id TEXT NOT NULL, participation_id TEXT NOT NULL, fields TEXT NOT NULL)"_s},
+        .pending = u"SELECT 1 "_s + earlierEntries + u" LIMIT 1"_s,
+        .move = {u"BEGIN IMMEDIATE"_s,
+                 u"INSERT OR REPLACE INTO participant_lists (event_id, form, lists) SELECT substr(key, 7), 1, "
+                 "CAST(value AS BLOB) "_s
+                     + earlierEntries + u" AND value IS NOT NULL"_s,
+                 u"DELETE FROM participant_arrivals WHERE event_id IN (SELECT substr(key, 7) "_s + earlierEntries
+                     + u")"_s,
+                 u"DELETE "_s + earlierEntries, u"COMMIT"_s},
+        .clear = {u"DELETE FROM participant_lists"_s, u"DELETE FROM participant_arrivals"_s},
+    });
+}
+
 } // namespace
+
+Q_CONSTRUCTOR_FUNCTION(keepTablesInTheStore)
 
 std::optional<ParticipantCache::Stored> ParticipantCache::load(const QString &databasePath, const QString &eventId)
 {
@@ -216,11 +244,6 @@ QCoro::Task<> ParticipantCache::write(QString eventId, EventLists lists)
 QCoro::Task<> ParticipantCache::writeCompact(QString eventId, QByteArray bytes)
 {
     return writeStored(std::move(eventId), std::move(bytes), CompactForm);
-}
-
-QCoro::Task<> ParticipantCache::writeText(QString eventId, QByteArray jsonText)
-{
-    return writeStored(std::move(eventId), std::move(jsonText), ListsForm);
 }
 
 QCoro::Task<> ParticipantCache::writeStored(QString eventId, QByteArray text, int form)

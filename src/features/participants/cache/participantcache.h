@@ -38,7 +38,7 @@ public:
     };
 
     // The forms the lists table holds: the JSON text of the lists' own form (1, written by earlier
-    // versions and by writeText(), still read), and the compact form (2, what the program writes). A
+    // versions, still read), and the compact form (2, what the program writes). A
     // row of any other form was written by another version of the program; it is dropped unread and
     // the backend's answer replaces it.
     static constexpr int ListsForm = 1;
@@ -56,8 +56,6 @@ public:
     static QCoro::Task<> write(QString eventId, EventLists lists);
     // Replaces the entry with lists already in the compact form (CompactLists::encode()).
     static QCoro::Task<> writeCompact(QString eventId, QByteArray bytes);
-    // Replaces the entry with the lists' JSON text, the form earlier versions wrote.
-    static QCoro::Task<> writeText(QString eventId, QByteArray jsonText);
     // Gives the entry of `participationId` every member of `fields`: the entry whose id equals it (any
     // letter case), or, when no id does, the first whose id starts with its first eight characters;
     // each search looks in the ticket types' participations first and then in the guest lists'

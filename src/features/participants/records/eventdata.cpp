@@ -1,33 +1,46 @@
 #include "eventdata.h"
 
+#include "core/jsonfields.h"
 #include "participantjson.h"
 #include "textbound.h"
 
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
-using namespace ParticipantJson;
 
 namespace {
 
+// The event data is the event's own node: its errors name the event, not a participant.
+const JsonFields EventFields(u"Evento"_s);
+
+QJsonArray array(const QJsonObject &json, const QString &key)
+{
+    return EventFields.array(json, key).value_or(QJsonArray());
+}
+
+std::optional<QString> optionalText(const QJsonObject &json, const QString &key)
+{
+    return EventFields.text(json, key);
+}
+
 std::optional<QList<ListSummary>> summaries(const QJsonObject &node, const QString &key)
 {
-    const std::optional<QJsonObject> holder = object(node, key);
+    const std::optional<QJsonObject> holder = EventFields.object(node, key);
     if (!holder)
         return std::nullopt;
     QList<ListSummary> result;
     for (const QJsonValue &value : array(*holder, u"nodes"_s)) {
         if (!value.isObject())
-            fail(key, u"uma lista de objetos"_s);
+            EventFields.fail(key, u"uma lista de objetos"_s);
         const QJsonObject json = value.toObject();
         ListSummary summary;
         summary.id = optionalText(json, u"id"_s);
         qsizetype nameCut = 0;
-        summary.name = optionalName(json, u"name"_s, nameCut);
+        summary.name = ParticipantJson::optionalName(EventFields, json, u"name"_s, nameCut);
         summary.shareLink = optionalText(json, u"share_link"_s);
-        summary.confirmedCount = optionalCount(json, u"confirmed_count"_s);
-        summary.participationsCount = optionalCount(json, u"participations_count"_s);
-        summary.presentCount = optionalCount(json, u"present_count"_s);
+        summary.confirmedCount = EventFields.count(json, u"confirmed_count"_s);
+        summary.participationsCount = EventFields.count(json, u"participations_count"_s);
+        summary.presentCount = EventFields.count(json, u"present_count"_s);
         summary.isList = summary.confirmedCount.has_value();
         if (nameCut > 0)
             TextBound::noteCut(summary.isList ? TextBound::Owner::GuestList : TextBound::Owner::TicketType,
@@ -48,13 +61,13 @@ EventData EventData::fromJson(const QJsonObject &node)
     data.endsAt = optionalText(node, u"ends_at"_s);
     for (const QJsonValue &value : array(node, u"checkin_sessions"_s)) {
         if (!value.isObject())
-            fail(u"checkin_sessions"_s, u"uma lista de objetos"_s);
+            EventFields.fail(u"checkin_sessions"_s, u"uma lista de objetos"_s);
         data.checkinSessions.append(
             CheckinSession{optionalText(value.toObject(), u"id"_s), optionalText(value.toObject(), u"name"_s)});
     }
     data.lists = summaries(node, u"lists"_s);
     data.tickets = summaries(node, u"tickets"_s);
-    if (const auto photo = object(node, u"photo"_s)) {
+    if (const auto photo = EventFields.object(node, u"photo"_s)) {
         data.hasPhoto = true;
         data.photoSmallUrl = optionalText(*photo, u"small_url"_s);
     }

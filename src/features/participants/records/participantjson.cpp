@@ -7,7 +7,6 @@
 
 #include <QJsonDocument>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,19 +49,19 @@ std::optional<int> ParticipantJson::optionalInteger(const QJsonObject &json, con
 
 std::optional<qint64> ParticipantJson::optionalCount(const QJsonObject &json, const QString &key)
 {
-    const QJsonValue value = json.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63)
-        fail(key, u"um número inteiro"_s);
-    return std::max<qint64>(qint64(number), 0);
+    return fields().count(json, key);
 }
 
 std::optional<QString> ParticipantJson::optionalName(const QJsonObject &json, const QString &key, qsizetype &cutFrom)
 {
+    return optionalName(fields(), json, key, cutFrom);
+}
+
+std::optional<QString> ParticipantJson::optionalName(const JsonFields &fields, const QJsonObject &json,
+                                                     const QString &key, qsizetype &cutFrom)
+{
     cutFrom = 0;
-    std::optional<QString> name = optionalText(json, key);
+    std::optional<QString> name = fields.text(json, key);
     if (!name)
         return name;
     QString bounded = TextBound::cut(*name);

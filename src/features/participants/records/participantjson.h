@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class JsonFields;
 class JsonTextWriter;
 
 // Readers shared by the participant records built from a QJsonObject. Absent and null are the same;
@@ -29,6 +30,9 @@ std::optional<qint64> optionalCount(const QJsonObject &json, const QString &key)
 // A name within TextBound::MaxBytes: a longer one is cut, and `cutFrom` says how many bytes it had
 // (0 when it was not cut).
 std::optional<QString> optionalName(const QJsonObject &json, const QString &key, qsizetype &cutFrom);
+// The same for another record's reader, whose errors name that record.
+std::optional<QString> optionalName(const JsonFields &fields, const QJsonObject &json, const QString &key,
+                                    qsizetype &cutFrom);
 std::optional<QJsonObject> object(const QJsonObject &json, const QString &key);
 QJsonArray array(const QJsonObject &json, const QString &key); // empty when absent
 // Every element written as text: texts as they are, numbers as written, others as JSON.
