@@ -126,16 +126,22 @@ export class Tree {
 
   // Every node that matches, in tree order (top to bottom on a page, as a rule).
   findAll(query) {
-    const scopes = query.within ? this.findAll(query.within) : null;
-    const found = this.nodes.filter(
-      (node) => matchesOwn(node, query) && (!scopes || scopes.some((scope) => this.isUnder(node, scope))),
-    );
+    const found = this.matching(query);
     for (const node of found) this.used.add(node);
     return found;
   }
 
   find(query) {
-    return this.findAll(query)[0] || null;
+    const node = this.matching(query)[0] || null;
+    if (node) this.used.add(node);
+    return node;
+  }
+
+  matching(query) {
+    const scopes = query.within ? this.matching(query.within) : null;
+    return this.nodes.filter(
+      (node) => matchesOwn(node, query) && (!scopes || scopes.some((scope) => this.isUnder(node, scope))),
+    );
   }
 
   // The nodes drawn on the same line as `node` (their vertical centre inside its height): the other
