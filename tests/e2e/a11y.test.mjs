@@ -10,12 +10,12 @@ import { atspiCheck, describeQuery, Tree } from './lib/a11y.mjs';
 import { startDisplay } from './lib/x11.mjs';
 
 // A tree as atspi-tree.py prints it: a window, a list with two rows (name cell and button on one
-// line), a dialog with its own "Fechar".
-function sampleTree() {
+// line), a dialog with its own "Fechar". `change` may move or drop nodes (by id) first.
+function sampleTree(change = (nodes) => nodes) {
   const node = (id, parent, role, name, [x, y, width, height], states = ['showing', 'visible', 'enabled'], extra = {}) => ({
     id, parent, depth: 0, role, name, description: '', states, x, y, width, height, ...extra,
   });
-  return new Tree({ name: 'Orvo Desktop Check-in', pid: 1 }, [
+  return new Tree({ name: 'Orvo Desktop Check-in', pid: 1 }, change([
     node(0, null, 'frame', 'Orvo Desktop Check-in', [0, 0, 1366, 768]),
     node(1, 0, 'push button', 'Fechar', [1329, 1, 36, 20]),
     node(2, 0, 'page tab list', '', [1, 85, 1364, 682]),
@@ -26,7 +26,7 @@ function sampleTree() {
     node(7, 2, 'text', 'Pesquise por nome', [27, 101, 300, 40], ['showing', 'focused'], { text: 'samba' }),
     node(8, 0, 'dialog', '', [433, 25, 500, 718]),
     node(9, 8, 'push button', 'Fechar', [881, 37, 40, 40]),
-  ]);
+  ]));
 }
 
 describe('the accessibility tree of the walks', () => {
@@ -53,6 +53,24 @@ describe('the accessibility tree of the walks', () => {
     const undo = tree.find({ name: 'Desfazer check-in' });
     assert.deepEqual(tree.onLineOf(undo, { role: 'push button' }).map((n) => n.name), ['Bruno Lima']);
     assert.equal(describeQuery({ role: 'push button', name: 'Entrar' }), '{role "push button", name "Entrar"}');
+  });
+
+  it('tells whether the nodes a check found stand where they stood in the reading before', () => {
+    const before = sampleTree();
+    // The dialog still sliding in: its "Fechar" (the second of that name) is further to the left.
+    const sliding = sampleTree((nodes) => nodes.map((n) => (n.id === 9 ? { ...n, x: 861 } : n)));
+    sliding.find({ name: 'Fechar' });
+    assert.equal(sliding.movedSince(before), '', 'the window\'s own "Fechar" has not moved');
+    sliding.find({ name: 'Fechar', within: { role: 'dialog' } });
+    assert.match(sliding.movedSince(before), /^push button "Fechar" 40x40@861,37 .*was at 40x40@881,37/);
+    // A row that was not there before; a moved node that no query found does not count.
+    const grown = sampleTree((nodes) => nodes.filter((n) => n.id !== 5).map((n) => (n.id === 3 ? { ...n, y: 300 } : n)));
+    const row = sampleTree((nodes) => nodes.map((n) => (n.id === 3 ? { ...n, y: 300 } : n)));
+    row.find({ name: 'Bruno Lima' });
+    assert.match(row.movedSince(grown), /"Bruno Lima" .*has only just appeared/);
+    const search = sampleTree((nodes) => nodes.map((n) => (n.id === 3 ? { ...n, y: 300 } : n)));
+    search.find({ role: 'text' });
+    assert.equal(search.movedSince(before), '');
   });
 
   it('brings up the accessibility bus with the display and leaves no process of it behind', async () => {

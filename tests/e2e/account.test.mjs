@@ -2,12 +2,10 @@
 // password (first with a wrong current password), sign in again with the new one, sign out through
 // the menu, and restart without a stored user.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { boxes, near, percent, rect, share } from './lib/screen.mjs';
 import { homeScreen, loginScreen, PRIMARY, startScreen, titleBarProblem } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
 const PASSWORD = 'orvo1234';
@@ -15,24 +13,7 @@ const NEW_PASSWORD = 'samba2026';
 const PAGE = near('#F5F6FA', 3);
 const RED = near('#CF3C4F', 30);
 
-let x11;
-let emulator;
-let walk;
-
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld('demo');
 
 function operations(requests) {
   return requests.map((r) => r.operation);
@@ -113,10 +94,9 @@ async function fillPasswords(w, screen, current, next) {
 
 describe('account menu', () => {
   it('changes the password, signs in with the new one and signs out', async () => {
-    walk = new Walk('account', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('account');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
     await signIn(w, PASSWORD);
 
     await openMenu(w, 'menu-open');
@@ -131,14 +111,14 @@ describe('account menu', () => {
     let screen = changePasswordScreen(await w.see('change-password', (s) => changePasswordScreen(s).problem));
 
     // A wrong current password: the backend's refusal under the card, still signed in.
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await fillPasswords(w, screen, 'errada99', NEW_PASSWORD);
     await w.press({ role: 'push button', name: 'Salvar' });
     await w.see('wrong-current-password', (s) => {
       const now = changePasswordScreen(s);
       return now.problem || (now.errorShown ? '' : 'no error line under the card');
     });
-    let ops = operations(await emulator.requests());
+    let ops = operations(await world.emulator.requests());
     assert.deepEqual(ops, ['userPasswordUpdateMutation'], `only the change was asked for: ${ops}`);
 
     // Back to a fresh home screen, and a second visit with the right password.
@@ -153,26 +133,26 @@ describe('account menu', () => {
     await w.click(40, 700);
     screen = changePasswordScreen(await w.see('change-password-again', (s) => changePasswordScreen(s).problem));
     await fillPasswords(w, screen, PASSWORD, NEW_PASSWORD);
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.press({ role: 'push button', name: 'Salvar' });
     // Changed, signed out, and at the login screen again by way of the start screen.
     await signIn(w, NEW_PASSWORD);
-    ops = operations(await emulator.requests());
+    ops = operations(await world.emulator.requests());
     assert.deepEqual(ops.slice(0, 2), ['userPasswordUpdateMutation', 'sign_out'], `${ops}`);
     assert.ok(ops.includes('signIn'), `signed in again: ${ops}`);
 
     // "Sair" from the menu.
     await openMenu(w, 'menu-before-sign-out');
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.press({ role: 'list item', name: 'Sair' });
     await w.see('signed-out', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
-    ops = operations(await emulator.requests());
+    ops = operations(await world.emulator.requests());
     assert.ok(ops.includes('sign_out'), `the backend was told: ${ops}`);
 
     // Nothing is stored any more: a restart lands on the login screen.
     await w.stop();
     w.start();
-    await w.see('restart-start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('restart-start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
     const shot = await w.see('restart-login', (s) => loginScreen(s).problem);
     assert.equal(loginScreen(shot).step, 'email');
     assert.ok(share(shot, null, near(PRIMARY, 12)) < 0.2, `${percent(share(shot, null, near(PRIMARY, 12)))} blue`);

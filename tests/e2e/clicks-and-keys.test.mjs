@@ -3,36 +3,14 @@
 // label); the label editor opened from that menu takes the keys typed at once into "Campo 1" and its
 // Enter checks nobody in; and a reader's burst over the details panel still checks the person in.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { CupsSpooler } from './lib/cups.mjs';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { describe_, detailsPanel, eventScreen, isPrimary, openEvent, signIn } from './lib/eventpage.mjs';
 import { difference, rect, share } from './lib/screen.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const EDIT_LABEL = 'Editar informações da etiqueta';
 
-let x11;
-let spooler;
-let walk;
-const emulators = [];
-
-before(async () => {
-  x11 = await startDisplay();
-  spooler = await CupsSpooler.start();
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  for (const emulator of emulators) await emulator.stop();
-  await spooler?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld(null, { spooler: true });
 
 // The row menu's one entry, at the pointer (x, y) (moved to the left where the window ends): in the
 // tree, and drawn where the tree places it.
@@ -51,12 +29,10 @@ async function requestsOf(emulator) {
 
 describe('clicks and keys on the event page', () => {
   it('opens the row menu on a right click on the check-in, undo and reprint buttons, and does nothing else', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     // Signing in switches label printing on: the rows have their reprint buttons, and a reprint would
     // come out of this spooler's default queue.
-    walk = new Walk('row-right-clicks', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('row-right-clicks', { environment: world.spooler.environment }, emulator);
     await openEvent(w, await signIn(w));
     const opened = eventScreen(
       await w.see('opened', (s) => {
@@ -67,7 +43,7 @@ describe('clicks and keys on the event page', () => {
     const absent = opened.filledButtons[0];
     const present = opened.outlinedButtons[0];
     const reprint = await w.waitFor({ role: 'push button', name: 'Reimprimir etiqueta', where: (n) => Math.abs(n.centre.y - present.centre.y) <= 4 });
-    const jobsBefore = spooler.jobs('Label').length;
+    const jobsBefore = world.spooler.jobs('Label').length;
     await emulator.forgetRequests();
 
     const targets = [
@@ -103,10 +79,10 @@ describe('clicks and keys on the event page', () => {
       throw new Error(`row-right-clicks: no ${what} at the backend`);
     };
     await w.click(reprint.centre.x, reprint.centre.y);
-    await spooler.waitForJobs('Label', jobsBefore + 1);
+    await world.spooler.waitForJobs('Label', jobsBefore + 1);
     await w.click(absent.centre.x, absent.centre.y);
     await until('check-in', (sent) => sent.checkins.length > 0);
-    await spooler.waitForJobs('Label', jobsBefore + 2);
+    await world.spooler.waitForJobs('Label', jobsBefore + 2);
     await w.click(present.centre.x, present.centre.y);
     const sent = await until('undo', (done) => done.undos.length > 0);
     await w.see('left-clicked', (s) => eventScreen(s).problem);
@@ -114,15 +90,13 @@ describe('clicks and keys on the event page', () => {
       Promise.all(requests.map(async (r) => (await emulator.control('GET', `/participations/${r.json.variables.id}`)).participant_name));
     assert.deepEqual(await names(sent.checkins), [absent.person], 'one check-in: the left click\'s');
     assert.deepEqual(await names(sent.undos), [present.person], 'one undo: the left click\'s');
-    assert.equal(spooler.jobs('Label').length, jobsBefore + 2, 'two labels: the reprint\'s and the check-in\'s');
+    assert.equal(world.spooler.jobs('Label').length, jobsBefore + 2, 'two labels: the reprint\'s and the check-in\'s');
   });
 
   it('types into the label editor\'s first field at once, and takes a reader\'s burst over the details panel', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
-    walk = new Walk('dialog-keys', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('dialog-keys', { environment: world.spooler.environment }, emulator);
     await openEvent(w, await signIn(w));
     const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem || (eventScreen(s).filledButtons.length ? '' : 'no absent row')));
     const person = opened.filledButtons[0].personNode;

@@ -6,13 +6,12 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { CupsSpooler, pdfTextLines } from './lib/cups.mjs';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
+import { pdfTextLines } from './lib/cups.mjs';
 import { describe_, EMAIL, eventScreen, openEvent, PASSWORD, SEARCH_PEOPLE, searchFor, signIn, warningNoticeShown } from './lib/eventpage.mjs';
 import { repoRoot } from './lib/paths.mjs';
-import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
 const require = createRequire(import.meta.url);
 const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
@@ -20,25 +19,7 @@ const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participan
 
 const noticeShown = (shot) => warningNoticeShown(shot, SCREEN);
 
-let x11;
-let walk;
-const emulators = [];
-const spoolers = [];
-
-before(async () => {
-  x11 = await startDisplay();
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  for (const emulator of emulators) await emulator.stop();
-  for (const spooler of spoolers) await spooler.stop();
-  await x11?.stop();
-});
+const world = sharedWorld(null);
 
 // The event's people as the backend has them, asked for by a session of our own.
 async function eventPeople(emulator, eventId) {
@@ -85,17 +66,14 @@ async function waitForCheckins(emulator, count, timeout = 20000) {
 
 describe('the door', () => {
   it('goes on scanning at a station with no default printer: no window opens, one notice says why', async () => {
-    const spooler = await CupsSpooler.start({ defaultQueue: null });
-    spoolers.push(spooler);
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const spooler = await world.startSpooler({ defaultQueue: null });
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const { tickets } = await eventPeople(emulator, fixtures.mainEvent);
     const absent = tickets.filter((p) => !p.arrived_at).slice(0, 6);
     assert.equal(absent.length, 6, 'six people not in yet');
 
-    walk = new Walk('door-no-printer', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('door-no-printer', { environment: spooler.environment }, emulator);
     // Signing in switches printing on.
     await openFirstEvent(w, await signIn(w));
     const windowsBefore = await visibleWindows(w);
@@ -105,7 +83,7 @@ describe('the door', () => {
     // label that has nowhere to go brings the notice; no window takes the keyboard.
     for (const [i, person] of absent.slice(0, 5).entries()) {
       await fastScan(w, `v1_${person.id}`);
-      if (i === 0) await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the bottom right'), { settle: false, tree: false });
+      if (i === 0) await w.see('notice', (s) => (noticeShown(s) ? '' : 'no notice at the bottom right'), { once: true, tree: false });
       await sleep(1000);
     }
     const sent = await waitForCheckins(emulator, 5);
@@ -130,10 +108,8 @@ describe('the door', () => {
   });
 
   it('takes whole codes full of doubled characters from a reader typing a key a millisecond', async () => {
-    const spooler = await CupsSpooler.start();
-    spoolers.push(spooler);
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const spooler = await world.startSpooler();
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const { tickets } = await eventPeople(emulator, fixtures.mainEvent);
     const chosen = tickets
@@ -142,8 +118,7 @@ describe('the door', () => {
       .slice(0, 3);
     assert.ok(chosen.every((p) => doubled(p.id) >= 1), 'codes with doubled characters');
 
-    walk = new Walk('door-fast-reader', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('door-fast-reader', { environment: spooler.environment }, emulator);
     const opened = await openFirstEvent(w, await signIn(w));
     await emulator.forgetRequests();
     for (const person of chosen.slice(0, 2)) {
@@ -166,10 +141,8 @@ describe('the door', () => {
   });
 
   it('prints the label of a list guest checked in by a scan and from a row of the lists tab', async () => {
-    const spooler = await CupsSpooler.start();
-    spoolers.push(spooler);
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const spooler = await world.startSpooler();
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const { guests } = await eventPeople(emulator, fixtures.mainEvent);
     const absent = guests.filter((p) => !p.arrived_at && p.participant_name.trim().split(/\s+/).length >= 2);
@@ -180,8 +153,7 @@ describe('the door', () => {
       return `${words[0]} ${words[words.length - 1]}`;
     };
 
-    walk = new Walk('door-list-guests', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('door-list-guests', { environment: spooler.environment }, emulator);
     const opened = await openFirstEvent(w, await signIn(w));
     await emulator.forgetRequests();
 

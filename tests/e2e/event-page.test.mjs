@@ -7,47 +7,25 @@
 // undone from it, and a host's guests checked in and undone one by one.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { CupsSpooler, pdfInfo, pdfQrTexts } from './lib/cups.mjs';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
+import { pdfInfo, pdfQrTexts } from './lib/cups.mjs';
 import { shotsDir } from './lib/paths.mjs';
 import {
   confirmButton, describe_, detailsPanel, eventScreen, guestButtons, openEvent, scan, searchFor, signIn,
 } from './lib/eventpage.mjs';
 import { difference } from './lib/screen.mjs';
 import { homeScreen, selectedFilter } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
-let x11;
-let walk;
-let spooler;
-const emulators = [];
-
-before(async () => {
-  x11 = await startDisplay();
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  for (const emulator of emulators) await emulator.stop();
-  await spooler?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld(null, { spooler: true });
 
 describe('event page', () => {
   it('shows the event under way, searches, filters, switches tabs, takes scans and goes back', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
     // Signing in switches label printing on: the check-ins print on this private spooler's default queue.
-    spooler = await CupsSpooler.start();
-    walk = new Walk('event-page', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('event-page', { environment: world.spooler.environment }, emulator);
     const home = await signIn(w);
 
     // "Noite do Samba na Lapa" is under way: the first card.
@@ -145,7 +123,7 @@ describe('event page', () => {
     }
     assert.equal(checkins.length, 1, 'the backend received the check-in once');
     assert.equal(checkins[0].json.variables.id, fixtures.absentTicket);
-    const label = (await spooler.waitForJobs('Label', 1))[0];
+    const label = (await world.spooler.waitForJobs('Label', 1))[0];
     await searchFor(w, fixtures.absentTicket.slice(0, 8).toUpperCase());
     await w.see('checked-in-row', (s) => {
       const p = eventScreen(s);
@@ -180,10 +158,8 @@ describe('event page', () => {
   });
 
   it('opens an event of 100 000 people, scrolls and searches without freezing', async () => {
-    const emulator = await startEmulator('big:100000');
-    emulators.push(emulator);
-    walk = new Walk('event-page-big', x11, emulator);
-    const w = walk;
+    const emulator = await world.startEmulator('big:100000');
+    const w = world.newWalk('event-page-big', {}, emulator);
     const home = await signIn(w);
     await openEvent(w, home);
     const first = await w.see(
@@ -192,7 +168,8 @@ describe('event page', () => {
         const p = eventScreen(s);
         return p.problem || (p.rows >= 6 ? '' : `rows not shown yet: ${describe_(p)}`);
       },
-      { timeout: 60000 },
+      // The rows are the measure of the scroll that follows.
+      { timeout: 60000, steady: (s) => eventScreen(s).list },
     );
     const opened = eventScreen(first);
 
@@ -204,7 +181,7 @@ describe('event page', () => {
       if (p.problem) return p.problem;
       if (p.rows < 6) return `rows missing after scrolling: ${describe_(p)}`;
       return difference(first, opened.list, s, p.list) > 2 ? '' : 'the rows did not move';
-    });
+    }, { steady: (s) => eventScreen(s).list });
     assert.ok(scrolled);
 
     // A search narrows 100 000 rows while the window keeps drawing: each letter shows up.
@@ -215,8 +192,7 @@ describe('event page', () => {
       // The field holds the text (as the tree reads it), whichever phase its cursor blinks in.
       if ((!p.searchHasText && p.searchText !== 'falc') || p.rows < 1) return `no rows for the search: ${describe_(p)}`;
       return difference(scrolled, opened.list, s, p.list) > 2 ? '' : 'the rows did not change';
-      // The focused field's cursor blinks: two shots in a row need not match here, the rows say enough.
-    }, { timeout: 30000, settle: false });
+    }, { timeout: 30000 });
     await w.type('zzzz');
     await w.see('no-match', (s) => {
       const p = eventScreen(s);
@@ -229,13 +205,10 @@ describe('event page', () => {
     }, { timeout: 30000 });
   });
   it('opens a ticket holder from its name, checks in from the panel and undoes after the confirmation', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     // Printing is on after signing in: the check-in's label goes to the private spooler's queue, not to
     // a print dialog over the panel.
-    spooler ??= await CupsSpooler.start();
-    walk = new Walk('details-panel', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('details-panel', { environment: world.spooler.environment }, emulator);
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const home = await signIn(w);
     await openEvent(w, home);
@@ -288,12 +261,9 @@ describe('event page', () => {
     await w.see('panel-closed', (s) => eventScreen(s).problem);
   });
   it('opens a host from the lists tab, checks two guests in from the guests view and undoes one', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     // Printing is on after signing in: the guest's label goes to the private spooler's queue.
-    spooler ??= await CupsSpooler.start();
-    walk = new Walk('guests-checkin', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('guests-checkin', { environment: world.spooler.environment }, emulator);
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const host = await emulator.control('GET', `/participations/${fixtures.hostWithGuests}`);
     const home = await signIn(w);

@@ -5,14 +5,13 @@
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { runsDir } from './lib/paths.mjs';
 import { copyHome } from './lib/program.mjs';
 import { centre, homeScreen, loginScreen } from './lib/screens.mjs';
 import { detailsDialog, progressBars, ringShares, summaryColumn } from './lib/summary.mjs';
-import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
 const require = createRequire(import.meta.url);
 const { Client, documents } = require('../../tools/backend-emulator/testkit/client.js');
@@ -23,29 +22,12 @@ const PASSWORD = 'orvo1234';
 const DEGREES = 6;
 const FILL = 0.02;
 
-let x11;
-let emulator;
-let walk;
+const world = sharedWorld('demo');
 let signedInHome = null;
-
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
 
 // The event's figures as the backend gives them: everyone's, and each ticket type's and list's.
 async function figuresOf(eventId) {
-  const client = new Client(emulator.base);
+  const client = new Client(world.emulator.base);
   await client.signIn(EMAIL, PASSWORD);
   const answer = await client.gql(documents.EventData, { eventId });
   const node = answer.body.data.node;
@@ -123,9 +105,8 @@ function dialogWith(holders, which) {
 
 describe('event summary column', () => {
   it('shows the event under way at the left and its details in a dialog', async () => {
-    walk = new Walk('event-summary', x11, emulator);
-    const w = walk;
-    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const w = world.newWalk('event-summary');
+    const { fixtures } = await world.emulator.control('GET', '/fixtures');
     const figures = await figuresOf(fixtures.mainEvent);
     assert.ok(figures.present > 0 && figures.absent > 0, `the demo event has people in and out: ${JSON.stringify(figures)}`);
     assert.ok(figures.tickets.length >= 3 && figures.lists.length >= 3, 'several ticket types and lists');
@@ -133,13 +114,13 @@ describe('event summary column', () => {
     w.start();
     await signIn(w);
     const home = await eventsGrid(w, 4);
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
 
     // "Noite do Samba na Lapa" is under way, so it comes first.
     assert.equal(home.cards[0].name, 'Noite do Samba na Lapa');
     await w.press({ role: 'push button', name: home.cards[0].name });
     const shot = await w.see('column', columnFor(figures));
-    const eventData = await emulator.requests('EventData');
+    const eventData = await world.emulator.requests('EventData');
     assert.deepEqual(eventData.map((r) => r.json.variables.eventId), [fixtures.mainEvent], 'the chosen event is loaded once');
     const column = summaryColumn(shot, shot.tree);
     // The button the column draws under the counts is the one the tree calls "Detalhes do evento".
@@ -166,7 +147,7 @@ describe('event summary column', () => {
     await w.see('details-closed-outside', columnFor(figures));
 
     // The dialog reads what the page loaded: opening it asks the backend nothing.
-    assert.equal((await emulator.requests('EventData')).length, 1);
+    assert.equal((await world.emulator.requests('EventData')).length, 1);
 
     await w.focusWindow();
     await w.press({ role: 'push button', name: 'Fechar', within: { role: 'layered pane' } });
@@ -176,10 +157,9 @@ describe('event summary column', () => {
 
   it('draws the ring whole in the absent colour for an event with nobody', async () => {
     assert.ok(signedInHome, 'this walk starts from the home the first walk leaves behind, and that walk failed');
-    walk = new Walk('event-summary-nobody', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('event-summary-nobody');
     copyHome(signedInHome, w.home);
-    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const { fixtures } = await world.emulator.control('GET', '/fixtures');
     const figures = await figuresOf(fixtures.emptyEvent);
     assert.equal(figures.total, 0, 'the workshop has nobody registered');
 

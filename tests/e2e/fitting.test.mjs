@@ -6,14 +6,11 @@
 // check-in's confirmation, come in clear of the account chip, the event page's header and an open
 // panel's title.
 import assert from 'node:assert/strict';
-import { after, afterEach, describe, it } from 'node:test';
-import { CupsSpooler } from './lib/cups.mjs';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { confirmButton, detailsPanel, EMAIL, openEvent, participantsPanel, PANEL_WIDTH, PASSWORD, SEARCH_PEOPLE } from './lib/eventpage.mjs';
 import { near, rect, runs, share } from './lib/screen.mjs';
 import { describeCards, homeScreen, loginScreen, PRIMARY } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const isPrimaryText = near(PRIMARY, 60);
 const isDarkText = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b < 110;
@@ -38,24 +35,8 @@ function extentOf(shot, region, test) {
   return found && { x: found.x0, y: found.y0, width: found.x1 + 1 - found.x0, height: found.y1 + 1 - found.y0 };
 }
 
-let x11;
-let walk;
-const emulators = [];
-const spoolers = [];
-
-afterEach(async () => {
-  await walk?.stop();
-  walk = null;
-  for (const emulator of emulators.splice(0)) await emulator.stop();
-  for (const spooler of spoolers.splice(0)) await spooler.stop();
-  await x11?.stop();
-  x11 = null;
-});
-
-after(async () => {
-  await walk?.stop();
-  await x11?.stop();
-});
+// Every test brings up a display of its own size.
+const world = sharedWorld(null, { display: false });
 
 // Signs in with the password and returns the home screen, whose cards fill the row below 1366 px.
 async function signIn(w, size) {
@@ -174,11 +155,9 @@ function legendProblem(shot, tree, width, present, absent) {
 describe('big counts at small windows', () => {
   for (const size of [{ width: 1024, height: 768 }, { width: 800, height: 600 }]) {
     it(`keeps six-digit counts, the legend and whole ticket numbers in their boxes at ${size.width} × ${size.height}`, async () => {
-      x11 = await startDisplay(size);
-      const emulator = await startEmulator('big:100000');
-      emulators.push(emulator);
-      walk = new Walk(`fitting-big-${size.width}`, x11, emulator);
-      const w = walk;
+      await world.startDisplay(size);
+      const emulator = await world.startEmulator('big:100000');
+      const w = world.newWalk(`fitting-big-${size.width}`, {}, emulator);
       const home = await signIn(w, size);
       await openEvent(w, home);
       const opened = await w.see('opened', (s) => participantsPanel(s).problem, { timeout: 60000 });
@@ -256,17 +235,14 @@ function keptName(name) {
 describe('a name of 10 000 characters at a station without a printer', () => {
   for (const size of [{ width: 1366, height: 768 }, { width: 800, height: 600 }]) {
     it(`keeps the name in the panel, the undo question at its size and the notices clear at ${size.width} × ${size.height}`, async () => {
-      x11 = await startDisplay(size);
-      const spooler = await CupsSpooler.start({ defaultQueue: null });
-      spoolers.push(spooler);
-      const emulator = await startEmulator('hostile');
-      emulators.push(emulator);
+      await world.startDisplay(size);
+      const spooler = await world.startSpooler({ defaultQueue: null });
+      const emulator = await world.startEmulator('hostile');
       const { fixtures } = await emulator.control('GET', '/fixtures');
       const sentName = (await emulator.control('GET', `/participations/${fixtures.longNameTicket}`)).participant_name;
       assert.equal(sentName.length, 10000, 'the scenario carries a name of 10 000 characters');
       const longName = keptName(sentName);
-      walk = new Walk(`fitting-long-name-${size.width}`, x11, emulator, { environment: spooler.environment });
-      const w = walk;
+      const w = world.newWalk(`fitting-long-name-${size.width}`, { environment: spooler.environment }, emulator);
       const home = await signIn(w, size);
       await openEvent(w, home);
       await w.see('opened', (s) => participantsPanel(s).problem);
@@ -303,7 +279,7 @@ describe('a name of 10 000 characters at a station without a printer', () => {
         if (!title) return 'no panel title';
         if (overlaps(notice, panelArea)) return `the notice lies over the open panel (${JSON.stringify(notice)})`;
         return keptClear(tree, notice, s);
-      }, { settle: false, timeout: 20000 });
+      }, { once: true, timeout: 20000 });
       assert.ok(noticed);
 
       // The undo asks first, at the dialog's own size, both buttons on screen.
@@ -352,7 +328,7 @@ describe('a name of 10 000 characters at a station without a printer', () => {
       await w.see('success-notice', (s, tree) => {
         const notice = noticeBox(s, SUCCESS_FILL);
         return notice ? keptClear(tree, notice, s) : 'no check-in notice';
-      }, { settle: false });
+      }, { once: true });
 
     });
   }

@@ -7,22 +7,17 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { afterEach, before, describe, it } from 'node:test';
 import { runsDir } from './lib/paths.mjs';
 import { poll } from './lib/processes.mjs';
 import { boxes, near, rect, share } from './lib/screen.mjs';
 import { homeScreen, loginScreen, startScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const PORT = 8080;
 const EMAIL = 'ana.ribeiro@example.com';
 const ERROR_RED = near('#CF3C4F', 40);
 
-let x11;
-let emulator;
-let walk;
 let blocker = null;
 
 // Port 8080 is the machine's: other walks of the Google sign-in may hold it for a while. Binding is
@@ -97,22 +92,14 @@ async function untilPortFree() {
   for (const host of sides) await whenFree(() => listenOn(PORT, host).then(closeServer), `port ${PORT} on ${host}`);
 }
 
-before(async () => {
-  await untilPortFree();
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
+before(untilPortFree);
 
+const world = sharedWorld('demo');
+
+// After the world's own: the walk's program is gone before its port's blocker.
 afterEach(async () => {
-  await walk?.stop();
   if (blocker) await closeServer(blocker);
   blocker = null;
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
 });
 
 // A walk whose program opens the consent page in headless Chromium through BROWSER. The wrapper
@@ -134,12 +121,12 @@ async function googleWalk(name) {
     ].join('\n'),
     { mode: 0o755 },
   );
-  walk = new Walk(name, x11, emulator, {
-    settings: [`GOOGLE_AUTH_URL=${emulator.base}/o/oauth2/v2/auth`],
+  const walk = world.newWalk(name, {
+    settings: [`GOOGLE_AUTH_URL=${world.emulator.base}/o/oauth2/v2/auth`],
     environment: { BROWSER: wrapper },
   });
-  await emulator.forgetRequests();
-  await emulator.control('DELETE', '/webhooks');
+  await world.emulator.forgetRequests();
+  await world.emulator.control('DELETE', '/webhooks');
   walk.browserDir = dir;
   return walk;
 }
@@ -208,7 +195,7 @@ async function pressBack(w, card) {
 }
 
 async function reportTitles() {
-  const posts = await emulator.control('GET', '/webhooks');
+  const posts = await world.emulator.control('GET', '/webhooks');
   return posts.map((post) => post.body?.embeds?.[0]?.title);
 }
 
@@ -216,7 +203,7 @@ describe('Google sign-in in a real browser', () => {
   it('opens the consent page in Chromium, receives the redirect and shows the events', async () => {
     const w = await googleWalk('google-sign-in');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
     await pressGoogle(w);
 
     const events = await w.see('events', (s) => {
@@ -231,12 +218,12 @@ describe('Google sign-in in a real browser', () => {
     assert.match(
       opened,
       new RegExp(
-        `^${emulator.base}/o/oauth2/v2/auth\\?client_id=e2e-walk\\.apps\\.googleusercontent\\.com&redirect_uri=http%3A%2F%2Flocalhost%3A8080&response_type=code&scope=email\\+profile\\+openid&access_type=offline&prompt=consent&state=[A-Za-z0-9_-]{43}$`,
+        `^${world.emulator.base}/o/oauth2/v2/auth\\?client_id=e2e-walk\\.apps\\.googleusercontent\\.com&redirect_uri=http%3A%2F%2Flocalhost%3A8080&response_type=code&scope=email\\+profile\\+openid&access_type=offline&prompt=consent&state=[A-Za-z0-9_-]{43}$`,
       ),
     );
     await poll(() => browserPage(w).includes(EMAIL), { timeout: 20000, what: 'the success page in the browser' });
     assert.match(browserPage(w), /Login concluído/);
-    const operations = (await emulator.requests()).map((r) => r.operation);
+    const operations = (await world.emulator.requests()).map((r) => r.operation);
     assert.ok(operations.indexOf('oauthSignInMutation') >= 0, `no oauthSignInMutation in ${operations}`);
     assert.ok(operations.indexOf('ViewerEvents') > operations.indexOf('oauthSignInMutation'));
     const log = programLog(w);
@@ -247,7 +234,7 @@ describe('Google sign-in in a real browser', () => {
 
   it('shows "Login cancelado pelo usuário." after "Voltar" when the consent is refused', async () => {
     const w = await googleWalk('google-denied');
-    await emulator.control('POST', '/google', { mode: 'deny' });
+    await world.emulator.control('POST', '/google', { mode: 'deny' });
     try {
       w.start();
       const card = await pressGoogle(w);
@@ -264,7 +251,7 @@ describe('Google sign-in in a real browser', () => {
         '⚠️ Google Login: Cancelado pelo usuário',
       ]);
     } finally {
-      await emulator.control('POST', '/google', { mode: 'allow' });
+      await world.emulator.control('POST', '/google', { mode: 'allow' });
     }
   });
 

@@ -5,13 +5,11 @@
 // zero, 2^31) keep the page usable, the program's memory bounded and the summary's counts sane.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { after, afterEach, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startEmulator } from './lib/emulator.mjs';
 import { describe_, detailsPanel, eventScreen, FILTER_NAMES, openEvent, SEARCH_PEOPLE, signIn } from './lib/eventpage.mjs';
 import { share } from './lib/screen.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 // The program's resident memory in MB, as the kernel counts it.
 function residentMb(pid) {
@@ -31,26 +29,9 @@ function summaryCount(tree, caption) {
 // The beacon picture's stripes, if it were ever drawn.
 const yellow = (r, g, b) => r > 200 && g > 170 && b < 90;
 
-let x11;
-let walk;
-let emulator;
+const world = sharedWorld('hostile');
 
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('hostile');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
-
-const beaconRequests = () => emulator.control('GET', '/requests?path=/beacon.png');
+const beaconRequests = () => world.emulator.control('GET', '/requests?path=/beacon.png');
 
 // Searches for a ticket number and waits for its one row, not yet in.
 async function findAlone(w, id, step) {
@@ -67,17 +48,16 @@ async function findAlone(w, id, step) {
 
 describe('names typed by strangers', () => {
   it('shows HTML and very long names as text, fetches nothing, and keeps the rows usable', async () => {
-    const { fixtures } = await emulator.control('GET', '/fixtures');
+    const { fixtures } = await world.emulator.control('GET', '/fixtures');
     assert.ok(fixtures.hostileNames.ticket.includes('<img'), 'the scenario carries the markup');
-    walk = new Walk('hostile-names', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('hostile-names');
     const home = await signIn(w);
     await openEvent(w, home);
     await w.see('opened', (s) => eventScreen(s).problem);
 
     // The row of the name with a picture in it: one ordinary row, no picture over the list.
     const row = await findAlone(w, fixtures.absentTicket, 'markup-row');
-    const person = await emulator.control('GET', `/participations/${fixtures.absentTicket}`);
+    const person = await world.emulator.control('GET', `/participations/${fixtures.absentTicket}`);
     assert.equal(row.filledButtons[0].person, person.participant_name, 'the row reads out the name as it was typed');
     const shot = await w.shot();
     assert.ok(share(shot, row.list, yellow) < 0.001, 'a picture was drawn over the list');
@@ -91,13 +71,13 @@ describe('names typed by strangers', () => {
     await w.see('details-closed', (s) => eventScreen(s).problem);
 
     // The row's button checks the person in.
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.click(row.filledButtons[0].centre.x, row.filledButtons[0].centre.y);
     await w.see('markup-checked-in', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
     });
-    assert.deepEqual((await emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [fixtures.absentTicket]);
+    assert.deepEqual((await world.emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [fixtures.absentTicket]);
 
     // Ten thousand characters of name: one row of the usual height, its button where it belongs.
     const long = await findAlone(w, fixtures.longNameTicket, 'long-name-row');
@@ -116,7 +96,7 @@ describe('names typed by strangers', () => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
     });
-    const checkins = (await emulator.requests('v2_check_in')).map((r) => r.json.variables.id);
+    const checkins = (await world.emulator.requests('v2_check_in')).map((r) => r.json.variables.id);
     assert.deepEqual(checkins, [fixtures.absentTicket, fixtures.longNameTicket, fixtures.cutNameTicket]);
 
     assert.deepEqual(await beaconRequests(), [], 'the program fetched the picture a name named');
@@ -124,11 +104,10 @@ describe('names typed by strangers', () => {
 
   it('opens an event with a 16 MB ticket type name and absurd counts in bounded memory, sanely counted', async (t) => {
     // From the scenario as it starts: no check-in of the walk before moves its counts.
-    const { fixtures } = await emulator.control('POST', '/reset', { scenario: 'hostile' });
+    const { fixtures } = await world.emulator.control('POST', '/reset', { scenario: 'hostile' });
     const { hugeTicketType, absurdCounts } = fixtures;
     assert.equal(hugeTicketType.nameBytes, 16 * 1024 * 1024, 'the scenario carries the 16 MB name');
-    walk = new Walk('hostile-huge-name', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('hostile-huge-name');
     const home = await signIn(w);
     await openEvent(w, home);
     const counted = (s) => {
@@ -144,19 +123,19 @@ describe('names typed by strangers', () => {
     const opened = residentMb(pid);
 
     // A holder of that ticket type is listed, found by ticket number, and checked in.
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     const row = await findAlone(w, hugeTicketType.people[0], 'huge-name-row');
     await w.click(row.filledButtons[0].centre.x, row.filledButtons[0].centre.y);
     await w.see('huge-name-checked-in', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
     });
-    assert.deepEqual((await emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [hugeTicketType.people[0]]);
+    assert.deepEqual((await world.emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [hugeTicketType.people[0]]);
     // The lists asked again after the check-in (16 MB more on the wire) are read and shown: the
     // ticket type's present count is below zero again, so the counts are those of the start.
     const deadline = Date.now() + 20000;
-    while ((await emulator.requests('EventLists')).length === 0 && Date.now() < deadline) await sleep(100);
-    assert.ok((await emulator.requests('EventLists')).length > 0, 'the lists were not asked again after the check-in');
+    while ((await world.emulator.requests('EventLists')).length === 0 && Date.now() < deadline) await sleep(100);
+    assert.ok((await world.emulator.requests('EventLists')).length > 0, 'the lists were not asked again after the check-in');
     await w.see('huge-name-reloaded', counted, { timeout: 30000 });
 
     const peak = Math.max(opened, residentMb(pid));

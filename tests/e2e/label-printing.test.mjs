@@ -4,40 +4,20 @@
 // landscape page.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { CupsSpooler, pdfInfo, pdfQrTexts, pdfTextLines } from './lib/cups.mjs';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
+import { pdfInfo, pdfQrTexts, pdfTextLines } from './lib/cups.mjs';
 import { describe_, eventScreen, openEvent, scan, searchFor, signIn } from './lib/eventpage.mjs';
 import { shotsDir } from './lib/paths.mjs';
 import { difference, near, rect, runs } from './lib/screen.mjs';
-import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
 const WHITE = near('#FFFFFF', 2);
 const POINTS_PER_MM = 72 / 25.4;
 const VERTICAL = { width: 29 * POINTS_PER_MM, height: 90 * POINTS_PER_MM };
 const HORIZONTAL = { width: 90 * POINTS_PER_MM, height: 40 * POINTS_PER_MM };
 
-let x11;
-let spooler;
-let walk;
-const emulators = [];
-
-before(async () => {
-  x11 = await startDisplay();
-  spooler = await CupsSpooler.start();
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  for (const emulator of emulators) await emulator.stop();
-  await spooler?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld(null, { spooler: true });
 
 // A white dialog of the given size in the middle of the window, everything around it dimmed: its box.
 function centredDialog(shot, size) {
@@ -77,11 +57,9 @@ async function openSettings(w) {
 
 describe('label printing', () => {
   it('reprints one participant\'s label with the texts edited from the row\'s menu', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
-    walk = new Walk('label-editing', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('label-editing', { environment: world.spooler.environment }, emulator);
     await openFirstEvent(w, await signIn(w));
 
     // A participant already in: the row's print button reprints.
@@ -99,7 +77,7 @@ describe('label printing', () => {
     const name = row.personNode;
     await w.click(name.centre.x, name.centre.y, 3);
     const menuArea = rect(name.centre.x, name.centre.y, name.centre.x + 300, name.centre.y + 50);
-    await w.see('row-menu', (s) => (difference(beforeMenu, menuArea, s, menuArea) > 5 ? '' : 'no menu under the pointer'));
+    await w.see('row-menu', (s) => (difference(beforeMenu, menuArea, s, menuArea) > 5 ? '' : 'no menu under the pointer'), { steady: [menuArea] });
     await w.press({ role: 'menu item', name: 'Editar informações da etiqueta' });
     const EDITOR = { width: 470, height: 340 };
     await w.see('editor', (s) => centredDialog(s, EDITOR).problem);
@@ -123,7 +101,7 @@ describe('label printing', () => {
 
     // The print button beside "Desfazer check-in": the label carries the edited texts as typed.
     await w.press({ role: 'push button', name: 'Reimprimir etiqueta', where: (n) => Math.abs(n.centre.y - row.centre.y) <= 4 });
-    const [job] = await spooler.waitForJobs('Label', 1);
+    const [job] = await world.spooler.waitForJobs('Label', 1);
     assertPage(job, VERTICAL);
     assert.deepEqual(pdfTextLines(job), texts);
     const codes = pdfQrTexts(job, path.join(shotsDir, 'label-editing-label.png'));
@@ -133,14 +111,12 @@ describe('label printing', () => {
   });
 
   it('prints the next check-in\'s label with the fields and the Argox layout chosen in the settings', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
+    const emulator = await world.startEmulator('demo');
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const person = await emulator.control('GET', `/participations/${fixtures.labelTicket}`);
-    walk = new Walk('label-settings', x11, emulator, { environment: spooler.environment });
-    const w = walk;
+    const w = world.newWalk('label-settings', { environment: world.spooler.environment }, emulator);
     const home = await signIn(w);
-    const jobsBefore = spooler.jobs('Label').length;
+    const jobsBefore = world.spooler.jobs('Label').length;
 
     // The account menu's "Configurações": the dialog in the middle of the window.
     const SETTINGS = { width: 426, height: 638 };
@@ -158,7 +134,7 @@ describe('label printing', () => {
       const around = rect(box.x + 30, y - 100, box.x + box.width - 30, Math.min(y + 140, SCREEN.height - 1));
       const closed = await w.shot();
       await w.click(chooser.centre.x, chooser.centre.y);
-      await w.see(`chooser-${i + 1}-open`, (s) => (difference(closed, around, s, around) > 3 ? '' : 'the chooser did not open'));
+      await w.see(`chooser-${i + 1}-open`, (s) => (difference(closed, around, s, around) > 3 ? '' : 'the chooser did not open'), { steady: [around] });
       await w.key(...keys, 'Return');
       await w.see(`chooser-${i + 1}-closed`, (s) => centredDialog(s, SETTINGS).problem);
     };
@@ -180,7 +156,7 @@ describe('label printing', () => {
     await w.click(150, SCREEN.height - 12);
     await emulator.forgetRequests();
     await scan(w, `V1_${fixtures.labelTicket.toUpperCase()}`);
-    const jobs = await spooler.waitForJobs('Label', jobsBefore + 1);
+    const jobs = await world.spooler.waitForJobs('Label', jobsBefore + 1);
     const job = jobs[jobsBefore];
     const checkins = await emulator.requests('v2_check_in');
     assert.equal(checkins.length, 1, 'one check-in for the scan');

@@ -2,37 +2,18 @@
 // a busy check-in button shows that it is working, and the undo confirmation's buttons sit on the
 // dialog's lower edge.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { describe_, detailsPanel, eventScreen, isPrimary, openEvent, PANEL_WIDTH, searchFor, signIn } from './lib/eventpage.mjs';
 import { difference, rect, share } from './lib/screen.mjs';
-import { Walk } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
-let x11;
-let walk;
-let emulator;
-
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld('demo');
 
 describe('the look at the door', () => {
   it('scrolls the details panel with the wheel and shows a busy check-in button working', async () => {
-    const { fixtures } = await emulator.control('GET', '/fixtures');
-    walk = new Walk('look', x11, emulator);
-    const w = walk;
+    const { fixtures } = await world.emulator.control('GET', '/fixtures');
+    const w = world.newWalk('look');
     const home = await signIn(w);
     await openEvent(w, home);
     const opened = eventScreen(await w.see('opened', (s) => eventScreen(s).problem));
@@ -40,10 +21,11 @@ describe('the look at the door', () => {
     // The wheel over the panel moves its content up. The first row's name opens it.
     const first = opened.filledButtons.concat(opened.outlinedButtons).sort((a, b) => a.y - b.y)[0];
     await w.click(first.personNode.centre.x, first.personNode.centre.y);
-    const before = await w.see('panel', (s) => detailsPanel(s).problem);
-    await w.x11.run('xdotool', ['mousemove', String(SCREEN.width - PANEL_WIDTH / 2), '500', 'click', '--repeat', '5', '--delay', '50', '5']);
     const body = rect(SCREEN.width - PANEL_WIDTH + 10, 100, SCREEN.width - 10, SCREEN.height - 10);
-    await w.see('panel-wheeled', (s) => (difference(before, body, s, body) > 5 ? '' : 'the wheel did not move the panel'));
+    // The panel as it stands, the measure of the wheel's move.
+    const before = await w.see('panel', (s) => detailsPanel(s).problem, { steady: [body] });
+    await w.x11.run('xdotool', ['mousemove', String(SCREEN.width - PANEL_WIDTH / 2), '500', 'click', '--repeat', '5', '--delay', '50', '5']);
+    await w.see('panel-wheeled', (s) => (difference(before, body, s, body) > 5 ? '' : 'the wheel did not move the panel'), { steady: [body] });
     await w.click(40, 500); // beside the panel: it closes
     await w.see('panel-closed', (s) => eventScreen(s).problem);
 
@@ -56,7 +38,7 @@ describe('the look at the door', () => {
       }),
     );
     const button = one.filledButtons[0];
-    await emulator.control('POST', '/faults', { kind: 'delay', ms: 4000, operation: 'v2_check_in' });
+    await world.emulator.control('POST', '/faults', { kind: 'delay', ms: 4000, operation: 'v2_check_in' });
     await w.click(button.centre.x, button.centre.y);
     // Busy: the label is gone, and light dots turn in the middle of the blue face.
     const middle = rect(button.centre.x - 10, button.y + 2, button.centre.x + 10, button.y + button.height - 2);
@@ -70,12 +52,12 @@ describe('the look at the door', () => {
         const label = Math.max(...sides.map((side) => share(s, side, light, 1)));
         return blue > 0.4 && spinner > 0.05 && label === 0 ? '' : `blue ${blue.toFixed(2)}, dots ${spinner.toFixed(2)}, label ${label.toFixed(2)}`;
       },
-      { settle: false, tree: false },
+      { once: true, tree: false },
     );
     await w.see('checked-in', (s) => {
       const p = eventScreen(s);
       return p.problem || (p.rows === 1 && p.outlinedButtons.length === 1 ? '' : describe_(p));
     });
-    assert.deepEqual((await emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [fixtures.absentTicket]);
+    assert.deepEqual((await world.emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [fixtures.absentTicket]);
   });
 });

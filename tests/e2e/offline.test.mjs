@@ -11,7 +11,6 @@ import { EMAIL, eventScreen, openEvent, PASSWORD, signIn } from './lib/eventpage
 import { ALREADY_IN, scanAndSee, STORED, ticketHolders as holdersOf, waitingForNetwork as waiting } from './lib/offline.mjs';
 import { repoRoot } from './lib/paths.mjs';
 import { homeScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
 import { sharedWorld } from './lib/world.mjs';
 import { SCREEN } from './lib/x11.mjs';
 
@@ -19,24 +18,21 @@ const require = createRequire(import.meta.url);
 const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
 
 const world = sharedWorld('demo');
-let walk;
 let emulator;
-let x11;
 
 const ticketHolders = (eventId) => holdersOf(emulator, eventId);
 const network = (body) => emulator.control('POST', '/network', body);
 
 describe('the door without a network', () => {
   it('admits listed people from the kept lists and sends each check-in once when the network is back', async () => {
-    ({ x11, emulator } = world);
+    ({ emulator } = world);
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const holders = await ticketHolders(fixtures.mainEvent);
     const [first, second] = holders.filter((p) => !p.arrived_at);
     const alreadyIn = holders.find((p) => p.arrived_at);
     assert.ok(first && second && alreadyIn, 'two people out and one in');
 
-    walk = world.walk = new Walk('offline-door', x11, emulator);
-    let w = walk;
+    let w = world.newWalk('offline-door');
     const home = await signIn(w);
     await openEvent(w, home);
     await w.see('opened', (s) => eventScreen(s).problem);
@@ -94,14 +90,13 @@ describe('the door without a network', () => {
   });
 
   it('lists a check-in refused when it was sent, and asks before Sair leaves check-ins unsent', async () => {
-    ({ x11, emulator } = world);
+    ({ emulator } = world);
     await emulator.control('POST', '/reset', { scenario: 'demo' });
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const holders = (await ticketHolders(fixtures.mainEvent)).filter((p) => !p.arrived_at);
     const [refused, warmUp, kept] = holders;
 
-    walk = world.walk = new Walk('offline-refused', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('offline-refused');
     const home = await signIn(w);
     await openEvent(w, home);
     await w.see('opened', (s) => eventScreen(s).problem);

@@ -4,14 +4,12 @@
 // with its name, description, text and attributes) and looks for the password in it in any form,
 // with the fields masked and with each eye button showing its text in clear.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
+import { afterEach, describe, it } from 'node:test';
 import { listen } from './lib/a11y.mjs';
-import { startEmulator } from './lib/emulator.mjs';
 import { poll } from './lib/processes.mjs';
 import { dark, difference, near, rect, share } from './lib/screen.mjs';
 import { homeScreen, loginScreen, startScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
 const PASSWORD = 'orvo1234';
@@ -20,26 +18,14 @@ const TYPED = 'MinhaSenha#2024';
 const NEW_PASSWORD = 'Samba@Orvo77';
 const ERROR_RED = near('#CF3C4F', 40);
 
-let x11;
-let emulator;
-let walk;
 let listener;
 
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
+// The listener is stopped first, while the program it listens to is still there.
 afterEach(async () => {
   await listener?.stop();
-  await walk?.stop();
 });
 
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld('demo');
 
 // Every way the secret could be written into a text a reader gets: as typed, in another case, in
 // pieces of it, reversed, and in the encodings a text may carry it in.
@@ -139,13 +125,12 @@ function inkIn(shot, node) {
 
 describe('passwords on the accessibility bus', () => {
   it('gives no reader the password of the login form or of the change-password screen', async () => {
-    walk = new Walk('password-privacy', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('password-privacy');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
     await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
     // A reader listening from here on hears the caret move as the e-mail is typed: the events reach it.
-    listener = await listen(x11.env, w.program.child.pid);
+    listener = await listen(world.x11.env, w.program.child.pid);
     await w.focusWindow();
     await w.type(EMAIL);
     await poll(
@@ -156,7 +141,7 @@ describe('passwords on the accessibility bus', () => {
     await w.see('password-step', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
 
     // A refused sign-in keeps the typed password in its field.
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.type(TYPED);
     await w.key('Return');
     const refused = await w.see('login-refused', (s) => {
@@ -165,7 +150,7 @@ describe('passwords on the accessibility bus', () => {
       const below = rect(login.card.x, login.action.y + login.action.height, login.card.x + login.card.width, login.card.y + login.card.height);
       return share(s, below, ERROR_RED, 1) > 0.002 ? '' : 'no red error line under "Entrar"';
     });
-    const sent = (await emulator.requests()).filter((r) => r.operation === 'signIn');
+    const sent = (await world.emulator.requests()).filter((r) => r.operation === 'signIn');
     assert.equal(sent.length, 1, 'the sign-in was asked for once');
     assert.ok(inkIn(refused, loginScreen(refused).password) > 0.01, 'the field still shows the dots of the typed password');
 
@@ -209,7 +194,7 @@ describe('passwords on the accessibility bus', () => {
     await w.type(NEW_PASSWORD);
     await w.key('Tab');
     await w.type(NEW_PASSWORD);
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.press({ role: 'push button', name: 'Salvar' });
     const changeRefused = await w.see('change-refused', (s) => {
       const save = s.tree.find({ role: 'push button', name: 'Salvar' });
@@ -218,7 +203,7 @@ describe('passwords on the accessibility bus', () => {
       const between = rect(save.x - 100, last.y + last.height + 20, save.x + save.width + 100, save.y);
       return share(s, between, ERROR_RED, 1) > 0.002 ? '' : 'no red refusal between the card and "Salvar"';
     });
-    const changes = (await emulator.requests()).filter((r) => r.operation === 'userPasswordUpdateMutation');
+    const changes = (await world.emulator.requests()).filter((r) => r.operation === 'userPasswordUpdateMutation');
     assert.equal(changes.length, 1, 'the change was asked for once');
 
     tree = await wholeTree(w);

@@ -3,34 +3,15 @@
 // "Cidade + Estado" for the third line, save, and find the choices again when the dialog opens anew;
 // "Cancelar" keeps nothing.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { difference, near, rect, runs } from './lib/screen.mjs';
 import { homeScreen, loginScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const WHITE = near('#FFFFFF', 2);
 const SIZE = { width: 426, height: 638 };
 
-let x11;
-let emulator;
-let walk;
-
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld('demo');
 
 // The dialog: the white run through the window's middle row that is 426 wide, and the white run down
 // its inner left margin that is 638 tall (less its rounded corners); the rest of the window dimmed.
@@ -98,7 +79,8 @@ async function signIn(w) {
 async function openSettings(w, step) {
   await w.press({ role: 'push button', name: 'Conta e configurações' });
   await w.press({ role: 'list item', name: 'Configurações' });
-  const { box } = settingsDialog(await w.see(step, (s) => settingsDialog(s).problem));
+  // The dialog as it stands: each opening is compared with the first.
+  const { box } = settingsDialog(await w.see(step, (s) => settingsDialog(s).problem, { steady: (s) => settingsDialog(s).box }));
   return { box, ...(await controls(w)) };
 }
 
@@ -116,8 +98,7 @@ function chooserList(tree) {
 
 describe('print settings', () => {
   it('stores the choices on "Salvar" and only then', async () => {
-    walk = new Walk('print-settings', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('print-settings');
     w.start();
     await signIn(w);
 
@@ -132,7 +113,7 @@ describe('print settings', () => {
     for (const box of c.boxes) await w.press({ role: 'check box', name: box.name });
     await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
     const list = around(c.chooser3, 150, 120, c.chooser3.width / 2);
-    await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
+    await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'), { steady: [list] });
     await w.key('End');
     await w.key('Return');
     const changed = await w.see('changed', (s) => {
@@ -142,7 +123,8 @@ describe('print settings', () => {
         if (difference(cleared, mark, s, mark) < 8) return `the box "${box.name}" did not change`;
       }
       return difference(cleared, chooserFace, s, chooserFace) > 2 ? '' : 'the third chooser did not change';
-    });
+      // The changed dialog is the measure of the next opening.
+    }, { steady: [whole] });
     const picked = choices(await controls(w));
     assert.deepEqual(
       [picked.printCheckin, picked.argox, picked.offline],
@@ -162,7 +144,7 @@ describe('print settings', () => {
     // Change again and save: the next opening shows the stored choices.
     for (const box of c.boxes) await w.press({ role: 'check box', name: box.name });
     await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
-    await w.see('chooser-open-again', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
+    await w.see('chooser-open-again', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'), { steady: [list] });
     await w.key('End');
     await w.key('Return');
     await w.see('changed-again', (s) => (difference(changed, whole, s, whole) < 1 ? '' : 'not the same choices as before'));
@@ -175,8 +157,7 @@ describe('print settings', () => {
   });
 
   it('scrolls a chooser\'s list with the wheel up to "Vazio"', async () => {
-    walk = new Walk('print-settings-wheel', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('print-settings-wheel');
     w.start();
     await signIn(w);
     let c = await openSettings(w, 'opened');
@@ -184,7 +165,7 @@ describe('print settings', () => {
     const list = around(c.chooser3, 150, 120, c.chooser3.width / 2);
     // The last entry chosen, the list opens scrolled to its end: "Vazio" and "Nome" above, out of sight.
     await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
-    await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
+    await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'), { steady: [list] });
     await w.key('End');
     await w.key('Return');
     await w.see('last-chosen', (s, tree) => (tree.findAll({ role: 'combo box' })[2]?.name === 'Cidade + Estado' ? '' : 'the third chooser does not show "Cidade + Estado"'));

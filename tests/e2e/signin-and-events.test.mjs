@@ -4,8 +4,7 @@
 // home that the sign-in walk left behind, so they share one emulator (its sessions live in memory).
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { runsDir } from './lib/paths.mjs';
 import { copyHome } from './lib/program.mjs';
 import { dark, difference, near, rect, share } from './lib/screen.mjs';
@@ -23,8 +22,9 @@ import {
   titleBarProblem,
 } from './lib/screens.mjs';
 import { summaryColumn } from './lib/summary.mjs';
-import { Walk, WINDOW_TITLE } from './lib/walk.mjs';
-import { SCREEN, startDisplay } from './lib/x11.mjs';
+import { WINDOW_TITLE } from './lib/walk.mjs';
+import { sharedWorld } from './lib/world.mjs';
+import { SCREEN } from './lib/x11.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
 const PASSWORD = 'orvo1234';
@@ -38,31 +38,14 @@ const PAST_CARDS = 3;
 const COLOUR = 0.15; // mean saturation of a picture in colour is well above this
 const GREY = 0.03; // and of a picture in grey tones below this
 
-let x11;
-let emulator;
-let walk;
+const world = sharedWorld('demo');
 let signInHome = null; // the sign-in walk's home, in place (for the restart)
 let signedInCopy = null; // a copy of it taken when the sign-in walk closed the program
 
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
-
 async function newWalk(name, options) {
-  walk = new Walk(name, x11, emulator, options);
-  await emulator.forgetRequests();
-  return walk;
+  const w = world.newWalk(name, options);
+  await world.emulator.forgetRequests();
+  return w;
 }
 
 // A walk that starts signed in, from a copy of the home the sign-in walk left.
@@ -93,7 +76,7 @@ function upcomingGrid(shot) {
 
 async function startAtUpcomingGrid(w) {
   w.start();
-  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+  await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
   const shot = await w.see('events', upcomingGrid);
   await w.focusWindow();
   return { shot, home: homeScreen(shot) };
@@ -103,7 +86,7 @@ describe('start and password sign-in', () => {
   it('shows the start screen, the login screen, both steps of the sign-in and the events grid', async () => {
     const w = await newWalk('sign-in');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
 
     const emailStep = (s) => {
       const login = loginScreen(s);
@@ -154,7 +137,7 @@ describe('start and password sign-in', () => {
     await w.press({ role: 'push button', name: 'Entrar' });
     await w.see('events', upcomingGrid);
 
-    const requests = await emulator.requests();
+    const requests = await world.emulator.requests();
     const wanted = ['CheckUserProvider', 'signIn', 'ViewerEvents'];
     assert.deepEqual(
       operations(requests).filter((op) => wanted.includes(op)),
@@ -179,7 +162,7 @@ describe('start and password sign-in', () => {
     assert.ok(signInHome, 'this walk restarts in the home of the sign-in walk, and that walk failed');
     const w = await newWalk('restart', { home: signInHome });
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
     let sawLogin = false;
     await w.see('events', (s) => {
       if (!loginScreen(s).problem) sawLogin = true;
@@ -187,7 +170,7 @@ describe('start and password sign-in', () => {
     });
     assert.equal(sawLogin, false, 'the login screen was shown although a session was stored');
 
-    const ops = operations(await emulator.requests());
+    const ops = operations(await world.emulator.requests());
     assert.ok(!ops.includes('signIn') && !ops.includes('CheckUserProvider'), `no sign-in after a restart: ${ops}`);
     assert.ok(ops.includes('ValidateUser'), `the stored session is checked: ${ops}`);
     assert.ok(ops.includes('ViewerEvents'), `the events are loaded: ${ops}`);
@@ -218,7 +201,7 @@ describe('events home screen', () => {
       return h.cards.some((c) => c.saturation > GREY) ? `a past picture is in colour: ${describeCards(h.cards)}` : '';
     });
 
-    const queries = await emulator.requests('ViewerEvents');
+    const queries = await world.emulator.requests('ViewerEvents');
     assert.deepEqual(
       queries.map((r) => r.json.variables),
       [UPCOMING, PAST],
@@ -227,7 +210,7 @@ describe('events home screen', () => {
 
     await w.press({ role: 'push button', name: 'Próximos' });
     await w.see('upcoming-again', upcomingGrid);
-    assert.deepEqual((await emulator.requests('ViewerEvents')).at(-1).json.variables, UPCOMING);
+    assert.deepEqual((await world.emulator.requests('ViewerEvents')).at(-1).json.variables, UPCOMING);
   });
 
   it('narrows the grid to the events whose name holds the search text', async () => {
@@ -276,7 +259,7 @@ describe('events home screen', () => {
   it('lays the cards out in three columns across the maximised window', async () => {
     const w = await signedInWalk('three-columns');
     const { home } = await startAtUpcomingGrid(w);
-    const window = await x11.window(WINDOW_TITLE);
+    const window = await world.x11.window(WINDOW_TITLE);
     assert.deepEqual(
       { x: window.x, y: window.y, width: window.width, height: window.height },
       { x: 0, y: 0, ...SCREEN },
@@ -304,7 +287,7 @@ describe('the frameless window', () => {
   it('leaves and regains the maximised state from its own button and resizes from its edges, never below 800 x 600', async () => {
     const w = await newWalk('window');
     w.start();
-    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+    await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
     await w.see('login', (s) => loginScreen(s).problem);
     let window = await w.focusWindow();
     assert.deepEqual([window.width, window.height], [SCREEN.width, SCREEN.height], 'the window starts maximised');

@@ -4,13 +4,11 @@
 // (ORVO_TOUR_LABEL, default "now"), so two builds can be compared side by side; the steps are judged
 // on what every size must show.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
-import { startEmulator } from './lib/emulator.mjs';
+import { describe, it } from 'node:test';
 import { confirmButton, detailsPanel, EMAIL, isPage, openEvent, participantsPanel, PASSWORD, searchFor } from './lib/eventpage.mjs';
 import { difference, near, rect, share } from './lib/screen.mjs';
 import { homeScreen, loginScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const LABEL = process.env.ORVO_TOUR_LABEL || 'now';
 const SIZES = [
@@ -19,35 +17,20 @@ const SIZES = [
   { width: 1920, height: 1080 },
 ];
 
-let emulator;
-let x11;
-let walk;
-
-before(async () => {
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-  walk = null;
-  await x11?.stop();
-  x11 = null;
-});
-
-after(async () => {
-  await emulator?.stop();
-});
+// One emulator for the file; every size has a display of its own.
+const world = sharedWorld('demo', { display: false });
 
 // Passes once the region looks different from the same region of an earlier shot.
 const changed = (earlier, region, what) => (s) => (difference(earlier, region, s, region) > 3 ? '' : `${what} did not appear`);
+// What appeared there must have finished appearing: the next step compares with it.
+const inRegion = (region) => ({ steady: [region] });
 
 describe('the tour of the screens', () => {
   for (const size of SIZES) {
     it(`shows every screen whole at ${size.width}×${size.height}`, async () => {
-      await emulator.control('POST', '/reset', {});
-      x11 = await startDisplay(size);
-      walk = new Walk(`tour-${LABEL}-${size.width}`, x11, emulator);
-      const w = walk;
+      await world.emulator.control('POST', '/reset', {});
+      await world.startDisplay(size);
+      const w = world.newWalk(`tour-${LABEL}-${size.width}`);
       w.start();
       await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
       await w.focusWindow();
@@ -64,10 +47,10 @@ describe('the tour of the screens', () => {
       // The account menu under the chip, then the print settings with the third chooser open.
       const menuArea = rect(size.width - 300, 80, size.width - 10, 420);
       await w.press({ role: 'push button', name: 'Conta e configurações' });
-      const menu = await w.see('account-menu', changed(homeShot, menuArea, 'the account menu'));
+      const menu = await w.see('account-menu', changed(homeShot, menuArea, 'the account menu'), inRegion(menuArea));
       await w.press({ role: 'list item', name: 'Configurações' });
       const middle = rect(size.width / 2 - 200, size.height / 2 - 250, size.width / 2 + 200, size.height / 2 + 250);
-      await w.see('print-settings', changed(menu, middle, 'the print settings'));
+      await w.see('print-settings', changed(menu, middle, 'the print settings'), inRegion(middle));
       const box = await w.waitFor({ role: 'dialog', where: (n) => n.width > 400 });
       // The help mark beside "Imprimir check-in" explains itself in a dark tooltip of ours.
       const help = await w.waitFor({ name: 'Ajuda sobre Imprimir check-in' });
@@ -95,7 +78,7 @@ describe('the tour of the screens', () => {
       const firstName = [...page.filledButtons, ...page.outlinedButtons].sort((a, b) => a.y - b.y)[0].personNode;
       await w.click(firstName.centre.x, firstName.centre.y, 3);
       const menuAround = rect(firstName.centre.x - 20, firstName.centre.y, firstName.centre.x + 300, firstName.centre.y + 80);
-      await w.see('row-menu', changed(pageShot, menuAround, 'the row menu'));
+      await w.see('row-menu', changed(pageShot, menuAround, 'the row menu'), inRegion(menuAround));
       await w.key('Escape');
       await w.see('row-menu-closed', (s) => participantsPanel(s).problem);
 
@@ -118,7 +101,7 @@ describe('the tour of the screens', () => {
 
       // One person found by the ticket number and checked in from the row; the undo from the details
       // panel asks first.
-      const { fixtures } = await emulator.control('GET', '/fixtures');
+      const { fixtures } = await world.emulator.control('GET', '/fixtures');
       await searchFor(w, fixtures.absentTicket.slice(0, 8).toUpperCase());
       const oneRow = (s) => {
         const p = participantsPanel(s);
@@ -131,7 +114,7 @@ describe('the tour of the screens', () => {
       // A brief green wash over the panel, from a step away: the empty list below the row turns green.
       const below = rect(page.panel.x + 20, button.y + 80, page.panel.x + page.panel.width - 20, page.panel.y + page.panel.height - 20);
       const greenish = (r, g, b) => g - r > 12 && g - b > 8;
-      await w.see('wash', (s) => (share(s, below, greenish) > 0.5 ? '' : 'no green wash over the panel'), { settle: false, timeout: 5000, tree: false });
+      await w.see('wash', (s) => (share(s, below, greenish) > 0.5 ? '' : 'no green wash over the panel'), { once: true, timeout: 5000, tree: false });
       await w.see('checked-in', (s) => oneRow(s) || (participantsPanel(s).outlinedButtons.length ? '' : 'the row is not checked in'));
       await w.click(button.personNode.centre.x, button.personNode.centre.y);
       const panelShot = await w.see('details-present', (s) => {

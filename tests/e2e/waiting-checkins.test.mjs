@@ -14,7 +14,7 @@ import { poll } from './lib/processes.mjs';
 import { Program } from './lib/program.mjs';
 import { dark, rect, share } from './lib/screen.mjs';
 import { loginScreen, startScreen } from './lib/screens.mjs';
-import { Walk, WINDOW_TITLE } from './lib/walk.mjs';
+import { WINDOW_TITLE } from './lib/walk.mjs';
 import { sharedWorld } from './lib/world.mjs';
 import { SCREEN } from './lib/x11.mjs';
 
@@ -46,10 +46,10 @@ async function openTheEvent(w, home, step) {
 
 // Ana signs in, opens the event, the network drops and two people out are scanned: both stored here.
 async function twoWaitingAsAna(name) {
-  const { emulator, x11 } = world;
+  const { emulator } = world;
   const { fixtures } = await emulator.control('POST', '/reset', { scenario: 'demo' });
   const people = (await ticketHolders(emulator, fixtures.mainEvent)).filter((p) => !p.arrived_at).slice(0, 2);
-  const w = (world.walk = new Walk(name, x11, emulator));
+  const w = world.newWalk(name);
   await openTheEvent(w, await signIn(w), 'opened');
   await cutNetwork(emulator);
   const from = new Date();
@@ -279,14 +279,14 @@ function lockFileIn(dir) {
 }
 
 async function atLogin(w, step) {
-  await w.see(`${step}-start-screen`, (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
+  await w.see(`${step}-start-screen`, (s) => startScreen(s).problem, { blankGuard: false, once: true, tree: false });
   return w.see(step, (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
 }
 
 describe('one program per account', () => {
   it('a second start brings the first window forward and ends', async () => {
-    const { x11, emulator } = world;
-    const w = (world.walk = new Walk('second-start', x11, emulator));
+    const { x11 } = world;
+    const w = world.newWalk('second-start');
     w.start();
     await atLogin(w, 'first');
     const window = await x11.window(WINDOW_TITLE);
@@ -312,8 +312,7 @@ describe('one program per account', () => {
   });
 
   it('a crash leaves its lock behind, and the next start takes it over', async () => {
-    const { x11, emulator } = world;
-    const w = (world.walk = new Walk('crashed-lock', x11, emulator));
+    const w = world.newWalk('crashed-lock');
     w.start();
     await atLogin(w, 'before-crash');
     const lock = lockFileIn(w.home);

@@ -85,15 +85,38 @@ export function describeNode(node) {
   return `${node.role} "${node.name}"${box}${node.states.length ? ` [${node.states.join(', ')}]` : ''}`;
 }
 
-// One reading of the tree: the nodes in tree order, each with its centre and its parent node.
+// One reading of the tree: the nodes in tree order, each with its centre and its parent node. Every
+// node a query hands out is remembered in `used`: what a check judged, which must stand where it
+// stood in the reading before (see `movedSince`).
 export class Tree {
   constructor(app, nodes) {
     this.app = app;
     this.nodes = nodes;
+    this.used = new Set();
+    const seen = new Map();
     for (const node of nodes) {
       node.parentNode = node.parent === null ? null : nodes[node.parent];
       if (node.width !== undefined) node.centre = { x: node.x + node.width / 2, y: node.y + node.height / 2 };
+      // The same control in another reading: its role and name, and how many came before it with both.
+      const kind = `${node.role}\u0000${node.name}`;
+      const count = seen.get(kind) ?? 0;
+      seen.set(kind, count + 1);
+      node.key = `${kind}\u0000${count}`;
     }
+  }
+
+  // The first node this reading used that an earlier reading did not have in the same place, as
+  // a reason; '' when all stand still.
+  movedSince(earlier) {
+    const before = new Map(earlier.nodes.map((n) => [n.key, n]));
+    for (const node of this.used) {
+      const was = before.get(node.key);
+      if (!was) return `${describeNode(node)} has only just appeared`;
+      if (was.x !== node.x || was.y !== node.y || was.width !== node.width || was.height !== node.height) {
+        return `${describeNode(node)} was at ${was.width}x${was.height}@${was.x},${was.y} a moment before`;
+      }
+    }
+    return '';
   }
 
   isUnder(node, ancestor) {
@@ -103,14 +126,22 @@ export class Tree {
 
   // Every node that matches, in tree order (top to bottom on a page, as a rule).
   findAll(query) {
-    const scopes = query.within ? this.findAll(query.within) : null;
-    return this.nodes.filter(
-      (node) => matchesOwn(node, query) && (!scopes || scopes.some((scope) => this.isUnder(node, scope))),
-    );
+    const found = this.matching(query);
+    for (const node of found) this.used.add(node);
+    return found;
   }
 
   find(query) {
-    return this.findAll(query)[0] || null;
+    const node = this.matching(query)[0] || null;
+    if (node) this.used.add(node);
+    return node;
+  }
+
+  matching(query) {
+    const scopes = query.within ? this.matching(query.within) : null;
+    return this.nodes.filter(
+      (node) => matchesOwn(node, query) && (!scopes || scopes.some((scope) => this.isUnder(node, scope))),
+    );
   }
 
   // The nodes drawn on the same line as `node` (their vertical centre inside its height): the other

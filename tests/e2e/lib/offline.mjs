@@ -36,7 +36,7 @@ export async function scanAndSee(w, step, code, subtitle) {
   const alert = { name: new RegExp(subtitle) };
   await w.waitFor(alert, { timeout: 20000 });
   // The alert as the operator sees it (it closes by itself after 5 s).
-  await w.see(step, (s, tree) => (tree?.find(alert) ? '' : 'the alert is gone'), { settle: false });
+  await w.see(step, (s, tree) => (tree?.find(alert) ? '' : 'the alert is gone'), { once: true });
   const deadline = Date.now() + 15000;
   while ((await w.find(alert)) && Date.now() < deadline) await sleep(250);
   assert.equal(await w.find(alert), null, `the "${subtitle}" alert closed by itself`);

@@ -237,3 +237,22 @@ export function difference(shotA, regionA, shotB, regionB, step = 2) {
   }
   return total ? sum / total : 255;
 }
+
+// Mean absolute difference per channel (0..255) of the same region in two equally sized shots,
+// leaving out the boxes in `masks` (where a text cursor blinks, say).
+export function differenceOutside(shotA, shotB, region, masks = [], step = 2) {
+  const { x0, y0, x1, y1 } = shotA.clip(region);
+  const boxes = masks.map((m) => shotA.clip(m));
+  let sum = 0;
+  let total = 0;
+  for (let y = y0; y < y1; y += step) {
+    const across = boxes.filter((b) => y >= b.y0 && y < b.y1);
+    for (let x = x0; x < x1; x += step) {
+      if (across.some((b) => x >= b.x0 && x < b.x1)) continue;
+      const o = (y * shotA.width + x) * 3;
+      for (let c = 0; c < 3; c++) sum += Math.abs(shotA.rgb[o + c] - shotB.rgb[o + c]);
+      total += 3;
+    }
+  }
+  return total ? sum / total : 0;
+}

@@ -1,6 +1,6 @@
 // A walk: one start of the real program in the shared X server against the shared emulator, driven
 // by real input and judged by screenshots and by its accessibility tree. `see` polls screenshots
-// until a check passes on a screen that has stopped changing (or the time is up) and keeps the
+// until a check passes, with what it judged standing still (or the time is up), and keeps the
 // deciding screenshot as build/e2e-shots/<walk>-<step>.png; `waitFor` polls the tree until a control
 // is there (by role and name, see a11y.mjs), and `press` clicks one where the tree says it is.
 import fs from 'node:fs';
@@ -9,19 +9,38 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { A11y, FIELD_ROLES } from './a11y.mjs';
 import { Program, prepareRun } from './program.mjs';
 import { shotsDir } from './paths.mjs';
-import { difference, dominant, percent, Shot } from './screen.mjs';
+import { differenceOutside, dominant, percent, Shot } from './screen.mjs';
 
 export const WINDOW_TITLE = 'Orvo Desktop Check-in';
 
 // More than this share of the window in one colour after the start screen means a blank window.
 const BLANK_SHARE = 0.95;
-// Two shots whose pixels differ by less than this on average (0..255) show the same screen; a text
-// cursor blinking is far below it, a fade a few per cent along is above it.
-const SETTLED = 0.3;
+// A region whose pixels differ by less than this on average (0..255) between two shots looks the
+// same in both; a fade a few per cent along is above it.
+const SAME_LOOK = 0.3;
 
 export function blankReason(shot) {
   const { colour, share } = dominant(shot);
   return share > BLANK_SHARE ? `the window is blank: ${percent(share)} of it is ${colour}` : '';
+}
+
+// Why a check that passed on `earlier` and on `later` has not yet seen a finished screen: a control
+// it found in the tree has moved, or a steady region changed; '' when neither.
+function stillSince(earlier, later, steady) {
+  if (earlier.tree && later.tree) {
+    const moved = later.tree.movedSince(earlier.tree);
+    if (moved) return moved;
+  }
+  if (!steady) return '';
+  const regions = typeof steady === 'function' ? steady(later) : steady;
+  const cursors = [earlier.tree, later.tree].flatMap((tree) => tree?.nodes.filter((n) => FIELD_ROLES.includes(n.role) && n.states.includes('focused') && n.width > 0) ?? []);
+  for (const region of [regions].flat().filter(Boolean)) {
+    const change = differenceOutside(earlier, later, region, cursors);
+    if (change >= SAME_LOOK) {
+      return `the region ${Math.round(region.width)}x${Math.round(region.height)}@${Math.round(region.x)},${Math.round(region.y)} is still changing (${change.toFixed(2)})`;
+    }
+  }
+  return '';
 }
 
 export class Walk {
@@ -101,12 +120,19 @@ export class Walk {
 
   // Polls until check(shot) returns '' (or nothing); any other return value is the reason it is not
   // there yet, reported when the time is up. Unless blankGuard is off, a blank window never passes.
-  // Unless settle is off, the check must pass on two shots in a row that look the same, so that a
-  // screen caught in the middle of a transition is not taken for the finished one. Unless tree is off,
-  // the shot carries the accessibility tree read just before it (`shot.tree`, also the check's second
-  // argument): the controls are found there by role and name, the shot judges how they look. Off
-  // for what must be caught quickly (the start screen, a brief wash).
-  async see(step, check, { timeout = 15000, blankGuard = true, settle = true, tree: withTree = true } = {}) {
+  // Unless tree is off, the shot carries the accessibility tree read just before it (`shot.tree`,
+  // also the check's second argument): the controls are found there by role and name, the shot
+  // judges how they look.
+  //
+  // What is judged must be there on two shots in a row, and the controls the check found in the
+  // tree must stand in the same place in both readings: a panel sliding in, a card growing or a
+  // screen fading in is not taken for the finished one. Nothing else on the screen has to hold
+  // still, so a text cursor blinking, a spinner turning or a notice elsewhere never holds a walk up.
+  // `steady` names regions of the shot (a list, or a function of the shot giving them) whose look
+  // the walk goes on from, a shot compared with a later one: they must look the same on both shots,
+  // the focused text field (where the cursor blinks) left out. `once` takes the first shot that
+  // passes, for what must be caught quickly (the start screen, a brief wash).
+  async see(step, check, { timeout = 15000, blankGuard = true, once = false, steady = null, tree: withTree = true } = {}) {
     const file = path.join(shotsDir, `${this.name}-${step}.png`);
     const deadline = Date.now() + timeout;
     let passed = null;
@@ -122,16 +148,15 @@ export class Walk {
         (withTree && this.a11y && !tree ? 'the program is not on the accessibility bus' : '') ||
         check(shot, tree) ||
         '';
-      const settled = !settle || (passed && difference(passed, null, shot, null, 3) < SETTLED);
-      if (!reason && settled) {
+      const moving = reason || once ? '' : passed ? stillSince(passed, shot, steady) : 'seen on one shot only';
+      if (!reason && !moving) {
         shot.save(file);
         return shot;
       }
       passed = reason ? null : shot;
       if (Date.now() > deadline) {
         shot.save(file);
-        const why = reason || 'the screen kept changing';
-        throw new Error(`${this.name}/${step}: ${why} (still so after ${timeout} ms; see ${file})`);
+        throw new Error(`${this.name}/${step}: ${reason || moving} (still so after ${timeout} ms; see ${file})`);
       }
       await sleep(reason ? 120 : 40);
     }
