@@ -118,7 +118,7 @@ void Startup::frameworkErrorHook(const QList<QQmlError> &errors)
     }
 }
 
-void Startup::zoneErrorHook(std::exception_ptr error, const QString &stack)
+void Startup::zoneErrorHook(const std::exception_ptr &error, const QString &stack)
 {
     const QString text = describeException(error);
     DevLog::write(u"Erro fatal capturado na Zone: "_s + text);

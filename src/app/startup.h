@@ -39,7 +39,7 @@ QString startNoticeMessage(const StartFacts &facts);
 // The two last-resort hooks.
 void frameworkErrorHook(const QString &error, const QString &context, const QString &stack);
 void frameworkErrorHook(const QList<QQmlError> &errors);
-void zoneErrorHook(std::exception_ptr error, const QString &stack);
+void zoneErrorHook(const std::exception_ptr &error, const QString &stack);
 
 // Runs the whole sequence. Returns the engine holding the root, or nullptr when start-up stopped
 // (the reason has then reached the zone hook).

@@ -29,7 +29,7 @@ void Zone::setHandler(Handler handler)
     handlerSlot() = std::move(handler);
 }
 
-void Zone::handle(std::exception_ptr error)
+void Zone::handle(const std::exception_ptr &error)
 {
     // C++ keeps no stack trace with an exception; the handler receives "null" as the trace text.
     if (auto &handler = handlerSlot()) {

@@ -15,7 +15,7 @@ namespace Zone {
 using Handler = std::function<void(std::exception_ptr error, const QString &stack)>;
 
 void setHandler(Handler handler);
-void handle(std::exception_ptr error);
+void handle(const std::exception_ptr &error);
 
 // Runs the task to its end without anyone waiting for it; an exception it throws goes to handle().
 void detach(QCoro::Task<> task);

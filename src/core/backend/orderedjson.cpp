@@ -310,11 +310,13 @@ OrderedJson OrderedJson::fromJsonValue(const QJsonValue &value)
         result.m_type = Type::String;
         result.m_text = value.toString();
         break;
-    case QJsonValue::Array:
+    case QJsonValue::Array: {
         result.m_type = Type::Array;
-        for (const QJsonValue &item : value.toArray())
+        const QJsonArray items = value.toArray();
+        for (const auto &item : items)
             result.m_children.push_back(fromJsonValue(item));
         break;
+    }
     case QJsonValue::Object: {
         result.m_type = Type::Object;
         const QJsonObject object = value.toObject();

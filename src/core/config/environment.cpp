@@ -168,7 +168,7 @@ QString Environment::apiUrl() const
 
 QString Environment::googleClientId() const
 {
-    const QString value = get(u"GOOGLE_CLIENT_ID_PROD"_s);
+    QString value = get(u"GOOGLE_CLIENT_ID_PROD"_s);
     if (value.isEmpty())
         DevLog::write(u"❌ ERRO CRÍTICO: GOOGLE_CLIENT_ID_PROD não encontrada no ficheiro .env!"_s);
     return value;

@@ -360,7 +360,8 @@ void rememberIn(const QJsonValue &value, bool secret)
         for (auto it = object.begin(); it != object.end(); ++it)
             rememberIn(it.value(), Redaction::secretKeys().contains(it.key()));
     } else if (value.isArray()) {
-        for (const QJsonValue &element : value.toArray())
+        const QJsonArray elements = value.toArray();
+        for (const auto &element : elements)
             rememberIn(element, secret);
     }
 }

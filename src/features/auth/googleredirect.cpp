@@ -114,7 +114,7 @@ OwnedLoopbackServer LoginController::openCallbackServer()
     return server;
 }
 
-void LoginController::closeCallbackServer(QPointer<LoginController> self, LoopbackServer *server)
+void LoginController::closeCallbackServer(const QPointer<LoginController> &self, LoopbackServer *server)
 {
     server->close();
     if (self && self->m_callbackServer == server)
@@ -151,7 +151,7 @@ QCoro::Task<std::optional<QString>> LoginController::listenForAuthCode(OwnedLoop
             break;
         if (next.outcome == LoopbackServer::Outcome::TimedOut) {
             const QString timeout = u"TimeoutException: nenhuma requisição do navegador em "_s
-                + QString::number(loopback.wait.count() / 1000.0) + u" s"_s;
+                + QString::number(std::chrono::duration<double>(loopback.wait).count()) + u" s"_s;
             GoogleFailureTrace trace;
             trace.devLogLines = {u"[AuthCode] Tempo limite atingido. Login cancelado ou não concluído."_s};
             trace.trail = u"Google Login: timeout — usuário não completou o login em 2 minutos"_s;

@@ -95,7 +95,7 @@ private:
     // when the attempt did not succeed.
     QCoro::Task<std::optional<QString>> listenForAuthCode(OwnedLoopbackServer server, QString state);
     // Gives the port back and forgets the server when it is still the controller's.
-    static void closeCallbackServer(QPointer<LoginController> self, LoopbackServer *server);
+    static void closeCallbackServer(const QPointer<LoginController> &self, LoopbackServer *server);
 
     ScreenGuard m_screen;
     QString m_emailField;

@@ -305,8 +305,8 @@ void LoopbackServer::refuse(QTcpSocket *socket, int status, const QByteArray &re
 
 void LoopbackServer::forget(QTcpSocket *socket)
 {
-    const auto found = m_reading.find(socket);
-    if (found == m_reading.end())
+    const auto found = m_reading.constFind(socket);
+    if (found == m_reading.cend())
         return;
     if (found->deadline)
         found->deadline->stop();

@@ -29,7 +29,8 @@ std::optional<QString> PasswordRepository::failureOf(const GraphQLResult &result
     if (answer.value(u"__typename"_s).toString() != u"ValidationErrors"_s)
         return std::nullopt;
     QStringList errors;
-    for (const QJsonValue &error : answer.value(u"errors"_s).toArray())
+    const QJsonArray listed = answer.value(u"errors"_s).toArray();
+    for (const auto &error : listed)
         errors.append(error.toString());
     return errors.join(u", "_s);
 }

@@ -42,7 +42,8 @@ UserRecord UserRecord::fromJson(const QJsonObject &json)
     user.phoneNumber = json.value(u"phone_number"_s).toString();
     user.company = json.value(u"company"_s).toString();
     user.avatarUrl = json.value(u"avatar"_s).toObject().value(u"original_url"_s).toString();
-    for (const QJsonValue &node : json.value(u"addresses"_s).toObject().value(u"nodes"_s).toArray()) {
+    const QJsonArray addresses = json.value(u"addresses"_s).toObject().value(u"nodes"_s).toArray();
+    for (const auto &node : addresses) {
         const QJsonObject a = node.toObject();
         user.addresses.append({a.value(u"name"_s).toString(), a.value(u"zip_code"_s).toString(),
                                a.value(u"street"_s).toString(), a.value(u"number"_s).toString(),

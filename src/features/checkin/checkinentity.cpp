@@ -68,7 +68,8 @@ CheckinEntity CheckinEntity::fromAnswer(const QJsonObject &answer)
         entity.message = ValidationErrorMessage;
         entity.checkinCode = textOf(answer, u"checkin_code"_s);
         QStringList errors;
-        for (const QJsonValue &error : answer.value(u"errors"_s).toArray())
+        const QJsonArray listed = answer.value(u"errors"_s).toArray();
+        for (const auto &error : listed)
             errors.append(ParticipantJson::elementText(error));
         entity.errors = errors;
         return entity;

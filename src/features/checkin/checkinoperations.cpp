@@ -66,7 +66,7 @@ void CheckinOperations::submitScannedCode(const QString &code)
     Zone::detach(submitScannedCodeTask(code));
 }
 
-OperatorMessage CheckinOperations::failureMessage(const QString &logText, std::exception_ptr failure)
+OperatorMessage CheckinOperations::failureMessage(const QString &logText, const std::exception_ptr &failure)
 {
     DevLog::write(logText, describeException(failure) + u'\n' + NoStack);
     QString body;

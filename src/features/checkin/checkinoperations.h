@@ -71,7 +71,7 @@ private:
     static void announceFinished(const QPointer<CheckinOperations> &self, const QString &participationId,
                                  int operation);
     // The failure logged, and its alert for the operator.
-    static OperatorMessage failureMessage(const QString &logText, std::exception_ptr failure);
+    static OperatorMessage failureMessage(const QString &logText, const std::exception_ptr &failure);
 
     QPointer<EventDataController> m_eventData;
     ScreenGuard m_screen;

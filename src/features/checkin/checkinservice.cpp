@@ -94,7 +94,7 @@ QCoro::Task<CheckinEntity> CheckinService::sendCheckIn(QString participationId, 
     }
 }
 
-void CheckinService::logLocalCopyNotSaved(std::exception_ptr failure)
+void CheckinService::logLocalCopyNotSaved(const std::exception_ptr &failure)
 {
     // The backend has done what was asked; only this computer's copy of the lists lags behind, until
     // the next download replaces it. The store's own (English) words are for the developer log.
@@ -260,7 +260,8 @@ QCoro::Task<CheckinService::UndoDone> CheckinService::requestUndo(QString partic
     if (answer.contains(u"errors"_s) || answer.contains(u"code"_s)) {
         ParticipantsRepository::instance().reload(eventId);
         QString reason;
-        for (const QJsonValue &error : answer.value(u"errors"_s).toArray()) {
+        const QJsonArray errors = answer.value(u"errors"_s).toArray();
+        for (const auto &error : errors) {
             if (!error.toString().isEmpty()) {
                 reason = error.toString();
                 break;

@@ -78,7 +78,7 @@ private:
     // The undo's mark in the event's cache: no arrival.
     static QCoro::Task<UndoDone> markNotArrived(QString participationId, QString eventId);
     static void settleQueued(const QString &participationId, const CheckinEntity &entity);
-    static void logLocalCopyNotSaved(std::exception_ptr failure);
+    static void logLocalCopyNotSaved(const std::exception_ptr &failure);
     static void startLabelPrint(const LabelPrintStarter &starter, const QString &participationId, bool fromLists,
                                 const LabelOverrides &overrides);
 

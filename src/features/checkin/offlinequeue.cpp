@@ -155,7 +155,7 @@ void OfflineQueue::reload()
         }
         const QJsonArray refused =
             QJsonDocument::fromJson(store.value(PreferenceKeys::OfflineRefused, QString()).toUtf8()).array();
-        for (const QJsonValue &value : refused) {
+        for (const auto &value : refused) {
             if (const std::optional<RefusedCheckin> entry = RefusedCheckin::fromJson(value.toObject()))
                 m_refused.append(*entry);
         }

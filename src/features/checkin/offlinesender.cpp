@@ -179,7 +179,10 @@ QCoro::Task<> OfflineSender::sendWaiting()
                                       [&user](const QueuedCheckin &checkin) { return checkin.ownedBy(user); });
         if (own == queue.entries().cend())
             break;
-        const QueuedCheckin next = *own;
+        // A copy, not a reference into the queue: countAttempt() below raises the entry's count, while
+        // the answer is judged by the attempts made before this one, and the queue may change entirely
+        // while the check-in is on its way.
+        const QueuedCheckin next = *own; // NOLINT(performance-unnecessary-copy-initialization)
         const int generation = queue.generation();
         try {
             queue.countAttempt(next.participationId);

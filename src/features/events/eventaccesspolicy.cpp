@@ -44,7 +44,7 @@ EventAccessPolicy EventAccessPolicy::fromJson(const QJsonObject &json)
     if (const auto roles = EventFields.array(json, u"user_roles"_s)) {
         QStringList texts;
         texts.reserve(roles->size());
-        for (const QJsonValue &role : *roles)
+        for (const auto &role : *roles)
             texts.append(roleText(role));
         policy.userRoles = texts;
     }

@@ -12,8 +12,9 @@ EventsPage EventsPage::fromJson(const QJsonObject &json)
     if (!nodes.isArray())
         throw AppError(u"Lista de eventos inválida: o campo \"nodes\" deveria ser uma lista"_s);
     QList<Event> events;
-    events.reserve(nodes.toArray().size());
-    for (const QJsonValue &node : nodes.toArray()) {
+    const QJsonArray nodeList = nodes.toArray();
+    events.reserve(nodeList.size());
+    for (const auto &node : nodeList) {
         if (!node.isObject())
             throw AppError(u"Lista de eventos inválida: cada evento deveria ser um objeto"_s);
         events.append(Event::fromJson(node.toObject()));

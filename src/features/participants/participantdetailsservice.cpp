@@ -70,8 +70,8 @@ QCoro::Task<> ParticipantDetailsService::refresh(std::shared_ptr<Loaded> loaded,
 {
     // A refresh that fails keeps the stored record and tells nobody.
     try {
-        Participant participant = co_await request(participationId, isInvitation);
-        loaded->insert(participationId, std::move(participant));
+        const Participant participant = co_await request(participationId, isInvitation);
+        loaded->insert(participationId, participant);
     } catch (...) {
     }
 }

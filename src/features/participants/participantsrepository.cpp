@@ -236,7 +236,7 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
         return;
     if (--*pages > 0)
         return;
-    m_openPages.erase(pages);
+    m_openPages.remove(eventId);
     const auto found = m_reloads.find(eventId);
     if (found != m_reloads.end())
         found->waiting = false;

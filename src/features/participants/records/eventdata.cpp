@@ -29,7 +29,8 @@ std::optional<QList<ListSummary>> summaries(const QJsonObject &node, const QStri
     if (!holder)
         return std::nullopt;
     QList<ListSummary> result;
-    for (const QJsonValue &value : array(*holder, u"nodes"_s)) {
+    const QJsonArray nodes = array(*holder, u"nodes"_s);
+    for (const auto &value : nodes) {
         if (!value.isObject())
             EventFields.fail(key, u"uma lista de objetos"_s);
         const QJsonObject json = value.toObject();
@@ -59,7 +60,8 @@ EventData EventData::fromJson(const QJsonObject &node)
     data.name = optionalText(node, u"name"_s);
     data.startsAt = optionalText(node, u"starts_at"_s);
     data.endsAt = optionalText(node, u"ends_at"_s);
-    for (const QJsonValue &value : array(node, u"checkin_sessions"_s)) {
+    const QJsonArray sessions = array(node, u"checkin_sessions"_s);
+    for (const auto &value : sessions) {
         if (!value.isObject())
             EventFields.fail(u"checkin_sessions"_s, u"uma lista de objetos"_s);
         data.checkinSessions.append(

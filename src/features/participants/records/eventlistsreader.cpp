@@ -154,7 +154,7 @@ QJsonDocument nestedDocument(od::value &value)
     QByteArray text(json.data(), qsizetype(json.size()));
     EventListsReader::replaceLoneSurrogates(text);
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
         throw AppError(Prefix + u"JSON malformado ("_s + error.errorString() + u")"_s);
     return document;

@@ -52,7 +52,8 @@ Participant Participant::fromJson(const QJsonObject &node)
     p.buyerName = optionalText(node, u"buyer_name"_s);
     p.buyerEmail = optionalText(node, u"buyer_email"_s);
     p.listId = optionalText(node, u"listId"_s);
-    for (const QJsonValue &answer : array(node, u"form_answers"_s)) {
+    const QJsonArray answers = array(node, u"form_answers"_s);
+    for (const auto &answer : answers) {
         if (!answer.isObject())
             fail(u"form_answers"_s, u"uma lista de objetos"_s);
         p.formAnswers.append(FormAnswer::fromJson(answer.toObject()));

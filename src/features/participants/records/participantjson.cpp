@@ -112,7 +112,8 @@ QString ParticipantJson::elementText(const QJsonValue &value)
 QStringList ParticipantJson::textList(const QJsonObject &json, const QString &key)
 {
     QStringList texts;
-    for (const QJsonValue &element : array(json, key))
+    const QJsonArray elements = array(json, key);
+    for (const auto &element : elements)
         texts.append(elementText(element));
     return texts;
 }
