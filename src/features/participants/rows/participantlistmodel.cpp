@@ -171,7 +171,7 @@ void ParticipantListModel::actionFinished(const QString &participationId, int ac
     const auto found = m_running.find(participationId);
     if (found == m_running.end() || !found->removeOne(action) || !found->isEmpty())
         return;
-    m_running.erase(found);
+    m_running.remove(participationId);
     busyChanged(participationId);
 }
 
