@@ -22,7 +22,7 @@ const csvAt = args.indexOf('--csv');
 const csvPath = csvAt >= 0 ? args[csvAt + 1] : '';
 const people = Number(args.find((a, i) => /^\d+$/.test(a) && args[i - 1] !== '--csv') || 100000);
 const SCANS = 6;
-const IDLE_MS = 10000;
+const IDLE_MS = 20000;
 const TICK_S = 1 / 100; // USER_HZ on Linux
 
 // Processor seconds the process has used so far (user and system, its threads included).
