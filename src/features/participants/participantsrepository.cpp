@@ -135,6 +135,8 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         refuse(u"Lista de participantes inválida: resposta sem dados"_s);
     }
     auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read.lists));
+    // An answer read after the last page went grew the reader's room again.
+    letGoKeptWhenNoPage();
     if (m_currentEventId == eventId) {
         if (!observe(eventId)->refusal().isEmpty())
             observe(eventId)->setRefusal({});
@@ -251,6 +253,11 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
         found->waiting = false;
     m_letGo.insert(eventId);
     observe(eventId)->forget();
+    letGoKeptWhenNoPage();
+}
+
+void ParticipantsRepository::letGoKeptWhenNoPage()
+{
     if (!m_openPages.isEmpty())
         return;
     QTimer::singleShot(LetGoAfterMs, this, [this] {

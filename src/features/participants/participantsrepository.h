@@ -95,6 +95,9 @@ private:
     static QCoro::Task<std::optional<EventLists>> readCached(QString eventId);
     // `endedMs`: when the reload before this one ended, for one that waits before it starts.
     QCoro::Task<> reloadWhileAsked(QString eventId, std::optional<qint64> endedMs);
+    // LetGoAfterMs from now, unless a page of an event is open then: frees what the readers keep and
+    // gives the free memory back.
+    void letGoKeptWhenNoPage();
     // Publishes unless no page of the event is left.
     void publishHeld(const QString &eventId, std::shared_ptr<EventLists> lists);
 
