@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     SingleInstance instance(QFileInfo(PreferencesStore::defaultFilePath()).absolutePath());
     if (!instance.claim())
         return 0;
+    Startup::chooseRenderer();
     const auto engine = Startup::run();
     if (!engine) // the reason is in the logs and, when the environment was read, on its way to the chat
         return Startup::exitAfterFailedStart();

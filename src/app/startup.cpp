@@ -5,6 +5,7 @@
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/locallog.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "core/platform/graphicsprobe.h"
 #include "core/platform/nativewindow.h"
 #include "core/platform/platformfacts.h"
 #include "core/storage/preferencekeys.h"
@@ -22,6 +23,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -162,6 +164,27 @@ void Startup::bringForward(const QQmlApplicationEngine &engine)
     if (!window->isVisible())
         window->show();
     NativeWindow::bringToFront(window);
+}
+
+bool Startup::drawsWithSoftwareRenderer(bool userChose, bool openGlByDefault, const QString &openGlRenderer)
+{
+    return !userChose && openGlByDefault && GraphicsProbe::drawsOnProcessor(openGlRenderer);
+}
+
+void Startup::chooseRenderer()
+{
+    const bool userChose =
+        !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND");
+    const bool openGlByDefault = QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL;
+    // Making a context costs some milliseconds: only asked when its answer can matter.
+    if (userChose || !openGlByDefault)
+        return;
+    const QString renderer = GraphicsProbe::openGlRenderer();
+    if (!drawsWithSoftwareRenderer(userChose, openGlByDefault, renderer))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    DevLog::write(u"[Graphics] OpenGL desenhado pelo processador ("_s + renderer
+                  + u"): a janela usa o renderizador de software do Qt Quick"_s);
 }
 
 std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()

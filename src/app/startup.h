@@ -53,6 +53,15 @@ inline constexpr std::chrono::milliseconds FailedStartGrace{3000};
 // the process's exit status.
 int exitAfterFailedStart();
 
+// Whether the windows are drawn by Qt Quick's software renderer instead of the graphics API: only
+// where Qt would draw with OpenGL and that OpenGL draws on the processor (a PC without a graphics
+// card), and never when the user chose a backend (QT_QUICK_BACKEND, QSG_RHI_BACKEND). Direct3D, the
+// default on Windows, keeps its own fallback to the processor.
+bool drawsWithSoftwareRenderer(bool userChose, bool openGlByDefault, const QString &openGlRenderer);
+
+// Applies that choice; before the first window, since Qt Quick reads it once.
+void chooseRenderer();
+
 // Sets up the engine with the hooks and the asset fonts and loads the root screen.
 std::unique_ptr<QQmlApplicationEngine> runRoot();
 

@@ -127,6 +127,33 @@ private Q_SLOTS:
         QVERIFY(message.contains(u"**Arquitetura:** 6.4.2\n"_s));
     }
 
+    void softwareRendererOnlyWhereOpenGlDrawsOnTheProcessor_data()
+    {
+        QTest::addColumn<bool>("userChose");
+        QTest::addColumn<bool>("openGlByDefault");
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        const QString llvmpipe = u"llvmpipe (LLVM 15.0.6, 256 bits)"_s;
+        QTest::newRow("Mesa llvmpipe") << false << true << llvmpipe << true;
+        QTest::newRow("Mesa softpipe") << false << true << u"softpipe"_s << true;
+        QTest::newRow("old Mesa swrast") << false << true << u"Software Rasterizer"_s << true;
+        QTest::newRow("SwiftShader") << false << true << u"Google SwiftShader"_s << true;
+        QTest::newRow("Windows without a driver") << false << true << u"GDI Generic"_s << true;
+        QTest::newRow("Intel card") << false << true << u"Mesa Intel(R) UHD Graphics 620 (KBL GT2)"_s << false;
+        QTest::newRow("NVIDIA card") << false << true << u"NVIDIA GeForce GTX 1050/PCIe/SSE2"_s << false;
+        QTest::newRow("no OpenGL at all") << false << true << QString() << false;
+        QTest::newRow("the user chose a backend") << true << true << llvmpipe << false;
+        QTest::newRow("Direct3D by default") << false << false << llvmpipe << false;
+    }
+    void softwareRendererOnlyWhereOpenGlDrawsOnTheProcessor()
+    {
+        QFETCH(bool, userChose);
+        QFETCH(bool, openGlByDefault);
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(Startup::drawsWithSoftwareRenderer(userChose, openGlByDefault, renderer), software);
+    }
+
     void missingEnvironmentStopsStartUp()
     {
         QFile marker(m_exeDir.filePath(u"mostraloglocal.txt"_s));

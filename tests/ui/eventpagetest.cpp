@@ -718,13 +718,28 @@ private Q_SLOTS:
         QCOMPARE(search->property("text").toString(), u"maria"_s);
     }
 
+    // F5 loads the event again in place: the page is neither greyed nor hidden meanwhile.
     void f5ReloadsTheEvent()
     {
+        QQuickItem *layer = item(u"eventLoadingLayer"_s);
+        QQuickItem *content = item(u"eventContent"_s);
+        QVERIFY(!layer->isVisible());
+        QVERIFY(content->isVisible());
+        bool greyed = false;
+        bool hidden = false;
+        QObject watching;
+        connect(layer, &QQuickItem::visibleChanged, &watching, [&] { greyed = greyed || layer->isVisible(); });
+        connect(content, &QQuickItem::visibleChanged, &watching, [&] { hidden = hidden || !content->isVisible(); });
+        auto *controller = qobject_cast<EventDataController *>(find(m_window, u"eventDataController"_s));
+        QVERIFY(controller);
+        QSignalSpy answered(controller, &EventDataController::eventStateChanged);
         const qsizetype before = m_emulator.requests(u"EventData"_s).size();
         QTest::keyClick(m_window, Qt::Key_F5);
         QTRY_COMPARE(m_emulator.requests(u"EventData"_s).size(), before + 1);
-        QTRY_COMPARE(find(m_window, u"eventDataController"_s)->property("eventState").toInt(),
-                     int(EventDataController::EventDataLoaded));
+        QTRY_VERIFY(!answered.isEmpty());
+        QCOMPARE(controller->eventState(), EventDataController::EventDataLoaded);
+        QVERIFY(!greyed);
+        QVERIFY(!hidden);
         QCOMPARE(scans(), QStringList{});
     }
 

@@ -13,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -188,6 +189,23 @@ private Q_SLOTS:
         QCOMPARE((QStringList{text(u"presentLegendPercent"_s), text(u"absentLegendPercent"_s)}),
                  (QStringList{u"0%"_s, u"0%"_s}));
         QTRY_COMPARE(ringSweeps(), (QList<qreal>{360, 0}));
+    }
+
+    // The ring grows when the event first loads; F5 leaves it whole instead of growing it again, and
+    // the column stays up meanwhile.
+    void ringGrowsOnceAndStaysThroughAReload()
+    {
+        openLoaded(u"eventdata-mixed.json"_s);
+        QObject *ring = object(u"attendanceRing"_s);
+        QTRY_COMPARE(ring->property("reveal").toReal(), 1.0);
+        QSignalSpy reloaded(controller(), &EventDataController::eventStateChanged);
+        controller()->reloadAll();
+        QVERIFY(item(u"eventName"_s)->isVisible());
+        QTRY_VERIFY(!reloaded.isEmpty());
+        QCOMPARE(controller()->eventState(), EventDataController::EventDataLoaded);
+        QCOMPARE(ring->property("reveal").toReal(), 1.0);
+        QCOMPARE(ringSweeps(), (QList<qreal>{225, 135}));
+        QVERIFY(item(u"eventName"_s)->isVisible());
     }
 
     void countsFollowEveryChange()

@@ -12,5 +12,13 @@ void MemoryTuning::apply()
     // A fixed threshold also turns off glibc's raising of it after each big block is freed.
     mallopt(M_MMAP_THRESHOLD, DirectBlockBytes);
     mallopt(M_TRIM_THRESHOLD, KeptFreeBytes);
+    mallopt(M_ARENA_MAX, Arenas);
+#endif
+}
+
+void MemoryTuning::giveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }

@@ -11,6 +11,12 @@
 // lists then take the pages of the ones they replace rather than fresh ones, each of which the system
 // has to map on first touch (some 2 000 pages a reading of 100 000 people, a third of its time).
 // Nothing to do elsewhere.
+//
+// Every thread that allocates gets a heap (an arena) of its own under glibc, up to eight per core, and
+// memory freed in one of them stays with it: the lists of a big event are read on the participants
+// worker, freed on pool threads and drawn on the render thread, and after leaving the event most of
+// what it took stayed spread over those arenas. Two arenas are enough for a program whose heavy work
+// runs one job at a time.
 namespace MemoryTuning {
 
 // Blocks from this size up bypass the heap.
@@ -18,6 +24,13 @@ inline constexpr int DirectBlockBytes = 16 * 1024 * 1024;
 // Free memory at the top of the heap up to this size is kept for reuse.
 inline constexpr int KeptFreeBytes = 16 * 1024 * 1024;
 
+// At most this many arenas.
+inline constexpr int Arenas = 2;
+
 void apply();
+
+// Hands the free pages of every arena back to the system, after something big was let go (the
+// lists of an event left). Windows' heap gives back by itself.
+void giveBack();
 
 } // namespace MemoryTuning

@@ -2,6 +2,7 @@ list(APPEND orvo_sources
     core/platform/platformfacts.h core/platform/platformfacts.cpp
     core/platform/nativewindow.h core/platform/nativewindow.cpp
     core/platform/memorytuning.h core/platform/memorytuning.cpp
+    core/platform/graphicsprobe.h core/platform/graphicsprobe.cpp
 )
 # The calls into Windows itself: plain C++ without Qt, built on Windows only (elsewhere
 # tests/core/platform type-checks them with the MinGW-w64 cross compiler). The libraries: winspool

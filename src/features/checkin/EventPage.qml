@@ -250,28 +250,38 @@ FocusScope {
             }
 
             // A brief green or red wash over the participants panel after every check-in (scan,
-            // row, details panel, guests view), seen from a step away; it takes no clicks.
+            // row, details panel, guests view), seen from a step away; it takes no clicks. It fades
+            // in a few steps, not frame by frame: where the processor draws the window, every change
+            // of the wash repaints the whole list under it.
             Rectangle {
                 id: wash
                 objectName: "checkinWash"
                 anchors.fill: panel
                 radius: 8
                 color: Theme.successGreen
-                opacity: 0
-                visible: opacity > 0
+                readonly property int steps: 3
+                property int level: 0
+                opacity: 0.25 * level / steps
+                visible: level > 0
 
-                SequentialAnimation {
-                    id: washing
-                    NumberAnimation { target: wash; property: "opacity"; to: 0.25; duration: 120 }
-                    PauseAnimation { duration: 250 }
-                    NumberAnimation { target: wash; property: "opacity"; to: 0; duration: 700; easing.type: Easing.InQuad }
+                Timer {
+                    id: fading
+                    // The first step after the wash has been seen at its full strength.
+                    interval: wash.level === wash.steps ? 400 : 150
+                    repeat: true
+                    onTriggered: {
+                        wash.level = wash.level - 1
+                        if (wash.level <= 0)
+                            stop()
+                    }
                 }
 
                 Connections {
                     target: CheckinFeedback
                     function onReported(outcome) {
                         wash.color = outcome === CheckinFeedback.CheckedIn ? Theme.successGreen : Theme.errorRed
-                        washing.restart()
+                        wash.level = wash.steps
+                        fading.restart()
                     }
                 }
             }

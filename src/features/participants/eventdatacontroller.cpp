@@ -66,7 +66,11 @@ QCoro::Task<> EventDataController::reloadAllTask()
 QCoro::Task<> EventDataController::loadEvent()
 {
     QPointer<EventDataController> self(this);
-    setEventState(EventDataLoading);
+    // A reload (F5) leaves the event on screen until the new answer replaces it: greying the page
+    // for an answer that mostly says the same would cost the operator the view, and a processor that
+    // draws the window a repaint of all of it.
+    if (m_eventState != EventDataLoaded)
+        setEventState(EventDataLoading);
     const Attempt<EventData> data = co_await attempt(EventDataService::fetch(m_eventId));
     if (!self)
         co_return;

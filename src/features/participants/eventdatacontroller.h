@@ -59,7 +59,8 @@ public:
     qint64 absent() const { return std::max<qint64>(m_total - m_present, 0); }
 
     Q_INVOKABLE void open(const QString &eventId);
-    // Event data, then its counts, then the participants; F5 on the event page.
+    // Event data, then its counts, then the participants; F5 on the event page. Loaded event data
+    // stays until the new answer (or failure) replaces it.
     Q_INVOKABLE void reloadAll();
     Q_INVOKABLE void dispose();
 

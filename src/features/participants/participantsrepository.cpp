@@ -8,6 +8,7 @@
 #include "core/diagnostics/devlog.h"
 #include "core/diagnostics/stagetrace.h"
 #include "core/diagnostics/webhookreporter.h"
+#include "core/platform/memorytuning.h"
 #include "core/storage/offlineswitch.h"
 #include "core/zone.h"
 #include "features/participants/cache/cacheworker.h"
@@ -18,6 +19,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -133,10 +135,12 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         refuse(u"Lista de participantes inválida: resposta sem dados"_s);
     }
     auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read.lists));
+    // An answer read after the last page went grew the reader's room again.
+    letGoKeptWhenNoPage();
     if (m_currentEventId == eventId) {
         if (!observe(eventId)->refusal().isEmpty())
             observe(eventId)->setRefusal({});
-        observe(eventId)->publish(lists);
+        publishHeld(eventId, lists);
         StageTrace::mark("lists.published");
         QCoro::Task<> writing = ParticipantCache::writeCompact(eventId, std::move(read.cacheBytes));
         co_await std::move(writing);
@@ -184,7 +188,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString ev
         co_return co_await std::move(fetching);
     }
     auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*cached));
-    observe(eventId)->publish(lists);
+    publishHeld(eventId, lists);
     Zone::detach(detachedFetch(eventId));
     co_return lists;
 }
@@ -224,9 +228,16 @@ void ParticipantsRepository::reload(const QString &eventId)
     Zone::detach(reloadWhileAsked(eventId, previousEndedMs));
 }
 
+void ParticipantsRepository::publishHeld(const QString &eventId, std::shared_ptr<EventLists> lists)
+{
+    if (!m_letGo.contains(eventId))
+        observe(eventId)->publish(std::move(lists));
+}
+
 void ParticipantsRepository::pageOpened(const QString &eventId)
 {
     ++m_openPages[eventId];
+    m_letGo.remove(eventId);
 }
 
 void ParticipantsRepository::pageClosed(const QString &eventId)
@@ -240,6 +251,25 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
     const auto found = m_reloads.find(eventId);
     if (found != m_reloads.end())
         found->waiting = false;
+    m_letGo.insert(eventId);
+    observe(eventId)->forget();
+    letGoKeptWhenNoPage();
+}
+
+void ParticipantsRepository::letGoKeptWhenNoPage()
+{
+    if (!m_openPages.isEmpty())
+        return;
+    QTimer::singleShot(LetGoAfterMs, this, [this] {
+        if (!m_openPages.isEmpty())
+            return;
+        // On the worker, after any reading it runs: trimming a heap that held a big event takes a
+        // few milliseconds.
+        CacheWorker::instance().run([] {
+            EventListsReader::letGoKept();
+            MemoryTuning::giveBack();
+        });
+    });
 }
 
 QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId, std::optional<qint64> endedMs)
@@ -266,11 +296,11 @@ QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId, std::opt
             // already in memory hold every check-in the cache holds: reading it again would only
             // redraw the same rows.
             m_currentEventId = eventId;
-            if (!observe(eventId)->value()) {
+            if (!observe(eventId)->value() && !m_letGo.contains(eventId)) {
                 QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
                 std::optional<EventLists> cached = co_await std::move(reading);
                 if (cached)
-                    observe(eventId)->publish(makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
+                    publishHeld(eventId, makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
             }
             QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
             co_await std::move(fetching);

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,8 @@ public:
 
     std::shared_ptr<EventLists> value() const { return m_value; }
     void publish(std::shared_ptr<EventLists> lists);
+    // Lets the lists go without telling anyone: for when no view of the event is left.
+    void forget() { m_value.reset(); }
     // Why the backend's last lists of the event were refused (their printed error, "Exception: ..."),
     // while the lists before them stay; empty once an answer is read again.
     QString refusal() const { return m_refusal; }
@@ -71,13 +74,19 @@ public:
     bool reloading(const QString &eventId) const { return m_reloads.value(eventId).running; }
     // A page of the event opens or goes. When the last page of an event goes, the reload waiting
     // behind the running one is forgotten; a page of the same event that goes late never drops the
-    // reload a newer page asked for.
+    // reload a newer page asked for. The event's lists then leave memory too (a big event takes
+    // a hundred megabytes there; the cache keeps them, and a page opened again starts from it), and
+    // lists that arrive for it afterwards are cached, not kept. LetGoAfterMs after the last page of
+    // every event went, what the readers keep for the next big reading goes as well, and the freed
+    // memory back to the system.
     void pageOpened(const QString &eventId);
     void pageClosed(const QString &eventId);
 
     static inline const QString SyncLabel = QStringLiteral("Sincronizar Lista de Participantes");
     static constexpr qint64 ReloadQuietMs = 1000;
     static constexpr qint64 ReloadMaxWaitMs = 3000;
+    // Long enough for the page's views, and the lists they held, to be gone.
+    static constexpr int LetGoAfterMs = 2000;
 
 private:
     explicit ParticipantsRepository(QObject *parent = nullptr) : QObject(parent) {}
@@ -86,6 +95,11 @@ private:
     static QCoro::Task<std::optional<EventLists>> readCached(QString eventId);
     // `endedMs`: when the reload before this one ended, for one that waits before it starts.
     QCoro::Task<> reloadWhileAsked(QString eventId, std::optional<qint64> endedMs);
+    // LetGoAfterMs from now, unless a page of an event is open then: frees what the readers keep and
+    // gives the free memory back.
+    void letGoKeptWhenNoPage();
+    // Publishes unless no page of the event is left.
+    void publishHeld(const QString &eventId, std::shared_ptr<EventLists> lists);
 
     struct ReloadState
     {
@@ -102,5 +116,7 @@ private:
     QHash<QString, EventListsObservable *> m_observables;
     QHash<QString, ReloadState> m_reloads;
     QHash<QString, int> m_openPages;
+    // The events whose last page went: their lists are not kept in memory until a page opens again.
+    QSet<QString> m_letGo;
     QString m_currentEventId;
 };

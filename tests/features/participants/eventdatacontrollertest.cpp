@@ -362,6 +362,76 @@ private Q_SLOTS:
         controller.dispose();
     }
 
+    // F5 leaves the loaded event as it is until the new answer, or the failure, replaces it.
+    void reloadKeepsTheEventUntilItsAnswer_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("ending");
+        QTest::newRow("answered") << u"delay"_s << int(EventDataController::EventDataLoaded);
+        QTest::newRow("refused") << u"graphqlError"_s << int(EventDataController::EventDataError);
+    }
+    void reloadKeepsTheEventUntilItsAnswer()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, ending);
+        EventDataController controller;
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.eventState(), EventDataController::EventDataLoaded);
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QList<int> states;
+        connect(&controller, &EventDataController::eventStateChanged, this,
+                [&] { states.append(controller.eventState()); });
+        QJsonObject extra{{u"operation"_s, u"EventData"_s}};
+        if (fault == u"delay"_s)
+            extra.insert(u"ms"_s, 400);
+        QVERIFY(m_emulator.injectFault(fault, 1, extra));
+        const qsizetype asked = m_emulator.requests(u"EventData"_s).size();
+        controller.reloadAll();
+        QCOMPARE(controller.eventState(), EventDataController::EventDataLoaded);
+        QVERIFY(controller.eventData().has_value());
+        QTRY_COMPARE(states, QList<int>{ending});
+        QCOMPARE(m_emulator.requests(u"EventData"_s).size(), asked + 1);
+        QCOMPARE(controller.eventData().has_value(), ending == EventDataController::EventDataLoaded);
+        controller.dispose();
+    }
+
+    // The lists of an event leave memory with its last page: an answer still on its way is cached,
+    // not kept, and a page opened again starts from the cache.
+    void listsGoWithTheLastPageOfTheEvent()
+    {
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        EventListsObservable *observable = repository.observe(mainEvent());
+        auto page = std::make_unique<EventDataController>();
+        page->open(mainEvent());
+        QTRY_COMPARE(page->participantsState(), EventDataController::ParticipantsLoaded);
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
+        QTRY_VERIFY(!repository.reloading(mainEvent()));
+        const std::weak_ptr<EventLists> shown = observable->value();
+        QVERIFY(!shown.expired());
+
+        const QString arriving = m_emulator.fixture(u"absentTicket"_s);
+        checkInElsewhere(arriving);
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
+        const qsizetype asked = m_emulator.requests(u"EventLists"_s).size();
+        repository.reload(mainEvent());
+        QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), asked + 1);
+        page.reset();
+        QVERIFY(!observable->value());
+        QTRY_VERIFY(shown.expired());
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        QVERIFY(!observable->value());
+        QTRY_VERIFY(seek(eventListsOf(cachedListsJson(mainEvent()).value_or(QJsonObject())), arriving).present);
+
+        EventDataController again;
+        QSignalSpy published(observable, &EventListsObservable::changed);
+        again.open(mainEvent());
+        QVERIFY(published.wait());
+        QVERIFY(seek(*observable->value(), arriving).present);
+        QTRY_COMPARE(again.participantsState(), EventDataController::ParticipantsLoaded);
+        QCOMPARE(again.lists(), observable->value());
+        again.dispose();
+    }
+
     void eventDataFailureShowsThePrintedError()
     {
         QVERIFY(m_emulator.injectFault(u"http500"_s, 1, {{u"operation"_s, u"EventData"_s}}));

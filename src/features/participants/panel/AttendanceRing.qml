@@ -4,13 +4,14 @@ import QtQuick
 import QtQuick.Shapes
 
 // The ring of absent against present: two segments, absent first, sharing the full turn from the
-// top, clockwise. They grow from nothing each time the figures load.
+// top, clockwise. They grow from nothing once, when the figures first load; later figures (a check-in,
+// a reload) move the segments at once.
 Item {
     id: ring
 
     property real absent
     property real present
-    // The figures are loaded; the ring grows when this turns on.
+    // The figures are loaded; the ring grows the first time this turns on.
     property bool loaded
     property color absentColour
     property color presentColour
@@ -22,6 +23,7 @@ Item {
     readonly property real outerRadius: 0.8 * available / 2
     readonly property real innerRadius: 0.75 * available / 2
     property real reveal: 0
+    property bool grown: false
 
     NumberAnimation {
         id: revealAnimation
@@ -32,18 +34,23 @@ Item {
         duration: 1500
         easing.type: Easing.OutCubic
     }
-    function draw() {
-        revealAnimation.stop()
+    function grow() {
+        if (grown)
+            return
+        grown = true
         reveal = 0
         revealAnimation.start()
     }
-    onLoadedChanged: if (loaded) draw()
-    Component.onCompleted: if (loaded) draw()
+    onLoadedChanged: if (loaded) grow()
+    Component.onCompleted: if (loaded) grow()
 
     Shape {
         anchors.fill: parent
-        layer.enabled: true
+        // Smooth edges: multisampling where a graphics API draws, the painter's own where the
+        // processor does (that renderer has no multisampled layers).
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4
+        antialiasing: GraphicsInfo.api === GraphicsInfo.Software
 
         component Segment: ShapePath {
             id: segment

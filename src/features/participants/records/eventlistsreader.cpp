@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -391,51 +393,81 @@ template<typename Visit> void members(od::object object, const Visit &visit)
     }
 }
 
-// One T per thread, kept between uses so that its memory is reused instead of being faulted in afresh;
-// a use that starts while another one is open on the same thread gets a T of its own.
-template<typename T> class KeptPerThread
+// What the readings keep between them, of every kind, and when it was last let go: a T that was taken
+// before then is not kept when its reading ends.
+struct KeptRoom
 {
-public:
-    KeptPerThread()
+    std::mutex mutex;
+    std::vector<std::function<void()>> letGo; // one per kind of T, empties its idle ones
+    quint64 generation = 0;
+
+    static KeptRoom &instance()
     {
-        Slot &slot = Slot::current;
-        if (!slot.busy) {
-            slot.busy = true;
-            m_item = &slot.item;
-        } else {
-            m_own = std::make_unique<T>();
-            m_item = m_own.get();
-        }
+        static KeptRoom room;
+        return room;
     }
-    ~KeptPerThread()
-    {
-        if (!m_own)
-            Slot::current.busy = false;
-    }
-    KeptPerThread(const KeptPerThread &) = delete;
-    KeptPerThread &operator=(const KeptPerThread &) = delete;
-
-    T &operator*() { return *m_item; }
-    T *operator->() { return m_item; }
-
-private:
-    struct Slot
-    {
-        T item;
-        bool busy = false;
-        static thread_local Slot current;
-    };
-
-    T *m_item = nullptr;
-    std::unique_ptr<T> m_own;
 };
 
-template<typename T> thread_local typename KeptPerThread<T>::Slot KeptPerThread<T>::Slot::current;
+// A T kept between uses so that its memory is reused instead of being faulted in afresh, until
+// EventListsReader::letGoKept(); a use that starts while the others are all taken gets a T of its own,
+// kept too when it ends. The readings run on the participants worker, and sometimes on the interface
+// thread: a T goes from one to the other.
+template<typename T> class Kept
+{
+public:
+    Kept()
+    {
+        KeptRoom &room = KeptRoom::instance();
+        std::lock_guard lock(room.mutex);
+        std::vector<std::unique_ptr<T>> &idle = idleOnes();
+        m_generation = room.generation;
+        if (!idle.empty()) {
+            m_item = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    ~Kept()
+    {
+        if (!m_item)
+            return;
+        KeptRoom &room = KeptRoom::instance();
+        std::lock_guard lock(room.mutex);
+        if (m_generation == room.generation)
+            idleOnes().push_back(std::move(m_item));
+    }
+    Kept(const Kept &) = delete;
+    Kept &operator=(const Kept &) = delete;
+
+    T &operator*() { return *item(); }
+    T *operator->() { return item(); }
+
+private:
+    T *item()
+    {
+        if (!m_item)
+            m_item = std::make_unique<T>();
+        return m_item.get();
+    }
+
+    // Under the room's lock.
+    static std::vector<std::unique_ptr<T>> &idleOnes()
+    {
+        static std::vector<std::unique_ptr<T>> *idle = [] {
+            auto *ones = new std::vector<std::unique_ptr<T>>;
+            KeptRoom::instance().letGo.push_back([ones] { ones->clear(); });
+            return ones;
+        }();
+        return *idle;
+    }
+
+    std::unique_ptr<T> m_item;
+    quint64 m_generation = 0;
+};
 
 // Where the records of one node list gather before they move into a QList of their exact size: at
 // 100 000 people a list grown by doubling would keep up to half of its room empty, and counting the
-// elements first walks the array twice. The vector is kept per thread and type between readings (for
-// the people of a big list, some 2 MB on the cache worker).
+// elements first walks the array twice. The vector is kept between readings (for the people of a big
+// list, some 2 MB).
 template<typename T> class Gathering
 {
 public:
@@ -456,7 +488,7 @@ public:
     }
 
 private:
-    KeptPerThread<std::vector<T>> m_records;
+    Kept<std::vector<T>> m_records;
 };
 
 // A node list: an object whose `nodes` holds an array of objects; absent or null gives nothing.
@@ -716,9 +748,9 @@ private:
     simdjson::padded_string_view m_view;
     // Reading 100 000 people writes some 9 MB of structural indexes into the parser's buffers, and in a
     // parser made for the reading each of those pages is touched for the first time, which costs about
-    // as much as the rest of the reading. So the parser is kept per thread, sized for the biggest text
-    // it has read (on the cache worker, about 9 MB held for an event of 100 000 people).
-    KeptPerThread<od::parser> m_parser;
+    // as much as the rest of the reading. So the parser is kept, sized for the biggest text it has read
+    // (about 9 MB for an event of 100 000 people), as long as an event is open.
+    Kept<od::parser> m_parser;
     od::document m_document;
     bool m_repaired = false;
 };
@@ -909,4 +941,13 @@ std::optional<EventLists> EventListsReader::answer(QByteArrayView json, qsizetyp
     if (lists && (repaired || halfCharacters))
         logRepairedTexts(*lists);
     return lists;
+}
+
+void EventListsReader::letGoKept()
+{
+    KeptRoom &room = KeptRoom::instance();
+    std::lock_guard lock(room.mutex);
+    ++room.generation;
+    for (const std::function<void()> &letGo : room.letGo)
+        letGo();
 }

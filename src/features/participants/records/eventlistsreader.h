@@ -33,6 +33,11 @@ qsizetype roomAfter(const QByteArray &bytes);
 // least ReadAhead bytes after `json` (allocated, of any value) the text is read in place.
 std::optional<EventLists> answer(QByteArrayView json, qsizetype room = 0);
 
+// Frees what the readings keep between them to read the next big text quickly (the parsers' working
+// room, sized for the biggest text read, and the gathering vectors): for when no event is open. A
+// reading under way ends as it started and keeps nothing.
+void letGoKept();
+
 // Writes to the developer log the participants whose names were read with U+FFFD in place of bytes
 // that were not UTF-8 or of half a character.
 void logRepairedTexts(const EventLists &lists);
