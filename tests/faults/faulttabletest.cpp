@@ -540,6 +540,9 @@ private Q_SLOTS:
     void init()
     {
         GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits());
+        // A check-in's reload comes at its turn, a minute after the last lists in the program; a
+        // short turn lets each case see it.
+        ParticipantsRepository::setReloadSpacingForTesting(300);
         QVERIFY(BackendSetup::startClean(m_emulator));
         Dialogs::instance()->resultAlertClosed();
         m_escaped.clear();
@@ -548,6 +551,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ParticipantsRepository::setReloadSpacingForTesting(0);
         QVERIFY(m_emulator.clearFaults());
         settle();
     }
