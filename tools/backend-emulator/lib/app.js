@@ -108,7 +108,7 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
 
   /** What /graphql carried since the last reset or clear (see GET /__control/traffic). */
   function freshTraffic() {
-    return { requests: 0, connections: 0, answerBytes: 0, answerBytesByOperation: {}, connectionsSeen: new Set() };
+    return { requests: 0, requestsByOperation: {}, connections: 0, answerBytes: 0, answerBytesByOperation: {}, connectionsSeen: new Set() };
   }
   emulator.traffic = freshTraffic();
   emulator.clearTraffic = () => {
@@ -288,6 +288,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     const body = parsed.value;
     const operation = runner.operationName(body);
     entry.operation = operation;
+    const counts = emulator.traffic.requestsByOperation;
+    counts[operation || '(none)'] = (counts[operation || '(none)'] || 0) + 1;
     const fault = faults.take('/graphql', operation);
     if (fault) entry.fault = fault.kind;
     const handling = (fault && kindOf(fault).graphql) || {};

@@ -82,6 +82,7 @@ describe('compressed answers and traffic', () => {
     assert.equal(traffic.connections, 1, 'one kept-alive connection');
     assert.equal(traffic.answerBytes, sizes.reduce((a, b) => a + b, 0));
     assert.deepEqual(traffic.answerBytesByOperation, { CheckUserProvider: traffic.answerBytes });
+    assert.deepEqual(traffic.requestsByOperation, { CheckUserProvider: 3 });
     const logged = await server.control('GET', '/requests?path=/graphql');
     assert.equal(new Set(logged.map((r) => r.connection)).size, 1);
 
