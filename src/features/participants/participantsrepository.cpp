@@ -18,6 +18,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -117,6 +118,17 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     DevLog::write(u"Fetching participants from API for eventId: "_s + eventId);
     const qint64 startedMs = monotonicMs();
     downloadStarting(eventId);
+    // Counted as the last download while it runs: a check-in answered meanwhile waits a whole spacing
+    // from its start, like one answered after it.
+    m_downloadsUnderWay[eventId].append(startedMs);
+    const auto underWay = qScopeGuard([this, eventId, startedMs] {
+        const auto found = m_downloadsUnderWay.find(eventId);
+        if (found == m_downloadsUnderWay.end())
+            return;
+        found->removeOne(startedMs);
+        if (found->isEmpty())
+            m_downloadsUnderWay.erase(found);
+    });
     DataSource source(GraphQLGateway::Kind::EventLists);
     QJsonObject variables;
     variables.insert(u"eventId"_s, eventId);
@@ -252,9 +264,14 @@ void ParticipantsRepository::scheduleReload(const QString &eventId)
         state.turn->setSingleShot(true);
         connect(state.turn, &QTimer::timeout, this, [this, eventId] { Zone::detach(runReload(eventId)); });
     }
-    qint64 wait = 0;
+    std::optional<qint64> lastStartMs;
     if (const auto last = m_listsStartedMs.constFind(eventId); last != m_listsStartedMs.constEnd())
-        wait = std::max<qint64>(*last + reloadSpacingMs() - monotonicMs(), 0);
+        lastStartMs = *last;
+    for (const qint64 started : m_downloadsUnderWay.value(eventId))
+        lastStartMs = std::max(lastStartMs.value_or(started), started);
+    qint64 wait = 0;
+    if (lastStartMs)
+        wait = std::max<qint64>(*lastStartMs + reloadSpacingMs() - monotonicMs(), 0);
     state.turn->start(std::chrono::milliseconds(wait));
 }
 
@@ -335,8 +352,9 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
     if (--*pages > 0)
         return;
     m_openPages.erase(pages);
+    // A download under way ends as it would; nothing is asked for after it.
     const auto found = m_reloads.find(eventId);
-    if (found != m_reloads.end() && !found->running) {
+    if (found != m_reloads.end()) {
         found->askedMs.reset();
         if (found->turn)
             found->turn->stop();

@@ -64,7 +64,8 @@ public:
     // Asks for the event's lists again after a check-in or an undo here, without waiting. The page shows
     // each one at once; the lists follow with the next download of the event that starts after it:
     // the page's refresh, F5 or opening the event, whichever comes first, or this reload itself when
-    // none has started ReloadSpacingMs after the last download that brought lists. A door therefore
+    // none has started ReloadSpacingMs after the last download (the last under way, else the last
+    // that brought lists; one that failed in between does not count). A door therefore
     // downloads the lists about once a minute however fast it scans (a minute's answer at 100 000
     // people is 12 MB), every check-in here is in the lists after that download, and those of other
     // doors within the page's refresh. A waiting reload is dropped with the last page of its event,
@@ -129,8 +130,9 @@ private:
 
     QHash<QString, EventListsObservable *> m_observables;
     QHash<QString, ReloadState> m_reloads;
-    // When the last download that brought lists of each event started.
+    // When the last download that brought lists of each event started, and when those under way did.
     QHash<QString, qint64> m_listsStartedMs;
+    QHash<QString, QList<qint64>> m_downloadsUnderWay;
     QHash<QString, QList<LocalArrival>> m_localArrivals;
     QHash<QString, int> m_openPages;
     QString m_currentEventId;

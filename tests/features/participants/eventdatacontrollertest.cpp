@@ -242,6 +242,30 @@ private Q_SLOTS:
         QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), 3);
     }
 
+    // A check-in answered while a download is under way may not be in it: its own download comes a
+    // whole spacing after that one started, not after the last one that came back.
+    void checkInDuringADownloadWaitsASpacingFromItsStart()
+    {
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        constexpr qint64 Spacing = 2000;
+        ParticipantsRepository::setReloadSpacingForTesting(Spacing);
+        awaitTask(repository.load(mainEvent()));
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
+        QTest::qWait(1200); // the last lists are a while old when the next download starts
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 1500}, {u"operation"_s, u"EventLists"_s}}));
+        QCoro::Task<std::shared_ptr<EventLists>> underWay = repository.fetch(mainEvent());
+        repository.reload(mainEvent());
+        awaitTask(std::move(underWay));
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        const QJsonArray asked = m_emulator.requests(u"EventLists"_s);
+        QCOMPARE(asked.size(), 3);
+        const auto at = [&asked](int i) {
+            return QDateTime::fromString(asked.at(i)[u"time"_s].toString(), Qt::ISODateWithMs);
+        };
+        // The emulator stamps a request when it has read it: allow for the way there.
+        QVERIFY2(at(1).msecsTo(at(2)) >= Spacing - 100, qPrintable(QString::number(at(1).msecsTo(at(2)))));
+    }
+
     // A download that started before a check-in (or an undo) here may come back without it: the page
     // and the cache keep it all the same. One that started after it has the backend's word.
     void listsFromBeforeALocalChangeKeepIt_data()
