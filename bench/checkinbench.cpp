@@ -3,7 +3,12 @@
 // in the loaded lists, the success notice). The cache rewrite runs on the worker and is not counted;
 // the network wait is not either. Prints a table and writes the figures as CSV.
 //
-// Usage (scripts/bench does all of it): checkinbench --url <GraphQL URL> --event <event id> [--csv <file>]
+// Then a station at the door for two minutes, 8 scans a minute through the whole check-in with the page
+// open: how many times a minute it downloads the lists and how many bytes that is (as sent, and as
+// the plain answer would be), and how many TCP connections every request of the bench took.
+//
+// Usage (scripts/bench does all of it): checkinbench --url <GraphQL URL> --event <event id>
+//     [--answer <the plain EventLists answer>] [--csv <file>]
 
 #include "core/backend/graphqldocument.h"
 #include "core/backend/graphqlgateway.h"
@@ -25,8 +30,12 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -50,6 +59,13 @@ namespace {
 constexpr int CheckIns = 40;
 constexpr int BurstCheckIns = 8;
 constexpr int BurstGapMs = 600;
+// A station at the door: 8 scans a minute for two minutes, so the page's refresh comes twice.
+constexpr int DoorScansPerMinute = 8;
+constexpr int DoorMinutes = 2;
+// The most lists a station may download in a minute, and their bytes at 100 000 people.
+constexpr double DoorListsPerMinuteGoal = 2;
+constexpr double DoorMegabytesPerMinuteGoal = 25;
+constexpr double ConnectionsPer100Goal = 3;
 // One frame at 60 Hz.
 constexpr double FrameMs = 1000.0 / 60.0;
 
@@ -57,6 +73,22 @@ double nowMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// What the emulator says /graphql carried so far (see its control interface).
+QJsonObject traffic(const QUrl &graphqlUrl)
+{
+    QUrl url = graphqlUrl;
+    url.setPath(u"/__control/traffic"_s);
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply *reply = network.get(QNetworkRequest(url));
+    Bench::waitUntil([reply] { return reply->isFinished(); });
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    if (answer.isEmpty())
+        qFatal("the emulator did not say what it carried");
+    return answer;
 }
 
 } // namespace
@@ -71,6 +103,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOptions({{u"url"_s, u"GraphQL URL"_s, u"url"_s},
                        {u"event"_s, u"event id"_s, u"id"_s},
+                       {u"answer"_s, u"the plain EventLists answer"_s, u"file"_s},
                        {u"csv"_s, u"CSV output"_s, u"file"_s}});
     parser.process(app);
     const QString eventId = parser.value(u"event"_s);
@@ -78,6 +111,8 @@ int main(int argc, char **argv)
     Bench::pointAt(home, parser.value(u"url"_s));
 
     Bench::signInDemo();
+    const QUrl graphqlUrl(parser.value(u"url"_s));
+    const QJsonObject trafficAtStart = traffic(graphqlUrl);
 
     auto controller = std::make_unique<EventDataController>();
     controller->open(eventId);
@@ -187,7 +222,37 @@ int main(int argc, char **argv)
         qFatal("the last lists do not have every check-in of the burst");
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(u"orvo.*.info=false"_s);
+
+    // A station at the door: a scan every 7.5 s through the whole check-in, the page open with its
+    // refresh, the lists as the backend sends them (the emulator's big event gzip-compresses them for
+    // a client that accepts it, as a production server does).
+    QStringList door;
+    for (const QString &id : everyAbsent) {
+        if (!absent.contains(id) && !burst.contains(id) && door.size() < DoorScansPerMinute * DoorMinutes)
+            door.append(id);
+    }
+    const QJsonObject trafficBeforeDoor = traffic(graphqlUrl);
+    for (const QString &id : door) {
+        Bench::detach(service.requestCheckIn(id, eventId), [] {});
+        Bench::sleepMs(60'000 / DoorScansPerMinute);
+    }
+    const QJsonObject trafficAfterDoor = traffic(graphqlUrl);
+    const auto listsOf = [](const QJsonObject &carried, const QString &member) {
+        return carried[member][u"EventLists"_s].toDouble();
+    };
+    const double doorLists =
+        (listsOf(trafficAfterDoor, u"requestsByOperation"_s) - listsOf(trafficBeforeDoor, u"requestsByOperation"_s))
+        / DoorMinutes;
+    const double doorMegabytes = (listsOf(trafficAfterDoor, u"answerBytesByOperation"_s)
+                                  - listsOf(trafficBeforeDoor, u"answerBytesByOperation"_s))
+        / DoorMinutes / 1e6;
+    const bool compressed = trafficAfterDoor[u"compression"_s][u"gzip"_s].toBool();
     controller->dispose();
+    waitUntil([&] { return !ParticipantsRepository::instance().reloading(eventId); });
+    const QJsonObject trafficAtEnd = traffic(graphqlUrl);
+    const double requests = trafficAtEnd[u"requests"_s].toDouble() - trafficAtStart[u"requests"_s].toDouble();
+    const double connections = trafficAtEnd[u"connections"_s].toDouble() - trafficAtStart[u"connections"_s].toDouble();
+    const double connectionsPer100 = requests > 0 ? connections * 100 / requests : 0;
 
     std::vector<Row> rows;
     const double totalMedian = median(total);
@@ -208,6 +273,20 @@ int main(int argc, char **argv)
                     u"each one redraws the page"_s});
     rows.push_back({u"door burst: first scan -> last lists in"_s, burstEnd - burstStart, u"ms"_s, 0, u""_s, -1,
                     u"every check-in in them"_s});
+    rows.push_back({u"door: list downloads per minute at %1 scans a minute"_s.arg(DoorScansPerMinute), doorLists, u""_s,
+                    DoorListsPerMinuteGoal, u"goal"_s, doorLists / DoorListsPerMinuteGoal, u"<= 2"_s});
+    rows.push_back({u"door: list MB per minute at %1 scans a minute (%2)"_s.arg(DoorScansPerMinute)
+                        .arg(compressed ? u"gzip"_s : u"plain"_s),
+                    doorMegabytes, u"MB"_s, DoorMegabytesPerMinuteGoal, u"goal"_s,
+                    doorMegabytes / DoorMegabytesPerMinuteGoal, u"<= 25 MB"_s});
+    if (const qint64 plainBytes = QFileInfo(parser.value(u"answer"_s)).size(); plainBytes > 0) {
+        const double plainMegabytes = doorLists * double(plainBytes) / 1e6;
+        rows.push_back({u"door: the same lists uncompressed, MB per minute"_s, plainMegabytes, u"MB"_s,
+                        DoorMegabytesPerMinuteGoal, u"goal"_s, plainMegabytes / DoorMegabytesPerMinuteGoal,
+                        u"<= 25 MB"_s});
+    }
+    rows.push_back({u"TCP connections per 100 requests (%1 requests)"_s.arg(requests), connectionsPer100, u""_s,
+                    ConnectionsPer100Goal, u"goal"_s, connectionsPer100 / ConnectionsPer100Goal, u"<= 3"_s});
 
     Bench::report(u"Check-in benchmark: %1 people, %2 check-ins"_s.arg(people).arg(absent.size()), rows,
                   parser.value(u"csv"_s));

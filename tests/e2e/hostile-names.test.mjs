@@ -132,10 +132,12 @@ describe('names typed by strangers', () => {
     });
     assert.deepEqual((await world.emulator.requests('v2_check_in')).map((r) => r.json.variables.id), [hugeTicketType.people[0]]);
     // The lists asked again after the check-in (16 MB more on the wire) are read and shown: the
-    // ticket type's present count is below zero again, so the counts are those of the start.
+    // ticket type's present count is below zero again, so the counts are those of the start. A
+    // check-in's own reload waits for the page's next refresh; F5 asks at once.
+    await w.key('F5');
     const deadline = Date.now() + 20000;
     while ((await world.emulator.requests('EventLists')).length === 0 && Date.now() < deadline) await sleep(100);
-    assert.ok((await world.emulator.requests('EventLists')).length > 0, 'the lists were not asked again after the check-in');
+    assert.ok((await world.emulator.requests('EventLists')).length > 0, 'the lists were not asked again after the check-in and F5');
     await w.see('huge-name-reloaded', counted, { timeout: 30000 });
 
     const peak = Math.max(opened, residentMb(pid));

@@ -92,6 +92,8 @@ const QList<Fault> &faults()
         {u"malformed JSON"_s, u"nonjson"_s, {}, Family::Transport},
         {u"huge body (Content-Length)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}}, Family::Transport},
         {u"huge body (streamed)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}, {u"streamed"_s, true}}, Family::Transport},
+        // A few kilobytes on the wire that inflate past the cap.
+        {u"huge body (gzip)"_s, u"hugeBody"_s, {{u"bytes"_s, HugeBytes}, {u"gzip"_s, true}}, Family::Transport},
         {u"wrong types"_s, u"wrongTypes"_s, {}, Family::WrongTypes},
         {u"errors with data"_s, u"dataAndErrors"_s, {}, Family::DataAndErrors},
     };
@@ -538,6 +540,9 @@ private Q_SLOTS:
     void init()
     {
         GraphQLGateway::setLimitsForTesting(GraphQLGateway::Limits());
+        // A check-in's reload comes at its turn, a minute after the last lists in the program; a
+        // short turn lets each case see it.
+        ParticipantsRepository::setReloadSpacingForTesting(300);
         QVERIFY(BackendSetup::startClean(m_emulator));
         Dialogs::instance()->resultAlertClosed();
         m_escaped.clear();
@@ -546,6 +551,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ParticipantsRepository::setReloadSpacingForTesting(0);
         QVERIFY(m_emulator.clearFaults());
         settle();
     }

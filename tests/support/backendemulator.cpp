@@ -226,6 +226,23 @@ int BackendEmulator::refusedWhileCut()
     return ok ? network.value(u"refused"_s).toInt() : -1;
 }
 
+bool BackendEmulator::setCompression(bool gzip)
+{
+    return callOk("POST", u"/compression"_s, {{u"gzip"_s, gzip}});
+}
+
+QJsonObject BackendEmulator::traffic()
+{
+    bool ok = false;
+    const QJsonObject traffic = call("GET", u"/traffic"_s, {}, &ok).toObject();
+    return ok ? traffic : QJsonObject();
+}
+
+bool BackendEmulator::clearTraffic()
+{
+    return callOk("DELETE", u"/traffic"_s);
+}
+
 QJsonObject BackendEmulator::fixtures()
 {
     bool ok = false;

@@ -37,11 +37,12 @@ public:
     bool reset(const QString &scenario = QStringLiteral("demo"));
     // kind: http500, delay, close, closeAfter, nonjson, dataAndErrors, cookieMinus0000, graphqlError,
     // empty, checkinCode, redirect, timeout, hugeBody, wrongTypes. extra carries "ms", "operation", "path",
-    // "status", "message", "code", "errors", "location", "bytes", "streamed".
+    // "status", "message", "code", "errors", "location", "bytes", "streamed", "gzip".
     bool injectFault(const QString &kind, int count = 1, const QJsonObject &extra = {});
     bool clearFaults();
     // Requests received (oldest first), optionally only those of one GraphQL operation. Each entry has
-    // method, path, headers (lower-case names, cookie included), body, json, operation.
+    // method, path, headers (lower-case names, cookie included), body, json, operation, and the number
+    // of the TCP connection it came on.
     QJsonArray requests(const QString &operation = {});
     bool clearRequests();
     // Webhook posts received: name, path, headers, body (parsed when JSON).
@@ -56,6 +57,14 @@ public:
     // GraphQL requests turned away since the cut began (the last cut's count once back), or -1 on
     // failure.
     int refusedWhileCut();
+
+    // Whether GraphQL answers go out gzip-compressed to a client that accepts it (on in "big").
+    bool setCompression(bool gzip);
+    // What /graphql carried since the last reset or clearTraffic(): requests, connections (the TCP
+    // connections that carried them), answerBytes and answerBytesByOperation (as sent, compressed
+    // when they were). Empty on failure.
+    QJsonObject traffic();
+    bool clearTraffic();
 
     // {scenario, baseUrl, graphqlUrl, accounts, fixtures, google} of the current scenario.
     QJsonObject fixtures();

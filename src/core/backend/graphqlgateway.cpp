@@ -93,16 +93,16 @@ GraphQLGateway::GraphQLGateway() : m_endpoint(Environment::instance().apiUrl()) 
 
 GraphQLGateway::~GraphQLGateway() = default;
 
-namespace {
-std::shared_ptr<QNetworkAccessManager> newNetwork(PersistentCookieJar *jar)
+QNetworkAccessManager &GraphQLGateway::network()
 {
-    std::shared_ptr<QNetworkAccessManager> network(new QNetworkAccessManager,
-                                                   [](QNetworkAccessManager *n) { n->deleteLater(); });
-    network->setCookieJar(jar); // the manager takes ownership
-    network->setTransferTimeout(GraphQLGateway::TimeoutMs);
-    return network;
+    // Never destroyed at exit, like the gateways that send through it.
+    static auto *manager = [] {
+        auto *created = new QNetworkAccessManager;
+        created->setTransferTimeout(GraphQLGateway::TimeoutMs);
+        return created;
+    }();
+    return *manager;
 }
-} // namespace
 
 QString GraphQLGateway::cookieFolder()
 {
@@ -112,17 +112,18 @@ QString GraphQLGateway::cookieFolder()
     return documents + u"/.cookies/"_s;
 }
 
-void GraphQLGateway::buildTransport()
+void GraphQLGateway::openCookies()
 {
-    auto jar = std::make_unique<PersistentCookieJar>(cookieFolder());
+    const QString folder = cookieFolder();
+    // A request in flight keeps the store it started with; the next one reads the folder afresh.
+    auto jar = std::make_shared<PersistentCookieJar>(folder);
     jar->load();
-    m_network = newNetwork(jar.get());
-    m_cookies = jar.release();
+    m_cookies = std::move(jar);
 }
 
 void GraphQLGateway::init()
 {
-    buildTransport();
+    openCookies();
 }
 
 QByteArray GraphQLGateway::requestBody(const QString &document, const QJsonObject &variables)
@@ -157,6 +158,10 @@ QNetworkRequest GraphQLGateway::newRequest() const
 {
     QNetworkRequest request(m_endpoint);
     request.setRawHeader("accept", "*/*");
+    // The answer cap counts the decoded bytes (see boundTransfer); Qt's own guess at a compression
+    // bomb, a ratio, would refuse an honest list that compresses well (names repeat) and say nothing
+    // the cap does not.
+    request.setDecompressedSafetyCheckThreshold(-1);
     request.setRawHeader("content-type", "application/json");
     // Cookies are attached and stored by hand, so the Set-Cookie repair runs before they are read.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -190,7 +195,7 @@ QCoro::Task<GraphQLResult> GraphQLGateway::send(QString document, QJsonObject va
                                                 std::optional<std::chrono::milliseconds> shorterDeadline)
 {
     GraphQLResult result;
-    if (!m_network)
+    if (!m_cookies)
         init();
     // A password or an authorisation code sent here may come back quoted in an error.
     Redaction::rememberSecrets(variables);
@@ -202,19 +207,19 @@ QCoro::Task<GraphQLResult> GraphQLGateway::send(QString document, QJsonObject va
         co_return result;
     }
 
-    // Keep the jar and manager alive for this request even if the transport is replaced meanwhile.
-    const std::shared_ptr<QNetworkAccessManager> network = m_network;
-    PersistentCookieJar *jar = m_cookies;
+    // Keep the store alive for this request even if it is replaced meanwhile.
+    const std::shared_ptr<PersistentCookieJar> jar = m_cookies;
+    QNetworkAccessManager &network = GraphQLGateway::network();
     const QUrl endpoint = m_endpoint;
     const QByteArray body = requestBody(document, variables);
     std::unique_ptr<QNetworkReply, QScopedPointerDeleteLater> reply;
     if (operation == Operation::Mutation) {
         auto *upload = new SendOnceBody(body);
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        reply.reset(network->post(request, upload));
+        reply.reset(network.post(request, upload));
         upload->setParent(reply.get());
     } else {
-        reply.reset(network->post(request, body));
+        reply.reset(network.post(request, body));
     }
 
     Limits bounds = limits();
@@ -249,6 +254,11 @@ QCoro::Task<GraphQLResult> GraphQLGateway::send(QString document, QJsonObject va
     if (status.toInt() > 299) {
         result.networkFailure =
             u"ServerException(statusCode: %1, body: %2)"_s.arg(status.toInt()).arg(bodySnippet(answerBody));
+        co_return result;
+    }
+    // A 2xx answer that broke off, or whose encoding did not decode: what arrived is not the answer.
+    if (reply->error() != QNetworkReply::NoError) {
+        result.networkFailure = u"ServerException(%1)"_s.arg(reply->errorString());
         co_return result;
     }
     if (answerForm == Answer::RawBody) {
@@ -289,21 +299,19 @@ void GraphQLGateway::clearCookies()
     QString failure;
     try {
         if (!m_cookies)
-            buildTransport();
+            openCookies();
         m_cookies->clearAndRemoveFolder();
     } catch (...) {
         failure = describeException(std::current_exception());
     }
     try {
-        // Start over with an empty store in memory; the folder comes back with the next cookie.
-        auto jar = std::make_unique<PersistentCookieJar>(cookieFolder());
-        m_network = newNetwork(jar.get());
-        m_cookies = jar.release();
+        // Start over with an empty store in memory; the folder comes back with the next cookie. The
+        // connections stay: they carry no cookie of their own.
+        m_cookies = std::make_shared<PersistentCookieJar>(cookieFolder());
     } catch (...) {
-        // No folder to start over in: drop the transport, so the next initialisation meets the
-        // failure again and reports it to whoever needs the backend then.
-        m_network.reset();
-        m_cookies = nullptr;
+        // No folder to start over in: drop the store, so the next initialisation meets the failure
+        // again and reports it to whoever needs the backend then.
+        m_cookies.reset();
         if (failure.isEmpty())
             failure = describeException(std::current_exception());
     }

@@ -19,6 +19,11 @@ class PersistentCookieJar;
 // session riding on cookies kept in the cookie folder. Each kind of data source owns one gateway for
 // the life of the process; every initialisation re-reads the cookie folder, so a cookie one gateway
 // receives is sent by the others from their next initialisation on.
+//
+// Every gateway sends through one network manager that lives as long as the process: its connections
+// (and their TLS sessions) carry request after request, so a check-in or a reload does not pay for a
+// new connection and a full handshake each time. Cookies never ride on the manager: each gateway
+// attaches and keeps its own, so sharing the manager shares nothing else.
 class GraphQLGateway
 {
 public:
@@ -58,8 +63,8 @@ public:
     GraphQLGateway();
     ~GraphQLGateway();
 
-    // (Re)opens the cookie store from the folder and builds a new transport. Throws AppError when the
-    // cookie folder cannot be used.
+    // (Re)reads the cookie store from the folder. Throws AppError when the cookie folder cannot be
+    // used.
     void init();
 
     enum class Operation { Query, Mutation };
@@ -90,18 +95,20 @@ public:
     static QString cookieFolder();
     // The exact body of a request.
     static QByteArray requestBody(const QString &document, const QJsonObject &variables);
+    // The network manager every gateway sends through, created on first use.
+    static QNetworkAccessManager &network();
 
 private:
     QCoro::Task<GraphQLResult> send(QString document, QJsonObject variables, Operation operation, Answer answer,
                                     std::optional<std::chrono::milliseconds> deadline);
-    void buildTransport();
+    // Reads the folder into the store, a new store when there is none yet or the folder moved.
+    void openCookies();
     // A request to the endpoint with its headers and the stored cookies.
     QNetworkRequest newRequest() const;
 
     QUrl m_endpoint;
-    // Shared with the requests in flight, so replacing the transport never pulls it from under them.
-    std::shared_ptr<QNetworkAccessManager> m_network;
-    PersistentCookieJar *m_cookies = nullptr; // owned by m_network
+    // Shared with the requests in flight, so replacing the store never pulls it from under them.
+    std::shared_ptr<PersistentCookieJar> m_cookies;
 };
 
 // A feature's handle on its kind's gateway, created for each use and initialised before its first

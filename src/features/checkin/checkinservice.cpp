@@ -186,8 +186,10 @@ QCoro::Task<CheckinEntity> CheckinService::requestCheckIn(QString participationI
                                        },
                                        entity.outcome);
     if (marksCache) {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
         QJsonObject fields;
-        fields.insert(ArrivedAtField, cacheArrivalText(QDateTime::currentDateTimeUtc()));
+        fields.insert(ArrivedAtField, cacheArrivalText(now));
+        ParticipantsRepository::instance().noteLocalArrival(eventId, participationId, now, fields);
         const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
         if (!updated) {
             logLocalCopyNotSaved(updated.failure());
@@ -280,6 +282,7 @@ QCoro::Task<CheckinService::UndoDone> CheckinService::markNotArrived(QString par
 {
     QJsonObject fields;
     fields.insert(ArrivedAtField, NoArrival);
+    ParticipantsRepository::instance().noteLocalArrival(eventId, participationId, std::nullopt, fields);
     const Attempt<bool> updated = co_await attempt(ParticipantCache::updateEntry(eventId, participationId, fields));
     if (!updated)
         logLocalCopyNotSaved(updated.failure());

@@ -36,7 +36,8 @@ public:
     // label print starts when printing after check-in is on, loading the details as the kind of
     // participation the answer names (fromLists when it names none). The cache marks the
     // participation arrived only when the backend says it is in (a success, "checked", "stored" or
-    // "checked_offline"), and the event's participants are reloaded after every answer.
+    // "checked_offline"), and the event's participants are reloaded after every answer (at the
+    // reload's turn: ParticipantsRepository::reload).
     // With check-in offline on, a check-in the backend cannot be reached for (or that is asked while it
     // is known to be out of reach) is decided from the event's kept lists (OfflineCheckin::decide):
     // "stored" is printed and marked arrived like a success, and nothing is reloaded.

@@ -19,6 +19,7 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +76,26 @@ void logIgnored(const UnreadableLists &error)
     DevLog::write(u"[Participants] Lista de participantes ilegível ignorada: "_s, error.message());
 }
 
+qint64 monotonicMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+qint64 &reloadSpacingSlot()
+{
+    static qint64 spacing = ParticipantsRepository::ReloadSpacingMs;
+    return spacing;
+}
+
+// Far more than a door checks in between two downloads; only a backend that never sends lists again
+// would reach it, and then the oldest changes are the ones its next lists hold anyway.
+constexpr qsizetype MaxLocalArrivals = 10'000;
+
 struct ReadAnswer
 {
     std::optional<EventLists> lists;
@@ -97,6 +118,19 @@ QCoro::Task<> detachedFetch(QString eventId)
 QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString eventId)
 {
     DevLog::write(u"Fetching participants from API for eventId: "_s + eventId);
+    const qint64 startedMs = monotonicMs();
+    downloadStarting(eventId);
+    // Counted as the last download while it runs: a check-in answered meanwhile waits a whole spacing
+    // from its start, like one answered after it.
+    m_downloadsUnderWay[eventId].append(startedMs);
+    const auto underWay = qScopeGuard([this, eventId, startedMs] {
+        const auto found = m_downloadsUnderWay.find(eventId);
+        if (found == m_downloadsUnderWay.end())
+            return;
+        found->removeOne(startedMs);
+        if (found->isEmpty())
+            m_downloadsUnderWay.erase(found);
+    });
     DataSource source(GraphQLGateway::Kind::EventLists);
     QJsonObject variables;
     variables.insert(u"eventId"_s, eventId);
@@ -119,7 +153,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
     // The pages showing the event tell the operator why its lists did not change.
     const auto refuse = [this, &eventId](const QString &message) {
         if (m_currentEventId == eventId)
-            observe(eventId)->setRefusal(printedForm(message));
+            observe(eventId)->setRefusal(AppError(message).toString());
         unreadableLists(message);
     };
     try {
@@ -134,6 +168,8 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         classifyFailure(result, SyncLabel);
         refuse(u"Lista de participantes inválida: resposta sem dados"_s);
     }
+    QList<QPair<QString, QJsonObject>> cacheChanges;
+    reapplyLocalArrivals(eventId, startedMs, *read.lists, cacheChanges);
     auto lists = makeSharedReleasedInBackground<EventLists>(std::move(*read.lists));
     // An answer read after the last page went grew the reader's room again.
     letGoKeptWhenNoPage();
@@ -144,6 +180,11 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
         StageTrace::mark("lists.published");
         QCoro::Task<> writing = ParticipantCache::writeCompact(eventId, std::move(read.cacheBytes));
         co_await std::move(writing);
+        // The fresh lists replaced the arrivals kept beside the old ones, those made since included.
+        for (const auto &[participationId, fields] : std::as_const(cacheChanges)) {
+            QCoro::Task<bool> updating = ParticipantCache::updateEntry(eventId, participationId, fields);
+            co_await std::move(updating);
+        }
         StageTrace::mark("lists.cached");
     }
     co_return lists;
@@ -193,39 +234,113 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::load(QString ev
     co_return lists;
 }
 
-namespace {
-qint64 monotonicMs()
+qint64 ParticipantsRepository::reloadSpacingMs()
 {
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
+    return reloadSpacingSlot();
 }
-} // namespace
+
+void ParticipantsRepository::setReloadSpacingForTesting(qint64 milliseconds)
+{
+    reloadSpacingSlot() = milliseconds > 0 ? milliseconds : ReloadSpacingMs;
+}
+
+bool ParticipantsRepository::reloading(const QString &eventId) const
+{
+    const auto found = m_reloads.constFind(eventId);
+    return found != m_reloads.constEnd() && (found->running || found->askedMs);
+}
 
 void ParticipantsRepository::reload(const QString &eventId)
 {
     ReloadState &state = m_reloads[eventId];
-    const qint64 now = monotonicMs();
-    if (state.running) {
-        state.waiting = true;
-        state.lastAskedMs = now;
-        state.currentWhenAsked = m_currentEventId;
+    state.askedMs = monotonicMs();
+    state.currentWhenAsked = m_currentEventId;
+    // A reload whose download runs looks again when it ends: this check-in may not be in its lists.
+    if (!state.running)
+        scheduleReload(eventId);
+}
+
+void ParticipantsRepository::scheduleReload(const QString &eventId)
+{
+    ReloadState &state = m_reloads[eventId];
+    if (!state.turn) {
+        state.turn = new QTimer(this);
+        state.turn->setSingleShot(true);
+        connect(state.turn, &QTimer::timeout, this, [this, eventId] { Zone::detach(runReload(eventId)); });
+    }
+    std::optional<qint64> lastStartMs;
+    if (const auto last = m_listsStartedMs.constFind(eventId); last != m_listsStartedMs.constEnd())
+        lastStartMs = *last;
+    for (const qint64 started : m_downloadsUnderWay.value(eventId))
+        lastStartMs = std::max(lastStartMs.value_or(started), started);
+    qint64 wait = 0;
+    if (lastStartMs)
+        wait = std::max<qint64>(*lastStartMs + reloadSpacingMs() - monotonicMs(), 0);
+    state.turn->start(std::chrono::milliseconds(wait));
+}
+
+void ParticipantsRepository::downloadStarting(const QString &eventId)
+{
+    const auto found = m_reloads.find(eventId);
+    if (found == m_reloads.end())
         return;
+    found->askedMs.reset();
+    if (found->turn)
+        found->turn->stop();
+}
+
+void ParticipantsRepository::noteLocalArrival(const QString &eventId, const QString &participationId,
+                                              const std::optional<QDateTime> &arrivedAt, const QJsonObject &cacheFields)
+{
+    QList<LocalArrival> &noted = m_localArrivals[eventId];
+    if (noted.size() >= MaxLocalArrivals)
+        noted.removeFirst();
+    noted.append({participationId, arrivedAt, cacheFields, monotonicMs()});
+}
+
+void ParticipantsRepository::reapplyLocalArrivals(const QString &eventId, qint64 downloadStartedMs, EventLists &lists,
+                                                  QList<QPair<QString, QJsonObject>> &cacheChanges)
+{
+    qint64 &listsStarted = m_listsStartedMs[eventId];
+    listsStarted = std::max(listsStarted, downloadStartedMs);
+    const auto found = m_localArrivals.find(eventId);
+    if (found == m_localArrivals.end())
+        return;
+    // What was noted before the newest lists' download started is in them (the backend had answered
+    // it), and no download still under way started before it: each ends within its deadline.
+    const qint64 forgotten = std::min(listsStarted, monotonicMs() - GraphQLGateway::TimeoutMs - 1000);
+    found->removeIf([forgotten](const LocalArrival &change) { return change.notedMs < forgotten; });
+    for (const LocalArrival &change : std::as_const(*found)) {
+        if (change.notedMs < downloadStartedMs)
+            continue;
+        cacheChanges.append({change.participationId, change.cacheFields});
+        const auto apply = [&change](QList<ParticipationEntry> &entries, qint64 &presentCount) {
+            for (ParticipationEntry &entry : entries) {
+                if (!entry.hasId(change.participationId))
+                    continue;
+                const bool wasPresent = entry.isPresent();
+                const bool nowPresent = change.arrivedAt.has_value();
+                // An arrival the backend already sent stays as it sent it.
+                if (wasPresent != nowPresent) {
+                    entry.setArrivedAt(change.arrivedAt);
+                    presentCount = movedCount(presentCount, int(nowPresent) - int(wasPresent));
+                }
+                return true;
+            }
+            return false;
+        };
+        bool done = false;
+        for (TicketType &ticket : lists.tickets) {
+            if ((done = apply(ticket.participations, ticket.presentCount)))
+                break;
+        }
+        for (GuestList &list : lists.lists) {
+            if (done || (done = apply(list.invitations, list.presentCount)))
+                break;
+        }
     }
-    state.running = true;
-    // Right after a reload ended, a check-in waits as if that reload still ran: a reload takes less
-    // than the gap between two scans, so otherwise a fast door would download the lists once per scan.
-    std::optional<qint64> previousEndedMs;
-    if (state.lastEndedMs && now - *state.lastEndedMs < ReloadQuietMs) {
-        previousEndedMs = state.lastEndedMs;
-        state.waiting = true;
-        state.lastAskedMs = now;
-        state.currentWhenAsked = m_currentEventId;
-    }
-    Zone::detach(reloadWhileAsked(eventId, previousEndedMs));
+    if (found->isEmpty())
+        m_localArrivals.erase(found);
 }
 
 void ParticipantsRepository::publishHeld(const QString &eventId, std::shared_ptr<EventLists> lists)
@@ -247,10 +362,14 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
         return;
     if (--*pages > 0)
         return;
-    m_openPages.remove(eventId);
+    m_openPages.erase(pages);
+    // A download under way ends as it would; nothing is asked for after it.
     const auto found = m_reloads.find(eventId);
-    if (found != m_reloads.end())
-        found->waiting = false;
+    if (found != m_reloads.end()) {
+        found->askedMs.reset();
+        if (found->turn)
+            found->turn->stop();
+    }
     m_letGo.insert(eventId);
     observe(eventId)->forget();
     letGoKeptWhenNoPage();
@@ -272,48 +391,41 @@ void ParticipantsRepository::letGoKeptWhenNoPage()
     });
 }
 
-QCoro::Task<> ParticipantsRepository::reloadWhileAsked(QString eventId, std::optional<qint64> endedMs)
+QCoro::Task<> ParticipantsRepository::runReload(QString eventId)
 {
-    for (;;) {
-        if (endedMs) {
-            // The check-ins still coming in join the waiting reload before it starts.
-            while (m_reloads[eventId].waiting) {
-                const qint64 due = std::min(m_reloads[eventId].lastAskedMs + ReloadQuietMs, *endedMs + ReloadMaxWaitMs);
-                const qint64 left = due - monotonicMs();
-                if (left <= 0)
-                    break;
-                co_await QCoro::sleepFor(std::chrono::milliseconds(left));
-            }
-            // Dropped with the last page of the event. A reload that waited while the operator opened
-            // another event would take the current event back and drop that event's answers; one asked
-            // for while another event was current already runs, as it would have had nothing been running.
-            if (!m_reloads[eventId].waiting || m_currentEventId != m_reloads[eventId].currentWhenAsked)
-                break;
+    {
+        ReloadState &state = m_reloads[eventId];
+        if (!state.askedMs || state.running)
+            co_return;
+        // A reload that waited while the operator opened another event would take the current event
+        // back and drop that event's answers; one asked for while another event was current runs.
+        if (m_currentEventId != state.currentWhenAsked) {
+            state.askedMs.reset();
+            co_return;
         }
-        m_reloads[eventId].waiting = false;
-        try {
-            // As load(), with the backend's answer awaited instead of left to run on its own. Lists
-            // already in memory hold every check-in the cache holds: reading it again would only
-            // redraw the same rows.
-            m_currentEventId = eventId;
-            if (!observe(eventId)->value() && !m_letGo.contains(eventId)) {
-                QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
-                std::optional<EventLists> cached = co_await std::move(reading);
-                if (cached)
-                    publishHeld(eventId, makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
-            }
-            QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
-            co_await std::move(fetching);
-        } catch (const UnreadableLists &error) {
-            logIgnored(error);
-        } catch (...) {
-            Zone::handle(std::current_exception());
-        }
-        endedMs = monotonicMs();
-        if (!m_reloads[eventId].waiting)
-            break;
+        state.running = true;
     }
-    ReloadState ended;
-    ended.lastEndedMs = endedMs;
-    m_reloads[eventId] = ended;
+    try {
+        // As load(), with the backend's answer awaited instead of left to run on its own. Lists
+        // already in memory hold every check-in the cache holds: reading it again would only redraw
+        // the same rows.
+        m_currentEventId = eventId;
+        if (!observe(eventId)->value() && !m_letGo.contains(eventId)) {
+            QCoro::Task<std::optional<EventLists>> reading = readCached(eventId);
+            std::optional<EventLists> cached = co_await std::move(reading);
+            if (cached)
+                publishHeld(eventId, makeSharedReleasedInBackground<EventLists>(std::move(*cached)));
+        }
+        QCoro::Task<std::shared_ptr<EventLists>> fetching = fetch(eventId);
+        co_await std::move(fetching);
+    } catch (const UnreadableLists &error) {
+        logIgnored(error);
+    } catch (...) {
+        Zone::handle(std::current_exception());
+    }
+    ReloadState &state = m_reloads[eventId];
+    state.running = false;
+    // Check-ins answered while the lists downloaded wait for the next turn.
+    if (state.askedMs)
+        scheduleReload(eventId);
 }

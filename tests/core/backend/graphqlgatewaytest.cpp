@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkCookie>
+#include <QSet>
 #include <QSslKey>
 #include <QSslServer>
 #include <QStandardPaths>
@@ -700,6 +701,68 @@ private Q_SLOTS:
             QFAIL("a breached limit must raise");
         } catch (const AppError &e) {
             QCOMPARE(e.message(), u"Falha de conexão. Verifique sua internet."_s);
+        }
+    }
+
+    // Every gateway sends through one network manager for the whole run: one connection carries the
+    // requests of every data source, each initialised afresh (and so reading the cookie folder again),
+    // and the session cookie one of them received still reaches the others.
+    void oneConnectionCarriesEveryDataSource()
+    {
+        QVERIFY(m_emulator.clearRequests());
+        QVERIFY(!checkUser().hasException());
+        QVERIFY(!signIn().hasException());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(validate().data[u"user"_s].isObject());
+            QVERIFY(lastCookieHeader(u"ValidateUser"_s).contains(u"_orvo_session="_s));
+        }
+        DataSource events(GraphQLGateway::Kind::Events);
+        events.init();
+        QVERIFY(!awaitTask(events.query(CheckUserProvider, {{u"email"_s, u"x@example.com"_s}})).hasException());
+
+        QSet<int> connections;
+        int sent = 0;
+        for (const QJsonValue &request : m_emulator.requests()) {
+            if (request[u"path"_s].toString() != u"/graphql"_s)
+                continue;
+            ++sent;
+            connections.insert(request[u"connection"_s].toInt());
+        }
+        QCOMPARE(sent, 6);
+        QCOMPARE(connections.size(), 1);
+    }
+
+    // Answers that come gzip-compressed are read as the bytes they inflate to, and the answer cap
+    // holds for those bytes: a small body that inflates past it is refused as an answer too large. One
+    // below the cap is read, however well it compressed.
+    void compressedAnswersAreCappedWhenInflated_data()
+    {
+        QTest::addColumn<qint64>("inflated");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("past the cap") << GraphQLGateway::MaxAnswerSize
+                + 1024 * 1024 << u"ServerException(Resposta maior que %1 bytes)"_s.arg(GraphQLGateway::MaxAnswerSize);
+        QTest::newRow("below the cap, 1000 to 1") << qint64(12 * 1024 * 1024) << QString();
+    }
+
+    void compressedAnswersAreCappedWhenInflated()
+    {
+        QFETCH(qint64, inflated);
+        QFETCH(QString, failure);
+        QVERIFY(m_emulator.setCompression(true));
+        QVERIFY(m_emulator.clearRequests());
+        GraphQLResult plain = checkUser();
+        QCOMPARE(plain.data[u"user_email_check"_s][u"account_status"_s].toString(), u"ACTIVE"_s);
+        QVERIFY(m_emulator.requests().last()[u"headers"_s][u"accept-encoding"_s].toString().contains(u"gzip"_s));
+
+        QVERIFY(m_emulator.injectFault(u"hugeBody"_s, 1, {{u"bytes"_s, inflated}, {u"gzip"_s, true}}));
+        const GraphQLResult result = checkUser();
+        QVERIFY(m_emulator.traffic()[u"answerBytes"_s].toInteger() < 1024 * 1024);
+        if (!failure.isEmpty()) {
+            QCOMPARE(result.networkFailure.value_or(QString()), failure);
+        } else {
+            QVERIFY2(!result.networkFailure, qPrintable(result.exceptionText()));
+            QCOMPARE(result.errors.size(), 1);
+            QCOMPARE(result.errors.first().message, u"Resposta maior que o limite do cliente."_s);
         }
     }
 

@@ -125,6 +125,8 @@ class CheckinOperationsTest : public EmulatorTest
 {
     Q_OBJECT
 
+    static constexpr qint64 ReloadTurnMs = 300;
+
     std::unique_ptr<EventDataController> m_eventData;
 
     // A fixture's identifier, or the text itself when it names none.
@@ -198,6 +200,9 @@ private Q_SLOTS:
     void init()
     {
         startSignedIn();
+        // A check-in's reload comes at its turn, a minute after the last lists in the program; a short
+        // turn lets these tests see it.
+        ParticipantsRepository::setReloadSpacingForTesting(ReloadTurnMs);
         // Signing in switches label printing on; the tests about printing switch it on themselves.
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
         // These tests are about the door that waits for the backend; offlinecheckintest covers the
@@ -211,6 +216,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ParticipantsRepository::setReloadSpacingForTesting(0);
         settleBackgroundWork();
         if (m_eventData)
             m_eventData->dispose();
@@ -686,51 +692,57 @@ private Q_SLOTS:
         QVERIFY2(log.contains(u"[Checkin] Falha ao gravar a cópia local da lista: "_s), qPrintable(log.joined()));
     }
 
-    // A door scanning faster than the lists download: one reload runs, one waits and is shared by
-    // every check-in that ends meanwhile, and the lists shown at the end have everybody in.
-    void checkInsShareTheReloadsBehindTheOneRunning()
+    // A door scanning fast: the check-ins that come within the spacing of the last lists share one
+    // download at their turn (none at once), and the lists it brings have everybody in.
+    void checkInsShareTheDownloadAtTheirTurn()
     {
         const QString eventId = fixture(u"mainEvent"_s);
         const QStringList absent = absentHolders(*m_eventData->lists(), 5);
         QCOMPARE(absent.size(), 5);
-        // Long after the last reload, so that the first check-in's reload runs at once.
-        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
-        QVERIFY(m_emulator.injectFault(u"delay"_s, 1000, {{u"operation"_s, u"EventLists"_s}, {u"ms"_s, 1500}}));
+        ParticipantsRepository::setReloadSpacingForTesting(1500);
         QVERIFY(m_emulator.clearRequests());
 
         CheckinService service([](const QString &, bool, const LabelOverrides &) {});
         for (const QString &id : absent)
             QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError());
-
-        // Every check-in answered before the first reload's lists came back: two reloads in all.
-        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
         EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
         QSignalSpy published(lists, &EventListsObservable::changed);
-        QVERIFY(published.wait(10000)); // the second reload's answer
+        QVERIFY(ParticipantsRepository::instance().reloading(eventId));
+        QTRY_VERIFY_WITH_TIMEOUT(!ParticipantsRepository::instance().reloading(eventId), 10000);
+        QTRY_VERIFY(!published.isEmpty());
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 1);
         QCOMPARE(presentAmong(*lists->value(), absent), absent.size());
-        QTest::qWait(2000); // nothing more is asked for
-        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+        QTest::qWait(2000); // past the next turn: nothing more is asked for
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 1);
     }
 
-    // A door scanning slower than the lists download, but faster than a pause: the check-ins that come
-    // right after a reload ended share the next one instead of downloading the lists each.
-    void checkInsRightAfterAReloadShareTheNext()
+    // Check-ins answered while the lists download are not sure to be in them: they take the next
+    // turn, a whole spacing after that download started, and that download has everybody in.
+    void checkInsDuringADownloadTakeTheNextTurn()
     {
         const QString eventId = fixture(u"mainEvent"_s);
-        const QStringList absent = absentHolders(*m_eventData->lists(), 4);
-        QCOMPARE(absent.size(), 4);
+        const QStringList absent = absentHolders(*m_eventData->lists(), 3);
+        QCOMPARE(absent.size(), 3);
+        constexpr qint64 Spacing = 1500;
+        ParticipantsRepository::setReloadSpacingForTesting(Spacing);
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"operation"_s, u"EventLists"_s}, {u"ms"_s, 1000}}));
         QVERIFY(m_emulator.clearRequests());
 
         CheckinService service([](const QString &, bool, const LabelOverrides &) {});
-        for (const QString &id : absent) {
+        QVERIFY(!awaitTask(service.requestCheckIn(absent.first(), eventId)).isError());
+        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 1, 10000); // the slow one
+        for (const QString &id : absent.mid(1))
             QVERIFY(!awaitTask(service.requestCheckIn(id, eventId)).isError());
-            QTest::qWait(300);
-        }
         QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 2, 10000);
-        EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
         QTRY_VERIFY_WITH_TIMEOUT(!ParticipantsRepository::instance().reloading(eventId), 10000);
-        QCOMPARE(presentAmong(*lists->value(), absent), absent.size());
-        QTest::qWait(1500); // nothing more is asked for
+        const QJsonArray asked = m_emulator.requests(u"EventLists"_s);
+        const auto at = [&asked](int i) {
+            return QDateTime::fromString(asked.at(i)[u"time"_s].toString(), Qt::ISODateWithMs);
+        };
+        // The emulator stamps a request when it has read it: allow for the way there.
+        QVERIFY2(at(0).msecsTo(at(1)) >= Spacing - 100, qPrintable(QString::number(at(0).msecsTo(at(1)))));
+        EventListsObservable *lists = ParticipantsRepository::instance().observe(eventId);
+        QTRY_COMPARE(presentAmong(*lists->value(), absent), absent.size());
         QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
     }
 

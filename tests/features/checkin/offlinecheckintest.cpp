@@ -78,6 +78,8 @@ class OfflineCheckinTest : public EmulatorTest
 {
     Q_OBJECT
 
+    static constexpr qint64 ReloadTurnMs = 300;
+
     std::unique_ptr<EventDataController> m_eventData;
     std::unique_ptr<CheckinOperations> m_operations;
     QList<OperatorMessage> m_messages;
@@ -138,6 +140,9 @@ private Q_SLOTS:
     void init()
     {
         startSignedIn();
+        // A check-in's reload comes at its turn, a minute after the last lists in the program; a short
+        // turn lets these tests see it.
+        ParticipantsRepository::setReloadSpacingForTesting(ReloadTurnMs);
         PreferencesStore::instance().setValue(PreferenceKeys::PrintCheckin, u"false"_s);
         OfflineQueue::resetForTesting();
         BackendReach::instance().setOfflineForTesting(false);
@@ -159,6 +164,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ParticipantsRepository::setReloadSpacingForTesting(0);
         m_emulator.setReachable(true);
         GraphQLGateway::setLimitsForTesting({});
         settleBackgroundWork();

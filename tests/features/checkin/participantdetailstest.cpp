@@ -10,6 +10,7 @@
 #include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/cache/cacheworker.h"
 #include "features/participants/eventdatacontroller.h"
+#include "features/participants/participantsrepository.h"
 #include "saopaulotime.h"
 #include "testenvironment.h"
 #include "ui/dialogs.h"
@@ -39,6 +40,8 @@ struct Print
 class ParticipantDetailsTest : public EmulatorTest
 {
     Q_OBJECT
+
+    static constexpr qint64 ReloadTurnMs = 300;
 
     std::unique_ptr<EventDataController> m_eventData;
 
@@ -87,6 +90,9 @@ private Q_SLOTS:
     void init()
     {
         startSignedIn();
+        // A check-in's reload comes at its turn, a minute after the last lists in the program; a short
+        // turn lets these tests see it.
+        ParticipantsRepository::setReloadSpacingForTesting(ReloadTurnMs);
         // The panel's actions run with the event's lists kept away, so the reload every check-in
         // starts leaves the counts alone as far as it can.
         const bool listsAway = QByteArray(QTest::currentTestFunction()).contains("CheckIn");
@@ -103,6 +109,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        ParticipantsRepository::setReloadSpacingForTesting(0);
         if (m_eventData)
             m_eventData->dispose();
         m_eventData.reset();

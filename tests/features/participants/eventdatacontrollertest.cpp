@@ -11,7 +11,9 @@
 #include "listsjson.h"
 #include "testenvironment.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -79,10 +81,13 @@ class EventDataControllerTest : public EmulatorTest
         QVERIFY(!result.hasException());
     }
 
+    static constexpr qint64 ShortSpacingMs = 1500;
+
 private Q_SLOTS:
     void initTestCase() { startEmulator(); }
 
     void init() { startSignedIn(); }
+    void cleanup() { ParticipantsRepository::setReloadSpacingForTesting(0); }
 
     void firstOpenLoadsThenSecondOpenShowsCacheFirst()
     {
@@ -145,44 +150,45 @@ private Q_SLOTS:
         QCOMPARE(repository.observe(upcoming)->value(), other);
     }
 
-    // A reload waiting behind a running one goes with the last page of its event, and only then.
+    // A check-in's reload that waits for its turn goes with the last page of its event, and only then.
     void waitingReloadGoesWithTheLastPageOfTheEvent()
     {
         ParticipantsRepository &repository = ParticipantsRepository::instance();
+        ParticipantsRepository::setReloadSpacingForTesting(ShortSpacingMs);
         auto older = std::make_unique<EventDataController>();
         older->open(mainEvent());
         QTRY_COMPARE(older->participantsState(), EventDataController::ParticipantsLoaded);
         EventDataController newer;
         newer.open(mainEvent());
-        // The first opening asked the backend, the second read the cache and asked again behind it.
+        // Each opening asks the backend at once, however recent the last lists are.
         QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
 
-        const auto reloadThenWait = [&] {
-            QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
-            repository.reload(mainEvent());
-            repository.reload(mainEvent()); // waits behind the slow one
-        };
-
-        // The older page of the same event goes late: the newer one still wants its reload.
-        reloadThenWait();
+        // Lists this recent: the reload waits for its turn.
+        repository.reload(mainEvent());
+        QVERIFY(repository.reloading(mainEvent()));
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+        // The older page of the same event goes: the newer one still wants the reload.
         older.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 4, 8000);
+        QVERIFY(repository.reloading(mainEvent()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_emulator.requests(u"EventLists"_s).size(), 3, 8000);
         QTRY_VERIFY(!repository.reloading(mainEvent()));
 
-        // The last page goes: the waiting reload goes with it. (Asked for once the last reload is well
-        // over, so that the first of the two runs at once.)
-        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
-        reloadThenWait();
+        // The last page goes: the waiting reload goes with it.
+        repository.reload(mainEvent());
+        QVERIFY(repository.reloading(mainEvent()));
         newer.dispose();
-        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
-        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 5);
+        QVERIFY(!repository.reloading(mainEvent()));
+        QTest::qWait(ShortSpacingMs + 500); // past its turn: nothing is asked for
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 3);
     }
 
-    // A reload waiting behind a running one is dropped when the operator opens another event after
-    // it was asked for, and runs when it was asked for with that other event already open.
+    // A reload waiting for its turn is dropped when the operator opens another event after it was
+    // asked for, and runs at its turn when it was asked for with that other event already open.
     void waitingReloadFollowsTheOperator()
     {
         ParticipantsRepository &repository = ParticipantsRepository::instance();
+        ParticipantsRepository::setReloadSpacingForTesting(ShortSpacingMs);
         const QString upcoming = m_emulator.fixture(u"upcomingEvent"_s);
         const auto asked = [&](const QString &eventId) {
             int count = 0;
@@ -192,29 +198,139 @@ private Q_SLOTS:
         };
         awaitTask(repository.load(mainEvent()));
         QCOMPARE(asked(mainEvent()), 1);
-        // Long after the last reload, so that the first of each pair runs at once.
-        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
-        const auto slowNextLists = [&] {
-            QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
-        };
 
-        // Asked for, then the operator opens another event: the waiting reload goes.
-        slowNextLists();
+        // Asked for, then the operator opens another event: the waiting reload goes at its turn.
         repository.reload(mainEvent());
-        repository.reload(mainEvent());
+        QVERIFY(repository.reloading(mainEvent()));
         awaitTask(repository.load(upcoming));
         QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
-        QCOMPARE(asked(mainEvent()), 2);
+        QCOMPARE(asked(mainEvent()), 1);
         QCOMPARE(repository.currentEventId(), upcoming);
 
-        // The other event is open when it is asked for: it runs, as it would with nothing running.
-        QTest::qWait(ParticipantsRepository::ReloadQuietMs);
-        slowNextLists();
+        // The other event is open when it is asked for: it runs at its turn.
         repository.reload(mainEvent());
-        awaitTask(repository.load(upcoming));
-        repository.reload(mainEvent());
+        QVERIFY(repository.reloading(mainEvent()));
         QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
-        QCOMPARE(asked(mainEvent()), 4);
+        QTRY_COMPARE(asked(mainEvent()), 2);
+    }
+
+    // With the page open, the check-ins' reloads never download on their own: the page's next
+    // refresh downloads the lists and holds them all, and F5 downloads at once.
+    void checkInReloadsJoinTheRefreshAndF5DownloadsAtOnce()
+    {
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        EventDataController controller;
+        controller.open(mainEvent());
+        QTRY_COMPARE(controller.participantsState(), EventDataController::ParticipantsLoaded);
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
+        QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), 1);
+
+        // F5: at once, and it holds the check-ins asked for before it.
+        repository.reload(mainEvent());
+        repository.reload(mainEvent());
+        QVERIFY(repository.reloading(mainEvent()));
+        controller.reloadAll();
+        QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+        QVERIFY(!repository.reloading(mainEvent()));
+
+        // The refresh: the reloads asked for meanwhile take its download, and none of their own.
+        controller.setRefreshInterval(1500);
+        for (int i = 0; i < 3; ++i)
+            repository.reload(mainEvent());
+        QVERIFY(repository.reloading(mainEvent()));
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        controller.dispose();
+        QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), 3);
+    }
+
+    // A check-in answered while a download is under way may not be in it: its own download comes a
+    // whole spacing after that one started, not after the last one that came back.
+    void checkInDuringADownloadWaitsASpacingFromItsStart()
+    {
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        constexpr qint64 Spacing = 2000;
+        ParticipantsRepository::setReloadSpacingForTesting(Spacing);
+        awaitTask(repository.load(mainEvent()));
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
+        QTest::qWait(1200); // the last lists are a while old when the next download starts
+        QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 1500}, {u"operation"_s, u"EventLists"_s}}));
+        QCoro::Task<std::shared_ptr<EventLists>> underWay = repository.fetch(mainEvent());
+        repository.reload(mainEvent());
+        awaitTask(std::move(underWay));
+        QTRY_VERIFY_WITH_TIMEOUT(!repository.reloading(mainEvent()), 8000);
+        const QJsonArray asked = m_emulator.requests(u"EventLists"_s);
+        QCOMPARE(asked.size(), 3);
+        const auto at = [&asked](int i) {
+            return QDateTime::fromString(asked.at(i)[u"time"_s].toString(), Qt::ISODateWithMs);
+        };
+        // The emulator stamps a request when it has read it: allow for the way there.
+        QVERIFY2(at(1).msecsTo(at(2)) >= Spacing - 100, qPrintable(QString::number(at(1).msecsTo(at(2)))));
+    }
+
+    // A download that started before a check-in (or an undo) here may come back without it: the page
+    // and the cache keep it all the same. One that started after it has the backend's word.
+    void listsFromBeforeALocalChangeKeepIt_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<bool>("arrives");
+        QTest::newRow("check-in") << u"absentTicket"_s << true;
+        QTest::newRow("undo") << u"presentTicket"_s << false;
+    }
+
+    void listsFromBeforeALocalChangeKeepIt()
+    {
+        QFETCH(QString, person);
+        QFETCH(bool, arrives);
+        const QString id = m_emulator.fixture(person);
+        ParticipantsRepository &repository = ParticipantsRepository::instance();
+        // A page of the event is open: without one, lists are cached and not kept.
+        repository.pageOpened(mainEvent());
+        const QString event = mainEvent();
+        const auto closePage = qScopeGuard([&repository, event] { repository.pageClosed(event); });
+        awaitTask(repository.load(mainEvent()));
+        QTRY_VERIFY(ParticipantCache::contains(mainEvent()));
+        const Seen before = seek(*repository.observe(mainEvent())->value(), id);
+        QVERIFY(before.found);
+        QCOMPARE(before.present, !arrives);
+
+        // The backend never hears of this change: its lists say what they said before.
+        QCoro::Task<std::shared_ptr<EventLists>> stale = repository.fetch(mainEvent());
+        const std::optional<QDateTime> arrival =
+            arrives ? std::optional(QDateTime::currentDateTimeUtc()) : std::optional<QDateTime>();
+        const QJsonObject fields{
+            {u"arrived_at"_s, arrives ? arrival->toString(Qt::ISODateWithMs).left(20) + u"000Z"_s : u"null"_s}};
+        repository.noteLocalArrival(mainEvent(), id, arrival, fields);
+        awaitTask(std::move(stale));
+        QCOMPARE(m_emulator.requests(u"EventLists"_s).size(), 2);
+        const Seen kept = seek(*repository.observe(mainEvent())->value(), id);
+        QCOMPARE(kept.present, arrives);
+        QCOMPARE(kept.holderPresentCount, before.holderPresentCount + (arrives ? 1 : -1));
+        QTRY_COMPARE(seek(eventListsOf(cachedListsJson(mainEvent()).value_or(QJsonObject())), id).present, arrives);
+
+        awaitTask(repository.fetch(mainEvent()));
+        const Seen fresh = seek(*repository.observe(mainEvent())->value(), id);
+        QCOMPARE(fresh.present, !arrives);
+        QCOMPARE(fresh.holderPresentCount, before.holderPresentCount);
+        QTRY_COMPARE(seek(eventListsOf(cachedListsJson(mainEvent()).value_or(QJsonObject())), id).present, !arrives);
+    }
+
+    // The big event's lists (100 000 people) come gzip-compressed, as a production server sends them:
+    // they are read whole, and far fewer bytes travel than the lists hold.
+    void readsACompressedAnswerOf100000People()
+    {
+        startSignedIn(u"big:100000"_s);
+        QVERIFY(m_emulator.clearTraffic());
+        const std::shared_ptr<EventLists> lists = awaitTask(ParticipantsRepository::instance().fetch(mainEvent()));
+        QCOMPARE(lists->peopleCount(), 100000);
+        const QJsonObject traffic = m_emulator.traffic();
+        QVERIFY(traffic[u"compression"_s][u"gzip"_s].toBool());
+        const QJsonArray asked = m_emulator.requests(u"EventLists"_s);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first()[u"headers"_s][u"accept-encoding"_s].toString().contains(u"gzip"_s),
+                 qPrintable(asked.first()[u"headers"_s][u"accept-encoding"_s].toString()));
+        const qint64 sent = traffic[u"answerBytesByOperation"_s][u"EventLists"_s].toInteger();
+        const qint64 decoded = lists->toJsonText().size();
+        QVERIFY2(sent > 0 && sent * 3 < decoded, qPrintable(u"%1 bytes sent for %2"_s.arg(sent).arg(decoded)));
     }
 
     void failingRefreshKeepsListAndCounts_data()
@@ -413,6 +529,8 @@ private Q_SLOTS:
         checkInElsewhere(arriving);
         QVERIFY(m_emulator.injectFault(u"delay"_s, 1, {{u"ms"_s, 600}, {u"operation"_s, u"EventLists"_s}}));
         const qsizetype asked = m_emulator.requests(u"EventLists"_s).size();
+        // A check-in's reload at a short turn, so that it is under way when the page goes.
+        ParticipantsRepository::setReloadSpacingForTesting(300);
         repository.reload(mainEvent());
         QTRY_COMPARE(m_emulator.requests(u"EventLists"_s).size(), asked + 1);
         page.reset();

@@ -10,6 +10,8 @@
 //   /__control/...            the control interface for tests (see control.js)
 
 const http = require('node:http');
+const zlib = require('node:zlib');
+const { promisify } = require('node:util');
 const { createGraphqlRunner } = require('./graphql');
 const { buildScenario, parseScenario } = require('./scenarios');
 const { FaultQueue, kindOf } = require('./faults');
@@ -19,6 +21,7 @@ const { handleControl } = require('./control');
 
 const SESSION_COOKIE = '_orvo_session';
 const BODY_LIMIT = 5 * 1024 * 1024;
+const gzip = promisify(zlib.gzip);
 const LOG_LIMIT = 10000;
 
 // How a cut network turns a GraphQL request away (see turnAway); "drop" unless told.
@@ -96,7 +99,59 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     seq: 0,
     // refused: GraphQL requests turned away since the cut began (the last cut's count once restored).
     network: { reachable: true, mode: null, refused: 0 },
+    // gzip: GraphQL answers are gzip-compressed for a client that accepts it (on in `big`).
+    compression: { gzip: false },
+    traffic: null,
+    // Each TCP connection gets a number, in the order of its first request.
+    connections: 0,
   };
+
+  /** What /graphql carried since the last reset or clear (see GET /__control/traffic). */
+  function freshTraffic() {
+    return { requests: 0, requestsByOperation: {}, connections: 0, answerBytes: 0, answerBytesByOperation: {}, connectionsSeen: new Set() };
+  }
+  emulator.traffic = freshTraffic();
+  emulator.clearTraffic = () => {
+    emulator.traffic = freshTraffic();
+  };
+  emulator.trafficReport = () => {
+    const { connectionsSeen, ...report } = emulator.traffic;
+    return { ...report, compression: { ...emulator.compression } };
+  };
+  emulator.setCompression = (wanted) => {
+    if (typeof wanted.gzip !== 'boolean') throw new Error('"gzip" must be true or false');
+    emulator.compression = { gzip: wanted.gzip };
+    return { ...emulator.compression };
+  };
+
+  /** The number of the connection a request came on. */
+  function connectionOf(req) {
+    if (!req.socket.orvoConnection) req.socket.orvoConnection = ++emulator.connections;
+    return req.socket.orvoConnection;
+  }
+
+  function countAnswer(entry, bytes) {
+    const { traffic } = emulator;
+    traffic.answerBytes += bytes;
+    const operation = entry.operation || '(none)';
+    traffic.answerBytesByOperation[operation] = (traffic.answerBytesByOperation[operation] || 0) + bytes;
+  }
+
+  /** A GraphQL answer: gzip-compressed when compression is on and the client accepts it. */
+  async function sendAnswer(req, res, entry, value, headers) {
+    let body = Buffer.from(JSON.stringify(value), 'utf8');
+    const extra = { ...headers };
+    const accepted = String(req.headers['accept-encoding'] || '')
+      .split(',')
+      .map((part) => part.trim().split(';')[0].toLowerCase());
+    if (emulator.compression.gzip && accepted.includes('gzip')) {
+      body = await gzip(body);
+      extra['content-encoding'] = 'gzip';
+    }
+    countAnswer(entry, body.length);
+    res.writeHead(200, { 'content-type': 'application/json; charset=utf-8', 'content-length': body.length, vary: 'accept-encoding', ...extra });
+    res.end(body);
+  }
 
   function remember(list, entry) {
     list.push(entry);
@@ -168,6 +223,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     emulator.store = buildScenario(name, { baseUrl: emulator.baseUrl, size: resetSize });
     emulator.requests = [];
     emulator.webhooks = [];
+    emulator.compression = { gzip: emulator.store.scenario.startsWith('big') };
+    emulator.clearTraffic();
     faults.clear();
     return emulator.store;
   };
@@ -231,6 +288,8 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     const body = parsed.value;
     const operation = runner.operationName(body);
     entry.operation = operation;
+    const counts = emulator.traffic.requestsByOperation;
+    counts[operation || '(none)'] = (counts[operation || '(none)'] || 0) + 1;
     const fault = faults.take('/graphql', operation);
     if (fault) entry.fault = fault.kind;
     const handling = (fault && kindOf(fault).graphql) || {};
@@ -240,7 +299,7 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
     const answer = { result: await runner.run(body, ctx), minus0000: false };
     if (handling.after && handling.after(fault, x, answer)) return;
     const cookie = setCookieFor(ctx, answer.minus0000);
-    sendJson(res, 200, answer.result, cookie ? { 'set-cookie': cookie } : {});
+    await sendAnswer(req, res, entry, answer.result, cookie ? { 'set-cookie': cookie } : {});
   }
 
   // -------------------------------------------------------------------------------------------
@@ -341,7 +400,16 @@ function createEmulator({ scenario = 'demo', size, host = '127.0.0.1' } = {}) {
       path: req.url,
       headers: req.headers,
       body: text,
+      connection: connectionOf(req),
     };
+    if (url.pathname === '/graphql') {
+      const { traffic } = emulator;
+      traffic.requests += 1;
+      if (!traffic.connectionsSeen.has(entry.connection)) {
+        traffic.connectionsSeen.add(entry.connection);
+        traffic.connections += 1;
+      }
+    }
     const parsed = text ? tryJson(text) : { ok: false };
     if (parsed.ok) entry.json = parsed.value;
     remember(emulator.requests, entry);

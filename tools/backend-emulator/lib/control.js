@@ -49,7 +49,12 @@ async function handleControl(emulator, req, res, url, text, { sendJson }) {
 
   switch (route) {
     case 'GET /__control':
-      return sendJson(res, 200, { ...publicFixtures(emulator), faultKinds: kindDescriptions(), heldAnswers: emulator.heldAnswers() });
+      return sendJson(res, 200, {
+        ...publicFixtures(emulator),
+        faultKinds: kindDescriptions(),
+        heldAnswers: emulator.heldAnswers(),
+        compression: emulator.compression,
+      });
     case 'GET /__control/fixtures':
       return sendJson(res, 200, publicFixtures(emulator));
     case 'POST /__control/reset':
@@ -102,6 +107,20 @@ async function handleControl(emulator, req, res, url, text, { sendJson }) {
       } catch (error) {
         return fail(error.message);
       }
+    case 'GET /__control/compression':
+      return sendJson(res, 200, emulator.compression);
+    case 'POST /__control/compression':
+      try {
+        return sendJson(res, 200, emulator.setCompression(body));
+      } catch (error) {
+        return fail(error.message);
+      }
+    case 'GET /__control/traffic':
+      return sendJson(res, 200, emulator.trafficReport());
+    case 'DELETE /__control/traffic':
+    case 'POST /__control/traffic/clear':
+      emulator.clearTraffic();
+      return sendJson(res, 200, { cleared: true });
     case 'POST /__control/sessions/expire':
       return sendJson(res, 200, { ended: emulator.store.endAllSessions() });
     case 'POST /__control/google': {

@@ -15,6 +15,7 @@
 //                       with the request. A kind without one leaves the post's answer alone.
 // Every hook gets the fault and the exchange: {req, res, baseUrl, sleep, hold}.
 
+const zlib = require('node:zlib');
 const { sendJson, sendText, escapeHtml } = require('./respond');
 
 // Above the client's answer cap (64 MiB), so a client that keeps to its cap refuses it.
@@ -62,14 +63,33 @@ function wrongTypes(data) {
   return turned;
 }
 
-/** Writes a 200 answer of `fault.bytes` bytes: a small JSON errors answer padded with blanks. */
+/** The JSON errors answer that a huge body starts with. */
+function hugeHead() {
+  return Buffer.from(JSON.stringify({ data: null, errors: [{ message: 'Resposta maior que o limite do cliente.' }] }), 'utf8');
+}
+
+// The gzip form of a huge body of each size asked for: a few tens of kilobytes that inflate to it.
+const gzippedHuge = new Map();
+function gzipHuge(bytes) {
+  if (!gzippedHuge.has(bytes)) {
+    const head = hugeHead();
+    const body = Buffer.alloc(Math.max(bytes, head.length), 0x20);
+    head.copy(body);
+    gzippedHuge.set(bytes, zlib.gzipSync(body, { level: 9 }));
+  }
+  return gzippedHuge.get(bytes);
+}
+
+/**
+ * Writes a 200 answer of `fault.bytes` bytes: a small JSON errors answer padded with blanks. With
+ * `fault.gzip` those bytes are what the body inflates to: the body itself is their gzip form (sent
+ * whether or not the client asked for it, as a broken or hostile server would).
+ */
 async function sendHuge(res, fault) {
-  const head = Buffer.from(
-    JSON.stringify({ data: null, errors: [{ message: 'Resposta maior que o limite do cliente.' }] }),
-    'utf8',
-  );
-  const total = Math.max(fault.bytes, head.length);
+  const head = fault.gzip ? gzipHuge(fault.bytes) : hugeHead();
+  const total = fault.gzip ? head.length : Math.max(fault.bytes, head.length);
   const headers = { 'content-type': 'application/json; charset=utf-8' };
+  if (fault.gzip) headers['content-encoding'] = 'gzip';
   if (!fault.streamed) headers['content-length'] = total;
   res.writeHead(200, headers);
   let gone = false;
@@ -239,12 +259,13 @@ const KINDS = {
     },
   },
   hugeBody: {
-    describe: 'answer 200 with a body of "bytes" bytes, declared by Content-Length or "streamed" without one',
+    describe:
+      'answer 200 with a body of "bytes" bytes, declared by Content-Length or "streamed" without one; with "gzip" a small gzip body that inflates to them',
     options(wanted) {
       if (wanted.bytes != null && !(Number.isInteger(Number(wanted.bytes)) && Number(wanted.bytes) > 0)) {
         throw new Error('"bytes" must be a positive whole number');
       }
-      return { bytes: Number(wanted.bytes ?? DEFAULT_HUGE_BYTES), streamed: Boolean(wanted.streamed) };
+      return { bytes: Number(wanted.bytes ?? DEFAULT_HUGE_BYTES), streamed: Boolean(wanted.streamed), gzip: Boolean(wanted.gzip) };
     },
     graphql: {
       async before(fault, { res }) {
