@@ -13,6 +13,7 @@ ComboBox {
     implicitHeight: 40
     font.family: Theme.fontFamily
     font.pixelSize: 14
+    FocusRing { radius: 12; target: chooser }
 
     background: Rectangle {
         radius: 8
@@ -52,6 +53,9 @@ ComboBox {
         implicitHeight: 36
         // The option's name for a screen reader; the plain Text below draws it.
         text: option.modelData
+        Accessible.role: Accessible.ListItem
+        Accessible.name: String(option.modelData)
+        Accessible.selected: option.chosen
         leftPadding: 10
         highlighted: chooser.highlightedIndex === index
         font.family: Theme.fontFamily

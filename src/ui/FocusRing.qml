@@ -14,7 +14,7 @@ Rectangle {
     id: ring
     property Item target: parent
     property real outset: 4
-    readonly property bool shown: !!target && target.activeFocus && target.visible && FocusVisibility.byKeyboard
+    readonly property bool shown: FocusVisibility.byKeyboard && !!target && target.activeFocus && target.visible
 
     objectName: "focusRing"
     anchors.fill: target

@@ -6,6 +6,8 @@ list(APPEND orvo_sources
     ui/wheelscroll.h ui/wheelscroll.cpp
     ui/secretfieldaccessible.h ui/secretfieldaccessible.cpp
     ui/focusvisibility.h ui/focusvisibility.cpp
+    ui/buttonaccessible.h ui/buttonaccessible.cpp
+    ui/popupname.h ui/popupname.cpp
 )
 list(APPEND orvo_qml_files
     ui/Theme.qml
