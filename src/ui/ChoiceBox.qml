@@ -77,6 +77,7 @@ ComboBox {
     }
 
     popup: Popup {
+        id: choicesPopup
         y: chooser.height + 4
         width: chooser.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
@@ -98,5 +99,7 @@ ComboBox {
         }
 
         background: PopupFace {}
+        // A reader hears the list under the chooser's own name.
+        PopupName { popup: choicesPopup; name: chooser.Accessible.name || chooser.displayText }
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/popupname.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -16,6 +17,9 @@ void PopupName::setPopup(QObject *popup)
     // The popup's item is there once the popup has its content; a new content is named again.
     if (m_popup && m_popup->metaObject()->indexOfSignal("contentItemChanged()") >= 0)
         connect(m_popup, SIGNAL(contentItemChanged()), this, SLOT(reapply()));
+    // Qt gives the popup's item its own role once a reader is there: ours is set again each opening.
+    if (m_popup && m_popup->metaObject()->indexOfSignal("aboutToShow()") >= 0)
+        connect(m_popup, SIGNAL(aboutToShow()), this, SLOT(reapply()));
     QMetaObject::invokeMethod(this, &PopupName::reapply, Qt::QueuedConnection);
     Q_EMIT popupChanged();
     apply();
@@ -62,8 +66,15 @@ void PopupName::apply()
     QQmlContext *context = qmlContext(this);
     if (!item || !context)
         return;
-    QQmlProperty(item, QStringLiteral("Accessible.name"), context).write(m_name);
-    QQmlProperty(item, QStringLiteral("Accessible.description"), context).write(m_description);
+    // The popup's item is a dialog whatever it is told: for another role it steps aside and its
+    // content carries the role and the name.
+    QQuickItem *named = item;
+    if (m_role >= 0 && m_role != QAccessible::Dialog) {
+        QQmlProperty(item, QStringLiteral("Accessible.ignored"), context).write(true);
+        named = m_popup->property("contentItem").value<QQuickItem *>();
+    }
+    QQmlProperty(named, QStringLiteral("Accessible.name"), context).write(m_name);
+    QQmlProperty(named, QStringLiteral("Accessible.description"), context).write(m_description);
     if (m_role >= 0)
-        QQmlProperty(item, QStringLiteral("Accessible.role"), context).write(m_role);
+        QQmlProperty(named, QStringLiteral("Accessible.role"), context).write(m_role);
 }

@@ -72,7 +72,7 @@ async function openFirstEvent(w, home) {
 // The account menu's "Configurações": the print settings.
 async function openSettings(w) {
   await w.press({ role: 'push button', name: 'Conta e configurações' });
-  await w.press({ role: 'list item', name: 'Configurações' });
+  await w.press({ role: 'menu item', name: 'Configurações' });
 }
 
 describe('label printing', () => {

@@ -198,7 +198,7 @@ describe('passwords on the accessibility bus', () => {
       return home.problem || (home.cards.length ? '' : 'no event cards');
     });
     await w.press({ role: 'push button', name: 'Conta e configurações' });
-    await w.press({ role: 'list item', name: 'Alterar senha' });
+    await w.press({ role: 'menu item', name: 'Alterar senha' });
     await w.click(40, 700); // closes the menu that stays over the new screen
     const names = ['Senha atual', 'Nova senha', 'Confirmar nova senha'];
     const fields = await w.waitFor({ role: ['text', 'password text', 'entry'], name: new RegExp(`^(${names.join('|')})$`) }, { count: 3 });

@@ -97,7 +97,7 @@ async function signIn(w) {
 
 async function openSettings(w, step) {
   await w.press({ role: 'push button', name: 'Conta e configurações' });
-  await w.press({ role: 'list item', name: 'Configurações' });
+  await w.press({ role: 'menu item', name: 'Configurações' });
   const { box } = settingsDialog(await w.see(step, (s) => settingsDialog(s).problem));
   return { box, ...(await controls(w)) };
 }

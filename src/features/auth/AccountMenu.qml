@@ -88,14 +88,16 @@ Popup {
         color: Theme.hairline
     }
 
-    component Entry: ItemDelegate {
+    // Menu items outside a Menu: a screen reader hears a menu of entries, and the arrows, Enter and
+    // Escape are ours (below).
+    component Entry: MenuItem {
         id: entry
         property string glyph
         Layout.fillWidth: true
         implicitHeight: 40
         leftPadding: 16
         rightPadding: 16
-        Accessible.role: Accessible.MenuItem
+        focusPolicy: Qt.StrongFocus
         Accessible.name: entry.text
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -201,16 +203,16 @@ Popup {
             }
         }
         Divider {}
-        ItemDelegate {
+        MenuItem {
             id: signOutEntry
             objectName: "signOutEntry"
             Accessible.name: "Sair"
-            Accessible.role: Accessible.MenuItem
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             implicitHeight: 40
             leftPadding: 16
             rightPadding: 16
+            focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             FocusRing { outset: 0; radius: 0 }

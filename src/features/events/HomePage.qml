@@ -56,7 +56,7 @@ WindowFrame {
             clip: true
             // The pager is only the frame of the two pages: it takes no Tab stop and says nothing
             // of itself to a screen reader (it has no tabs to offer).
-            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             Accessible.ignored: true
             // Only the program turns the pager, and it turns at once.
             Component.onCompleted: contentItem.highlightMoveDuration = 0
@@ -136,10 +136,9 @@ WindowFrame {
                             property string filterValue
                             property bool leftSide
                             readonly property bool selected: controller.filter === filterValue
-                            Accessible.role: Accessible.RadioButton
                             Accessible.name: text
-                            Accessible.checkable: true
-                            Accessible.checked: selected
+                            // The filter shown, for a screen reader.
+                            Accessible.selected: selected
                             implicitWidth: 96
                             implicitHeight: 40
                             Keys.onReturnPressed: clicked()
@@ -250,6 +249,16 @@ WindowFrame {
                             keyNavigationEnabled: true
                             Accessible.role: Accessible.List
                             Accessible.name: "Eventos"
+                            // Tab hands the keyboard on to a card (the first, until the arrows chose
+                            // another).
+                            onActiveFocusChanged: {
+                                if (!activeFocus || count === 0)
+                                    return
+                                if (currentIndex < 0)
+                                    currentIndex = 0
+                                if (currentItem && !currentItem.activeFocus)
+                                    currentItem.forceActiveFocus()
+                            }
                             cellWidth: metrics.cardWidth + metrics.spacing
                             cellHeight: metrics.cardHeight + metrics.spacing
                             flickableDirection: Flickable.VerticalFlick
@@ -258,6 +267,8 @@ WindowFrame {
                             onDragEnded: if (contentY < originY - 80) controller.reload()
 
                             delegate: EventCard {
+                                // The grid hands the keyboard to its current card.
+                                focus: GridView.isCurrentItem
                                 width: metrics.cardWidth
                                 height: metrics.cardHeight
                                 pictureHeight: metrics.pictureHeight

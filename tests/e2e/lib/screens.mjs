@@ -154,14 +154,14 @@ export function describeCards(cards) {
 // The keyboard's focus ring (2 px in the primary colour) around `box` as a shot shows it: `outset` is
 // how far its outer edge lies outside the box (4 for most controls, 0 for one drawn inside its edge,
 // as on the event cards). Gives the smallest share of primary pixels along the middle of the ring's
-// four sides, away from the corners: near 1 when the ring is drawn, near 0 when it is not.
-export function ringShare(shot, box, outset = 4) {
+// four sides, away from the corners (`corner`: at least the ring's radius; a side shorter than two
+// corners is left out): near 1 when the ring is drawn, near 0 when it is not.
+export function ringShare(shot, box, outset = 4, corner = 14) {
   const edge = outset - 1; // the ring's middle, 1 px in from its outer edge
   const x0 = Math.round(box.x - edge);
   const y0 = Math.round(box.y - edge);
   const x1 = Math.round(box.x + box.width - 1 + edge);
   const y1 = Math.round(box.y + box.height - 1 + edge);
-  const corner = 14;
   const along = (points) => points.filter(([x, y]) => isPrimary(...shot.at(x, y))).length / Math.max(1, points.length);
   const row = (y) => Array.from({ length: Math.max(0, x1 - x0 - 2 * corner) }, (_, i) => [x0 + corner + i, y]);
   const column = (x) => Array.from({ length: Math.max(0, y1 - y0 - 2 * corner) }, (_, i) => [x, y0 + corner + i]);
