@@ -14,6 +14,8 @@ ComboBox {
     font.family: Theme.fontFamily
     font.pixelSize: 14
     FocusRing { radius: 12; target: chooser }
+    // A reader hears the chooser's name (what it sets, given by the screen) and then what it holds.
+    Accessible.description: displayText
 
     background: Rectangle {
         radius: 8

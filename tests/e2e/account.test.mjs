@@ -101,13 +101,13 @@ async function openMenu(w, step) {
   return homeWithMenu(await w.see(step, (s) => homeWithMenu(s).problem));
 }
 
-// Types the three passwords, from the first field on.
+// Types the three passwords, from the first field on (Tab passes each field's eye on the way).
 async function fillPasswords(w, screen, current, next) {
   await w.click(screen.fields[0].centre.x, screen.fields[0].centre.y);
   await w.type(current);
-  await w.key('Tab');
+  await w.key('Tab', 'Tab');
   await w.type(next);
-  await w.key('Tab');
+  await w.key('Tab', 'Tab');
   await w.type(next);
 }
 

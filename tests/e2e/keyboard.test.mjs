@@ -288,5 +288,42 @@ describe('the program by keyboard', () => {
     assert.ok(ringShare(shot, entry, 0) < NO_RING, 'a ring shows while the mouse is used');
     await w.key('Escape');
     await w.see('menu-by-mouse-closed', (s) => (s.tree.find({ role: 'menu item', name: 'Sair' }) ? 'the menu is still open' : ''));
+
+    // "Alterar senha" by keyboard: the menu stays over the new screen until Escape, then Tab walks
+    // the screen in reading order, each password field followed by its eye.
+    while (focusedNode(await w.tree())?.name !== 'Conta e configurações') await tab(w);
+    await w.key('Return');
+    await focusOn(w, 'menu-for-password', { role: 'menu item', name: 'Políticas de privacidade' });
+    await w.key('Up', 'Up', 'Up');
+    await focusOn(w, 'menu-change-password', { role: 'menu item', name: 'Alterar senha' });
+    await w.key('Return');
+    await w.see('change-password-under-menu', (s) =>
+      s.tree.find({ role: 'password text' }) && s.tree.find({ role: 'menu item', name: 'Sair' }) ? '' : 'not the change-password screen under the menu',
+    );
+    await w.key('Escape');
+    await w.see('change-password', (s) => (s.tree.find({ role: 'menu item', name: 'Sair' }) ? 'the menu is still open' : ''));
+    const order = [];
+    for (let i = 0; i < 8; ++i) {
+      await tab(w);
+      const { node } = await focusOn(w, `change-password-tab-${i + 1}`, {}, (s, n) =>
+        order.length && order[order.length - 1] === `${n.role} ${n.name}` ? 'the focus has not moved yet' : '',
+      );
+      order.push(`${node.role} ${node.name}`);
+    }
+    const start = order.indexOf('push button Voltar');
+    assert.ok(start >= 0, `the back arrow is a stop: ${order}`);
+    assert.deepEqual([...order.slice(start), ...order.slice(0, start)], [
+      'push button Voltar',
+      'password text Senha atual',
+      'push button Mostrar senha',
+      'password text Nova senha',
+      'push button Mostrar senha',
+      'password text Confirmar nova senha',
+      'push button Mostrar senha',
+      'push button Salvar',
+    ]);
+    while (focusedNode(await w.tree())?.name !== 'Salvar') await tab(w);
+    ({ shot } = await focusOn(w, 'change-password-save-focused', { role: 'push button', name: 'Salvar' }, ringShown(4)));
+    audit(shot, 'the change-password screen');
   });
 });

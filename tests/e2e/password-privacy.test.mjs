@@ -205,9 +205,10 @@ describe('passwords on the accessibility bus', () => {
     fields.sort((a, b) => a.y - b.y);
     await w.click(fields[0].centre.x, fields[0].centre.y);
     await w.type(TYPED);
-    await w.key('Tab');
+    // Each field's eye is a stop of its own.
+    await w.key('Tab', 'Tab');
     await w.type(NEW_PASSWORD);
-    await w.key('Tab');
+    await w.key('Tab', 'Tab');
     await w.type(NEW_PASSWORD);
     await emulator.forgetRequests();
     await w.press({ role: 'push button', name: 'Salvar' });

@@ -80,7 +80,8 @@ function choices(c) {
     printCheckin: c.printCheckin.states.includes('checked'),
     argox: c.argox.states.includes('checked'),
     offline: c.offline.states.includes('checked'),
-    third: c.chooser3.name,
+    // Named by the field it sets ("Campo 3"), the chooser says what it holds as its description.
+    third: c.chooser3.description,
   };
 }
 
@@ -135,6 +136,8 @@ describe('print settings', () => {
     await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
     await w.key('End');
     await w.key('Return');
+    // A click on the title bar: the keys' focus ring goes, so openings compare by their choices.
+    await w.click(c.box.x + 30, c.box.y + 30);
     const changed = await w.see('changed', (s) => {
       for (const box of c.boxes) {
         // The tick box at the control's left end.
@@ -165,6 +168,8 @@ describe('print settings', () => {
     await w.see('chooser-open-again', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
     await w.key('End');
     await w.key('Return');
+    // A click on the title bar: the keys' focus ring goes, so openings compare by their choices.
+    await w.click(c.box.x + 30, c.box.y + 30);
     await w.see('changed-again', (s) => (difference(changed, whole, s, whole) < 1 ? '' : 'not the same choices as before'));
     await w.press({ role: 'push button', name: 'Salvar' });
     await w.see('saved', (s2) => (settingsDialog(s2).problem ? '' : 'the dialog is still open'));
@@ -187,7 +192,7 @@ describe('print settings', () => {
     await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'));
     await w.key('End');
     await w.key('Return');
-    await w.see('last-chosen', (s, tree) => (tree.findAll({ role: 'combo box' })[2]?.name === 'Cidade + Estado' ? '' : 'the third chooser does not show "Cidade + Estado"'));
+    await w.see('last-chosen', (s, tree) => (tree.findAll({ role: 'combo box' })[2]?.description === 'Cidade + Estado' ? '' : 'the third chooser does not show "Cidade + Estado"'));
     c = await controls(w);
     await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
     const atEnd = await w.see('reopened-at-the-end', (s, tree) => {
@@ -218,6 +223,6 @@ describe('print settings', () => {
     });
     await w.key('Escape');
     await w.see('closed', (s, tree) => (chooserList(tree) ? 'the chooser\'s list is still open' : ''));
-    assert.equal((await controls(w)).chooser3.name, 'Cidade + Estado', 'the wheel chose nothing');
+    assert.equal((await controls(w)).chooser3.description, 'Cidade + Estado', 'the wheel chose nothing');
   });
 });

@@ -188,7 +188,7 @@ describe('check-ins waiting for a sign-in', () => {
     const fields = (await w.waitFor({ role: 'password text' }, { count: 3 })).sort((a, b) => a.y - b.y);
     await w.click(fields[0].centre.x, fields[0].centre.y);
     for (const [i, text] of [PASSWORD, NEW_PASSWORD, NEW_PASSWORD].entries()) {
-      if (i) await w.key('Tab');
+      if (i) await w.key('Tab', 'Tab'); // past the field's eye
       await w.type(text);
     }
     await emulator.forgetRequests();
