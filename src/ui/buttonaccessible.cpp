@@ -138,7 +138,20 @@ public:
         const auto role = set.isValid() ? QAccessible::Role(set.toInt()) : QAccessible::NoRole;
         if (role != QAccessible::NoRole)
             return role;
-        return isButton(item()) ? QAccessible::Button : QAccessible::ProgressBar;
+        // Before Qt Quick has told the attached properties its role (it does once a reader is
+        // there), the role of the control's kind.
+        const QQuickItem *own = item();
+        if (!isButton(own))
+            return QAccessible::ProgressBar;
+        if (own->inherits("QQuickCheckBox"))
+            return QAccessible::CheckBox;
+        if (own->inherits("QQuickRadioButton"))
+            return QAccessible::RadioButton;
+        if (own->inherits("QQuickMenuItem"))
+            return QAccessible::MenuItem;
+        if (own->inherits("QQuickItemDelegate"))
+            return QAccessible::ListItem;
+        return QAccessible::Button;
     }
 
     QAccessible::State state() const override
