@@ -27,6 +27,21 @@ Popup {
     width: Math.min(450, parent ? parent.width - 40 : 450)
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
+    // Named by its title; its content is read out as an alert.
+    PopupName {
+        popup: alert
+        role: Accessible.Dialog
+        name: alert.title.length > 0 ? alert.title : alert.spokenText()
+    }
+
+    // Escape dismisses it early. A shortcut and not the focus: the keys stay with the screen below,
+    // where a scanner may be typing the next code.
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.WindowShortcut
+        enabled: alert.opened
+        onActivated: alert.close()
+    }
 
     function spokenText() {
         let parts = []

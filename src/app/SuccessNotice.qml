@@ -35,6 +35,10 @@ Rectangle {
     border.color: warning ? Theme.warningAmber : Theme.successGreen
     border.width: 1
     enabled: false
+    // Heard as it appears, without taking the focus: a confirmation is told when the reader is free
+    // (a notification), a warning at once (an alert).
+    Accessible.role: warning ? Accessible.AlertMessage : Accessible.Notification
+    Accessible.name: label.text
 
     transform: Translate { id: slide; x: notice.width * 1.5 }
 

@@ -25,6 +25,28 @@ Popup {
     height: Math.min(spec.height || 170, parent ? parent.height - 16 : 170)
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
+    // A screen reader names the question by its title and reads what it asks.
+    PopupName {
+        popup: dialog
+        role: Accessible.Dialog
+        name: dialog.spec.title || ""
+        description: dialog.plainMessage()
+    }
+
+    FocusReturn { popup: dialog }
+    // The keys are the question's at once; the second button is the one that changes least.
+    onOpened: secondButton.forceActiveFocus()
+
+    // The question as a reader says it: subtitle, message and its bold part, without markup.
+    function plainMessage() {
+        const parts = []
+        if (spec.subtitle)
+            parts.push(String(spec.subtitle))
+        const message = String(spec.message || "") + String(spec.highlight || "")
+        if (message.length > 0)
+            parts.push(message)
+        return parts.join(" ")
+    }
 
     Timer {
         interval: (dialog.spec.autoCloseSeconds || 0) * 1000
@@ -63,6 +85,8 @@ Popup {
             Layout.rightMargin: 24
             textFormat: Text.PlainText
             text: dialog.spec.title || ""
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font.family: Theme.fontFamily
             font.weight: Font.DemiBold
             font.pixelSize: 20
@@ -78,6 +102,8 @@ Popup {
             visible: !!dialog.spec.subtitle
             textFormat: Text.PlainText
             text: dialog.spec.subtitle || ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.family: Theme.fontFamily
             font.pixelSize: 14
             horizontalAlignment: Text.AlignHCenter
@@ -102,6 +128,9 @@ Popup {
             // Styled text takes no line breaks from "\n": they become <br> once the rest is escaped.
             text: dialog.escapeHtml(dialog.spec.message || "").replace(/\n/g, "<br>")
                   + (dialog.spec.highlight ? "<b>" + dialog.escapeHtml(dialog.spec.highlight) + "</b>" : "")
+            // What it says, not its markup.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: String(dialog.spec.message || "") + String(dialog.spec.highlight || "")
             font.family: Theme.fontFamily
             font.pixelSize: 14
             horizontalAlignment: Text.AlignHCenter
@@ -115,12 +144,19 @@ Popup {
             Layout.fillHeight: false
             Layout.preferredHeight: 48
             spacing: 0
+            // The two buttons sit side by side: the arrows go from one to the other.
+            Keys.onLeftPressed: firstButton.forceActiveFocus()
+            Keys.onRightPressed: secondButton.forceActiveFocus()
 
             component DialogButton: AbstractButton {
                 id: button
                 property var buttonSpec: ({})
                 property bool leftSide: true
                 Accessible.name: button.buttonSpec.label || ""
+                Accessible.role: Accessible.Button
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { outset: 0; radius: 0 }
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 48
@@ -154,12 +190,14 @@ Popup {
             }
 
             DialogButton {
+                id: firstButton
                 objectName: "twoButtonFirst"
                 buttonSpec: dialog.spec.first || ({})
                 onClicked: dialog.press(0)
             }
             Rectangle { Layout.preferredWidth: 1; Layout.preferredHeight: 48; color: Theme.hairline }
             DialogButton {
+                id: secondButton
                 objectName: "twoButtonSecond"
                 buttonSpec: dialog.spec.second || ({})
                 leftSide: false

@@ -13,6 +13,8 @@
 #include "core/zone.h"
 #include "features/checkin/offlinesender.h"
 #include "ui/assets.h"
+#include "ui/buttonaccessible.h"
+#include "ui/focusvisibility.h"
 #include "ui/secretfieldaccessible.h"
 
 #include <QDateTime>
@@ -192,6 +194,9 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     Assets::loadFonts();
     // Before any window: a reader asks for a field's interface once and keeps it.
     SecretFieldAccessibility::install();
+    ButtonAccessibility::install();
+    // Watching from the first key on: the rings ask it only once something has the focus.
+    FocusVisibility::instance();
     // Our mark for the task bar and the window switcher (the title bar draws its own).
     QGuiApplication::setWindowIcon(QIcon(Assets::dir() + u"/images/orvo-mark.svg"_s));
     static const bool styled = [] {

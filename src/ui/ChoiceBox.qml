@@ -13,6 +13,9 @@ ComboBox {
     implicitHeight: 40
     font.family: Theme.fontFamily
     font.pixelSize: 14
+    FocusRing { radius: 12; target: chooser }
+    // A reader hears the chooser's name (what it sets, given by the screen) and then what it holds.
+    Accessible.description: displayText
 
     background: Rectangle {
         radius: 8
@@ -52,6 +55,9 @@ ComboBox {
         implicitHeight: 36
         // The option's name for a screen reader; the plain Text below draws it.
         text: option.modelData
+        Accessible.role: Accessible.ListItem
+        Accessible.name: String(option.modelData)
+        Accessible.selected: option.chosen
         leftPadding: 10
         highlighted: chooser.highlightedIndex === index
         font.family: Theme.fontFamily
@@ -73,6 +79,7 @@ ComboBox {
     }
 
     popup: Popup {
+        id: choicesPopup
         y: chooser.height + 4
         width: chooser.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
@@ -94,5 +101,7 @@ ComboBox {
         }
 
         background: PopupFace {}
+        // A reader hears the list under the chooser's own name.
+        PopupName { popup: choicesPopup; name: chooser.Accessible.name || chooser.displayText }
     }
 }

@@ -11,6 +11,7 @@ MenuItem {
     rightPadding: 12
     font.family: Theme.fontFamily
     font.pixelSize: 14
+    FocusRing { outset: 0; radius: 6 }
 
     contentItem: Text {
         textFormat: Text.PlainText

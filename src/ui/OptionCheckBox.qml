@@ -12,6 +12,7 @@ CheckBox {
     spacing: 10
     font.family: Theme.fontFamily
     font.pixelSize: 15
+    FocusRing { outset: 0; radius: 6 }
 
     indicator: Rectangle {
         x: box.leftPadding
@@ -21,7 +22,7 @@ CheckBox {
         radius: 4
         color: box.checked ? Theme.primary : "white"
         border.width: box.checked ? 0 : 2
-        border.color: box.visualFocus ? Theme.primary : Theme.fieldBorder
+        border.color: Theme.fieldBorder
         Text {
             anchors.centerIn: parent
             visible: box.checked

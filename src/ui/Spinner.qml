@@ -10,6 +10,8 @@ Item {
     objectName: "spinner"
     property color color: "white"
     property bool running: visible
+    // A screen reader hears the mark as a busy progress bar while it turns (ButtonAccessibility).
+    readonly property bool busy: running
 
     implicitWidth: 20
     implicitHeight: 20

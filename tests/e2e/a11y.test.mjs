@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, it } from 'node:test';
-import { atspiCheck, describeQuery, Tree } from './lib/a11y.mjs';
+import { atspiCheck, auditTree, describeQuery, focusedNode, Tree } from './lib/a11y.mjs';
 import { startDisplay } from './lib/x11.mjs';
 
 // A tree as atspi-tree.py prints it: a window, a list with two rows (name cell and button on one
@@ -71,6 +71,29 @@ describe('the accessibility tree of the walks', () => {
     const search = sampleTree((nodes) => nodes.map((n) => (n.id === 3 ? { ...n, y: 300 } : n)));
     search.find({ role: 'text' });
     assert.equal(search.movedSince(before), '');
+  });
+
+  it('audits a tree for what a screen reader could not say', () => {
+    const tree = sampleTree();
+    // The sample's dialog has no name; its "Fechar" is drawn greyed but says it is enabled.
+    tree.nodes[9].states.push('focusable');
+    tree.nodes.push(
+      ...new Tree(tree.app, [
+        { id: 10, parent: null, depth: 1, role: 'push button', name: '', description: '', states: ['showing', 'focusable', 'enabled'], x: 10, y: 10, width: 40, height: 40 },
+        { id: 11, parent: null, depth: 1, role: 'check box', name: 'Sons no check-in', description: '', states: ['showing', 'focusable', 'enabled', 'focused'], x: 10, y: 60, width: 140, height: 40 },
+      ]).nodes,
+    );
+    const drawn = (node) => (node.name === 'Fechar' && node.x === 881 ? 'disabled' : node.name === 'Ana Souza' ? 'enabled' : null);
+    const problems = auditTree(tree, { drawn });
+    assert.equal(problems.length, 3, problems.join('\n'));
+    assert.match(problems[0], /^a dialog "" .* has no name$/);
+    assert.match(problems[1], /^push button "Fechar" .* is drawn disabled but reported enabled$/);
+    assert.match(problems[2], /^a focusable push button "" .* has no name$/);
+    // Holders (the pager's tab list) need no name; a named node reported disabled where it is drawn so
+    // passes.
+    tree.nodes[9].states = ['showing', 'focusable'];
+    assert.equal(auditTree(tree, { drawn: (node) => (node.name === 'Fechar' && node.x === 881 ? 'disabled' : null) }).length, 2);
+    assert.equal(focusedNode(tree).name, 'Sons no check-in');
   });
 
   it('brings up the accessibility bus with the display and leaves no process of it behind', async () => {

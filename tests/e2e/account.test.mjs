@@ -27,8 +27,8 @@ function homeWithMenu(shot, tree = shot.tree) {
   const titleBar = titleBarProblem(shot);
   if (titleBar) return { problem: titleBar };
   const chip = tree?.find({ role: 'push button', name: 'Conta e configurações' });
-  const entry = tree.find({ role: 'list item', name: 'Alterar senha' });
-  const panel = entry && tree.nodes.find((n) => n.role === 'dialog' && tree.isUnder(entry, n));
+  const entry = tree.find({ role: 'menu item', name: 'Alterar senha' });
+  const panel = entry && tree.nodes.find((n) => ['popup menu', 'menu'].includes(n.role) && tree.isUnder(entry, n));
   if (!panel) return { problem: 'no account menu in the tree' };
   if (!chip && panel.y !== homeWithMenu.lastTop) return { problem: `the menu moved to y ${panel.y}` };
   const menu = { x: panel.x, y: panel.y, width: panel.width, height: panel.height };
@@ -82,13 +82,13 @@ async function openMenu(w, step) {
   return homeWithMenu(await w.see(step, (s) => homeWithMenu(s).problem));
 }
 
-// Types the three passwords, from the first field on.
+// Types the three passwords, from the first field on (Tab passes each field's eye on the way).
 async function fillPasswords(w, screen, current, next) {
   await w.click(screen.fields[0].centre.x, screen.fields[0].centre.y);
   await w.type(current);
-  await w.key('Tab');
+  await w.key('Tab', 'Tab');
   await w.type(next);
-  await w.key('Tab');
+  await w.key('Tab', 'Tab');
   await w.type(next);
 }
 
@@ -100,7 +100,7 @@ describe('account menu', () => {
     await signIn(w, PASSWORD);
 
     await openMenu(w, 'menu-open');
-    await w.press({ role: 'list item', name: 'Alterar senha' });
+    await w.press({ role: 'menu item', name: 'Alterar senha' });
     // The menu stays over the new screen until the first tap.
     await w.see('change-password-under-menu', (s) => {
       const screen = changePasswordScreen(s);
@@ -128,7 +128,7 @@ describe('account menu', () => {
       return home.problem || (home.cards.length ? '' : 'no event cards');
     });
     await openMenu(w, 'menu-again');
-    await w.press({ role: 'list item', name: 'Alterar senha' });
+    await w.press({ role: 'menu item', name: 'Alterar senha' });
     await w.see('change-password-under-menu-again', (s) => (homeWithMenu(s).problem ? 'the menu closed' : changePasswordScreen(s).problem.startsWith('no card') ? 'no card' : ''));
     await w.click(40, 700);
     screen = changePasswordScreen(await w.see('change-password-again', (s) => changePasswordScreen(s).problem));
@@ -144,7 +144,7 @@ describe('account menu', () => {
     // "Sair" from the menu.
     await openMenu(w, 'menu-before-sign-out');
     await world.emulator.forgetRequests();
-    await w.press({ role: 'list item', name: 'Sair' });
+    await w.press({ role: 'menu item', name: 'Sair' });
     await w.see('signed-out', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
     ops = operations(await world.emulator.requests());
     assert.ok(ops.includes('sign_out'), `the backend was told: ${ops}`);

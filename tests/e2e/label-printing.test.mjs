@@ -52,7 +52,7 @@ async function openFirstEvent(w, home) {
 // The account menu's "Configurações": the print settings.
 async function openSettings(w) {
   await w.press({ role: 'push button', name: 'Conta e configurações' });
-  await w.press({ role: 'list item', name: 'Configurações' });
+  await w.press({ role: 'menu item', name: 'Configurações' });
 }
 
 describe('label printing', () => {
@@ -128,7 +128,7 @@ describe('label printing', () => {
     await w.press({ role: 'check box', name: 'Impressora argox' });
     await w.waitFor({ role: 'check box', name: 'Impressora argox', states: ['checked'] });
     const choose = async (i, keys) => {
-      // The choosers are named after what they show: the i-th one of the dialog.
+      // The i-th chooser of the dialog ("Campo i"; what it shows is its description).
       const chooser = (await w.waitFor({ role: 'combo box' }, { count: 3 }))[i];
       const y = chooser.centre.y;
       const around = rect(box.x + 30, y - 100, box.x + box.width - 30, Math.min(y + 140, SCREEN.height - 1));
@@ -136,6 +136,9 @@ describe('label printing', () => {
       await w.click(chooser.centre.x, chooser.centre.y);
       await w.see(`chooser-${i + 1}-open`, (s) => (difference(closed, around, s, around) > 3 ? '' : 'the chooser did not open'), { steady: [around] });
       await w.key(...keys, 'Return');
+      // A click on the title: the ring the keys drew around the chooser goes, so the dialog is
+      // measured on its own white.
+      await w.click(box.x + 30, box.y + 30);
       await w.see(`chooser-${i + 1}-closed`, (s) => centredDialog(s, SETTINGS).problem);
     };
     await choose(0, ['Home', 'Down']);
@@ -144,7 +147,7 @@ describe('label printing', () => {
     await w.see('settings-chosen', (s, tree) => {
       const problem = centredDialog(s, SETTINGS).problem;
       if (problem) return problem;
-      const shown = tree.findAll({ role: 'combo box' }).map((c) => c.name);
+      const shown = tree.findAll({ role: 'combo box' }).map((c) => c.description);
       return JSON.stringify(shown) === JSON.stringify(['Nome', 'Nome do ingresso', 'Cidade']) ? '' : `the choosers show ${JSON.stringify(shown)}`;
     });
     await w.press({ role: 'push button', name: 'Salvar' });

@@ -130,7 +130,7 @@ describe('the door without a network', () => {
     await network({ reachable: false, mode: 'drop' });
     await scanAndSee(w, 'stored-again', `v1_${kept.id}`, STORED);
     await w.press({ role: 'push button', name: 'Conta e configurações' });
-    await w.press({ role: 'list item', name: 'Sair' });
+    await w.press({ role: 'menu item', name: 'Sair' });
     await w.waitFor({ role: 'push button', name: 'Continuar conectado' });
     await w.see('sign-out-question', (s, tree) => (tree?.find({ role: 'push button', name: 'Sair e descartar' }) ? '' : 'no question'));
     await w.press({ role: 'push button', name: 'Continuar conectado' });
@@ -139,8 +139,8 @@ describe('the door without a network', () => {
     // Leaving while the backend cannot confirm the sign-out loses nothing either: still signed in,
     // the check-in still waits, and it goes out when the network is back. (The menu stays open
     // under the question.)
-    if (!(await w.find({ role: 'list item', name: 'Sair' }))) await w.press({ role: 'push button', name: 'Conta e configurações' });
-    await w.press({ role: 'list item', name: 'Sair' });
+    if (!(await w.find({ role: 'menu item', name: 'Sair' }))) await w.press({ role: 'push button', name: 'Conta e configurações' });
+    await w.press({ role: 'menu item', name: 'Sair' });
     await w.press({ role: 'push button', name: 'Sair e descartar' });
     await sleep(3000);
     await w.waitFor({ name: waiting(1) });

@@ -183,16 +183,17 @@ describe('passwords on the accessibility bus', () => {
       return home.problem || (home.cards.length ? '' : 'no event cards');
     });
     await w.press({ role: 'push button', name: 'Conta e configurações' });
-    await w.press({ role: 'list item', name: 'Alterar senha' });
+    await w.press({ role: 'menu item', name: 'Alterar senha' });
     await w.click(40, 700); // closes the menu that stays over the new screen
     const names = ['Senha atual', 'Nova senha', 'Confirmar nova senha'];
     const fields = await w.waitFor({ role: ['text', 'password text', 'entry'], name: new RegExp(`^(${names.join('|')})$`) }, { count: 3 });
     fields.sort((a, b) => a.y - b.y);
     await w.click(fields[0].centre.x, fields[0].centre.y);
     await w.type(TYPED);
-    await w.key('Tab');
+    // Each field's eye is a stop of its own.
+    await w.key('Tab', 'Tab');
     await w.type(NEW_PASSWORD);
-    await w.key('Tab');
+    await w.key('Tab', 'Tab');
     await w.type(NEW_PASSWORD);
     await world.emulator.forgetRequests();
     await w.press({ role: 'push button', name: 'Salvar' });

@@ -61,7 +61,8 @@ function choices(c) {
     printCheckin: c.printCheckin.states.includes('checked'),
     argox: c.argox.states.includes('checked'),
     offline: c.offline.states.includes('checked'),
-    third: c.chooser3.name,
+    // Named by the field it sets ("Campo 3"), the chooser says what it holds as its description.
+    third: c.chooser3.description,
   };
 }
 
@@ -78,7 +79,7 @@ async function signIn(w) {
 
 async function openSettings(w, step) {
   await w.press({ role: 'push button', name: 'Conta e configurações' });
-  await w.press({ role: 'list item', name: 'Configurações' });
+  await w.press({ role: 'menu item', name: 'Configurações' });
   // The dialog as it stands: each opening is compared with the first.
   const { box } = settingsDialog(await w.see(step, (s) => settingsDialog(s).problem, { steady: (s) => settingsDialog(s).box }));
   return { box, ...(await controls(w)) };
@@ -116,6 +117,8 @@ describe('print settings', () => {
     await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'), { steady: [list] });
     await w.key('End');
     await w.key('Return');
+    // A click on the title bar: the keys' focus ring goes, so openings compare by their choices.
+    await w.click(c.box.x + 30, c.box.y + 30);
     const changed = await w.see('changed', (s) => {
       for (const box of c.boxes) {
         // The tick box at the control's left end.
@@ -147,6 +150,8 @@ describe('print settings', () => {
     await w.see('chooser-open-again', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'), { steady: [list] });
     await w.key('End');
     await w.key('Return');
+    // A click on the title bar: the keys' focus ring goes, so openings compare by their choices.
+    await w.click(c.box.x + 30, c.box.y + 30);
     await w.see('changed-again', (s) => (difference(changed, whole, s, whole) < 1 ? '' : 'not the same choices as before'));
     await w.press({ role: 'push button', name: 'Salvar' });
     await w.see('saved', (s2) => (settingsDialog(s2).problem ? '' : 'the dialog is still open'));
@@ -168,7 +173,7 @@ describe('print settings', () => {
     await w.see('chooser-open', (s) => (difference(cleared, list, s, list) > 3 ? '' : 'the chooser did not open'), { steady: [list] });
     await w.key('End');
     await w.key('Return');
-    await w.see('last-chosen', (s, tree) => (tree.findAll({ role: 'combo box' })[2]?.name === 'Cidade + Estado' ? '' : 'the third chooser does not show "Cidade + Estado"'));
+    await w.see('last-chosen', (s, tree) => (tree.findAll({ role: 'combo box' })[2]?.description === 'Cidade + Estado' ? '' : 'the third chooser does not show "Cidade + Estado"'));
     c = await controls(w);
     await w.click(c.chooser3.centre.x, c.chooser3.centre.y);
     const atEnd = await w.see('reopened-at-the-end', (s, tree) => {
@@ -199,6 +204,6 @@ describe('print settings', () => {
     });
     await w.key('Escape');
     await w.see('closed', (s, tree) => (chooserList(tree) ? 'the chooser\'s list is still open' : ''));
-    assert.equal((await controls(w)).chooser3.name, 'Cidade + Estado', 'the wheel chose nothing');
+    assert.equal((await controls(w)).chooser3.description, 'Cidade + Estado', 'the wheel chose nothing');
   });
 });

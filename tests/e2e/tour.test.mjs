@@ -48,7 +48,7 @@ describe('the tour of the screens', () => {
       const menuArea = rect(size.width - 300, 80, size.width - 10, 420);
       await w.press({ role: 'push button', name: 'Conta e configurações' });
       const menu = await w.see('account-menu', changed(homeShot, menuArea, 'the account menu'), inRegion(menuArea));
-      await w.press({ role: 'list item', name: 'Configurações' });
+      await w.press({ role: 'menu item', name: 'Configurações' });
       const middle = rect(size.width / 2 - 200, size.height / 2 - 250, size.width / 2 + 200, size.height / 2 + 250);
       await w.see('print-settings', changed(menu, middle, 'the print settings'), inRegion(middle));
       const box = await w.waitFor({ role: 'dialog', where: (n) => n.width > 400 });

@@ -181,14 +181,14 @@ describe('check-ins waiting for a sign-in', () => {
     await w.waitFor({ name: waitingForNetwork(2) });
 
     await w.press({ role: 'push button', name: 'Conta e configurações' });
-    await w.press({ role: 'list item', name: 'Alterar senha' });
+    await w.press({ role: 'menu item', name: 'Alterar senha' });
     // The menu stays over the new screen until the first click.
     await w.waitFor({ role: 'push button', name: 'Salvar' });
     await w.click(40, 700);
     const fields = (await w.waitFor({ role: 'password text' }, { count: 3 })).sort((a, b) => a.y - b.y);
     await w.click(fields[0].centre.x, fields[0].centre.y);
     for (const [i, text] of [PASSWORD, NEW_PASSWORD, NEW_PASSWORD].entries()) {
-      if (i) await w.key('Tab');
+      if (i) await w.key('Tab', 'Tab'); // past the field's eye
       await w.type(text);
     }
     await emulator.forgetRequests();
@@ -240,7 +240,7 @@ describe('check-ins waiting for a sign-in', () => {
 
     // Not the doorman's to lose: "Sair" asks nothing, and the two still wait.
     await w.press({ role: 'push button', name: 'Conta e configurações' });
-    await w.press({ role: 'list item', name: 'Sair' });
+    await w.press({ role: 'menu item', name: 'Sair' });
     await loginWithNotice(w, 'doorman-signed-out', 2);
     await noneSent(people, "after the doorman's sign-out");
 

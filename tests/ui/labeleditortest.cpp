@@ -147,6 +147,44 @@ private Q_SLOTS:
             QTRY_VERIFY(!m_dialog->property("visible").toBool());
         }
     }
+
+    // Opened from a row's menu, which closes as the editor opens, and the page behind takes the
+    // keyboard back: the keys stay in the editor, and Escape closes it.
+    void keepsTheKeyboardWhenOpenedFromAMenu()
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Orvo.Ui\nimport Orvo.Printing\n"
+                          "ApplicationWindow { width: 900; height: 700; visible: true\n"
+                          "  TextField { objectName: \"behind\"; focus: true }\n"
+                          "  ContextMenu { objectName: \"rowMenu\"\n"
+                          "    ContextMenuItem { objectName: \"editLabel\"; text: \"Editar etiqueta\"\n"
+                          "      onTriggered: menuEditor.openFor(\"abc\", null) } }\n"
+                          "  LabelEditorDialog { id: menuEditor; objectName: \"menuEditor\" } }",
+                          QUrl());
+        std::unique_ptr<QObject> other(component.create());
+        QVERIFY2(other, qPrintable(component.errorString()));
+        auto *otherWindow = qobject_cast<QQuickWindow *>(other.get());
+        QVERIFY(QTest::qWaitForWindowExposed(otherWindow));
+        auto *behind = find<QQuickItem>(other.get(), u"behind"_s);
+        behind->forceActiveFocus();
+        QObject *menu = find(other.get(), u"rowMenu"_s);
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QMetaObject::invokeMethod(find(other.get(), u"editLabel"_s), "triggered");
+        QObject *editor = find(other.get(), u"menuEditor"_s);
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        auto *field = find<QQuickItem>(other.get(), u"labelEditorField1"_s);
+        QTRY_VERIFY(field->hasActiveFocus());
+        // The page takes its keyboard back once its menu is gone, as a page with a scanner does.
+        behind->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(otherWindow, 'x');
+        QCOMPARE(field->property("text").toString(), u"x"_s);
+        QCOMPARE(behind->property("text").toString(), QString());
+        QTest::keyClick(otherWindow, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->property("visible").toBool());
+    }
 };
 
 QTEST_MAIN(LabelEditorTest)

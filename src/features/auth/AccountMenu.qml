@@ -21,6 +21,25 @@ Popup {
     width: 260
     padding: 0
     x: parent ? parent.width - 16 - width : 0
+    // A menu for a screen reader, named after what it is about.
+    PopupName { popup: menu; role: Accessible.PopupMenu; name: "Conta e configurações" }
+
+    FocusReturn { popup: menu }
+    // Opened by the keyboard or the mouse, the keys are the menu's at once: the first entry has
+    // them (the focus ring shows only after a key).
+    onOpened: privacyEntry.forceActiveFocus()
+
+    // The entries in their order; Up and Down go round them as in any menu.
+    function step(by) {
+        const entries = [privacyEntry, termsEntry, closeAccountEntry, changePasswordEntry, settingsEntry, signOutEntry]
+        let at = -1
+        for (let i = 0; i < entries.length; ++i) {
+            if (entries[i].activeFocus)
+                at = i
+        }
+        const next = at < 0 ? (by > 0 ? 0 : entries.length - 1) : (at + by + entries.length) % entries.length
+        entries[next].forceActiveFocus(Qt.TabFocusReason)
+    }
 
     function openBelow(anchorTop) {
         close()
@@ -69,13 +88,20 @@ Popup {
         color: Theme.hairline
     }
 
-    component Entry: ItemDelegate {
+    // Menu items outside a Menu: a screen reader hears a menu of entries, and the arrows, Enter and
+    // Escape are ours (below).
+    component Entry: MenuItem {
         id: entry
         property string glyph
         Layout.fillWidth: true
         implicitHeight: 40
         leftPadding: 16
         rightPadding: 16
+        focusPolicy: Qt.StrongFocus
+        Accessible.name: entry.text
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing { outset: 0; radius: 0 }
         background: Rectangle { color: entry.hovered ? Theme.menuHover : "transparent" }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         contentItem: Row {
@@ -103,6 +129,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+        // The entries leave the arrows to the menu.
+        Keys.onUpPressed: menu.step(-1)
+        Keys.onDownPressed: menu.step(1)
 
         Text {
             objectName: "accountMenuName"
@@ -133,12 +162,14 @@ Popup {
         }
         Divider {}
         Entry {
+            id: privacyEntry
             objectName: "privacyEntry"
             glyph: "\uf132"
             text: "Políticas de privacidade"
             onClicked: UrlOpener.openUrl(controller.privacyPage)
         }
         Entry {
+            id: termsEntry
             objectName: "termsEntry"
             glyph: "\uf0f6"
             text: "Termos de uso"
@@ -146,28 +177,33 @@ Popup {
         }
         Divider {}
         Entry {
+            id: closeAccountEntry
             objectName: "closeAccountEntry"
             glyph: "\uf235"
             text: "Encerrar minha conta"
             onClicked: menu.askToCloseAccount()
         }
         Entry {
+            id: changePasswordEntry
             objectName: "changePasswordEntry"
             glyph: "\uf084"
             text: "Alterar senha"
             onClicked: Navigator.replaceWith(Navigator.ChangePasswordScreen)
         }
         Entry {
+            id: settingsEntry
             objectName: "settingsEntry"
             glyph: "\uf013"
             text: "Configurações"
+            // Closed first, so the menu hands the keyboard back to the chip before the settings
+            // take it: closing them then returns it there.
             onClicked: {
-                printSettings.openSettings()
                 menu.close()
+                printSettings.openSettings()
             }
         }
         Divider {}
-        ItemDelegate {
+        MenuItem {
             id: signOutEntry
             objectName: "signOutEntry"
             Accessible.name: "Sair"
@@ -176,6 +212,10 @@ Popup {
             implicitHeight: 40
             leftPadding: 16
             rightPadding: 16
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing { outset: 0; radius: 0 }
             background: Rectangle { color: signOutEntry.hovered ? Theme.menuHover : "transparent" }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: {

@@ -12,6 +12,11 @@ ColumnLayout {
     signal back()
     spacing: 16
 
+    // The card's one control takes the keyboard when the card shows.
+    function takeFocus() {
+        backButton.forceActiveFocus()
+    }
+
     Text {
         Layout.fillWidth: true
         textFormat: Text.PlainText
@@ -45,8 +50,12 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         Button {
+            id: backButton
             objectName: "backButton"
             text: "Voltar"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            FocusRing { radius: 6 }
             onClicked: step.back()
         }
     }

@@ -48,6 +48,9 @@ WindowFrame {
                 height: 40
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: Navigator.replaceWith(Navigator.HomePage)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { radius: 24 }
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: "\uf060"
@@ -102,6 +105,9 @@ WindowFrame {
                         Text {
                             objectName: "mismatchLine"
                             visible: controller.mismatch
+                            // Said as it appears, while the person types.
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             text: "As senhas não coincidem"
                             color: Theme.errorRed
@@ -123,6 +129,9 @@ WindowFrame {
                     }
                     Text {
                         objectName: "passwordErrorText"
+                        // Read out as soon as it shows: the change did not happen.
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, body.width - 40)
                         textFormat: Text.PlainText
@@ -143,6 +152,9 @@ WindowFrame {
                     text: "Salvar"
                     // A changed password signs the operator out: check-ins that still wait would be lost.
                     onClicked: unsentQuestion.ask(controller.unsentCheckins, () => controller.save())
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing { radius: 12 }
                     background: Rectangle {
                         radius: 8
                         color: saveButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary

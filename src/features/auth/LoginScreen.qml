@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -31,6 +33,15 @@ WindowFrame {
 
     // The operator types the e-mail straight away, without reaching for the mouse.
     StackView.onActivated: emailInput.forceActiveFocus()
+
+    // The card that shows has the keyboard: "Voltar" while the browser waits, then the form again
+    // where the Google attempt started.
+    onWaitingForBrowserChanged: {
+        if (waitingForBrowser)
+            browserCard.takeFocus()
+        else
+            googleButton.forceActiveFocus()
+    }
 
     Connections {
         target: controller
@@ -131,6 +142,9 @@ WindowFrame {
                             Accessible.name: "Continuar com o Google"
                             Layout.fillWidth: true
                             implicitHeight: 48
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            FocusRing { radius: 12 }
                             onClicked: {
                                 controller.googleButtonPressed()
                                 screen.waitingForBrowser = true
@@ -207,6 +221,9 @@ WindowFrame {
                             text: controller.emailVerified ? "Entrar" : "Continuar"
                             enabled: controller.emailVerified ? passwordInput.text.length > 0 : emailInput.text.length > 0
                             onClicked: controller.emailVerified ? screen.runSignIn() : screen.runCheckEmail()
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            FocusRing { radius: 12 }
                             background: Rectangle {
                                 radius: 8
                                 color: actionButton.enabled ? Theme.primary : Theme.primaryDisabled
@@ -239,8 +256,8 @@ WindowFrame {
                             }
                             Text {
                                 objectName: "errorText"
-                                // Read out as well as shown: the failure is what the operator acts on.
-                                Accessible.role: Accessible.StaticText
+                                // Read out as soon as it shows: the failure is what the operator acts on.
+                                Accessible.role: Accessible.AlertMessage
                                 Accessible.name: text
                                 Layout.preferredWidth: Math.min(implicitWidth, form.width - 40)
                                 Layout.maximumWidth: form.width - 40
@@ -255,9 +272,14 @@ WindowFrame {
                         }
 
                         Text {
+                            id: termsText
                             objectName: "termsText"
                             Layout.fillWidth: true
                             textFormat: Text.StyledText
+                            // A reader gets the two links below (each says the whole line as its
+                            // description), not the text's own, which the keyboard cannot reach.
+                            Accessible.ignored: true
+                            readonly property string spoken: "Ao continuar você concorda com nossos Termos de uso e Políticas de Privacidade"
                             wrapMode: Text.WordWrap
                             horizontalAlignment: Text.AlignHCenter
                             font.family: Theme.fontFamily
@@ -272,10 +294,92 @@ WindowFrame {
                             HoverHandler {
                                 cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
                             }
+
+                            // Where each link is drawn: one box per line it takes. Text tells which
+                            // link lies under a point, so each line is swept.
+                            function linkBoxes(link) {
+                                const boxes = []
+                                if (lineCount < 1 || width <= 0)
+                                    return boxes
+                                const lineHeight = contentHeight / lineCount
+                                for (let line = 0; line < lineCount; ++line) {
+                                    const y = (line + 0.5) * lineHeight
+                                    let left = -1, right = -1
+                                    for (let x = 0; x < width; x += 2) {
+                                        if (linkAt(x, y) !== link)
+                                            continue
+                                        if (left < 0)
+                                            left = x
+                                        right = x + 2
+                                    }
+                                    if (left >= 0)
+                                        boxes.push({ x: left, y: line * lineHeight, width: right - left, height: lineHeight })
+                                }
+                                return boxes
+                            }
+
+                            // The two links as Tab stops: Enter or Space opens the page, as a click does.
+                            // The stop covers the link's lines; its ring follows each line's part.
+                            Repeater {
+                                model: [
+                                    { link: "terms", label: "Termos de uso" },
+                                    { link: "privacy", label: "Políticas de Privacidade" }
+                                ]
+                                Item {
+                                    id: stop
+                                    required property var modelData
+                                    readonly property var boxes: termsText.width > 0 && termsText.contentHeight > 0
+                                                                 ? termsText.linkBoxes(modelData.link) : []
+                                    readonly property rect bounds: {
+                                        if (boxes.length === 0)
+                                            return Qt.rect(0, 0, 0, 0)
+                                        let left = boxes[0].x, top = boxes[0].y, right = 0, bottom = 0
+                                        for (const box of boxes) {
+                                            left = Math.min(left, box.x)
+                                            right = Math.max(right, box.x + box.width)
+                                            bottom = Math.max(bottom, box.y + box.height)
+                                        }
+                                        return Qt.rect(left, top, right - left, bottom - top)
+                                    }
+                                    objectName: modelData.link + "Link"
+                                    readonly property bool ringShown: FocusVisibility.byKeyboard && activeFocus
+                                    x: bounds.x; y: bounds.y; width: bounds.width; height: bounds.height
+                                    activeFocusOnTab: true
+                                    Accessible.role: Accessible.Link
+                                    Accessible.name: modelData.label
+                                    Accessible.description: termsText.spoken
+                                    Accessible.focusable: true
+                                    Accessible.focused: activeFocus
+                                    Accessible.onPressAction: termsText.linkActivated(stop.modelData.link)
+                                    Keys.onPressed: event => {
+                                        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                                            event.accepted = true
+                                            termsText.linkActivated(stop.modelData.link)
+                                        }
+                                    }
+                                    Repeater {
+                                        model: stop.boxes
+                                        Rectangle {
+                                            required property var modelData
+                                            objectName: "focusRing"
+                                            visible: stop.ringShown
+                                            x: modelData.x - stop.x - 2
+                                            y: modelData.y - stop.y - 1
+                                            width: modelData.width + 4
+                                            height: modelData.height + 2
+                                            radius: 3
+                                            color: "transparent"
+                                            border.width: 2
+                                            border.color: Theme.primary
+                                        }
+                                    }
+                                }
+                            }
                         }
                     }
 
                     BrowserWaitStep {
+                        id: browserCard
                         objectName: "browserCard"
                         visible: screen.waitingForBrowser
                         anchors { fill: parent; margins: 28 }

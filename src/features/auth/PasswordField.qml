@@ -25,7 +25,11 @@ InputField {
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
         width: 32
         height: 32
-        focusPolicy: Qt.NoFocus
+        // Tab reaches it after the field; a click leaves the keyboard in the field.
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing { outset: 0; radius: 6 }
         onClicked: field.hidden = !field.hidden
         contentItem: Text {
             textFormat: Text.PlainText

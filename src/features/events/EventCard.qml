@@ -22,6 +22,10 @@ AbstractButton {
 
     onClicked: chosen(eventId, accessToken)
     HoverHandler { cursorShape: Qt.PointingHandCursor }
+    // Reached through the grid (one Tab stop, the arrows between cards), not each card by Tab.
+    focusPolicy: Qt.ClickFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: 12
@@ -48,6 +52,8 @@ AbstractButton {
         border.color: Theme.hairline
         z: 1
     }
+    // Inside the card's edge: the grid clips at its own, where the first row and column lie.
+    FocusRing { outset: 0; radius: 12 }
 
     contentItem: ColumnLayout {
         spacing: 0

@@ -54,12 +54,19 @@ WindowFrame {
             anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: parent.bottom }
             interactive: false
             clip: true
+            // The pager is only the frame of the two pages: it takes no Tab stop and says nothing
+            // of itself to a screen reader (it has no tabs to offer).
+            activeFocusOnTab: false
+            Accessible.ignored: true
             // Only the program turns the pager, and it turns at once.
             Component.onCompleted: contentItem.highlightMoveDuration = 0
 
             Item {
                 id: listPage
                 objectName: "eventsListPage"
+                // A page the pager does not show is not there for the keyboard nor for a screen
+                // reader: Tab would otherwise walk its search, toggles and cards behind the event page.
+                visible: screen.page === 0
 
                 EventGridMetrics {
                     id: metrics
@@ -129,12 +136,14 @@ WindowFrame {
                             property string filterValue
                             property bool leftSide
                             readonly property bool selected: controller.filter === filterValue
-                            Accessible.role: Accessible.RadioButton
                             Accessible.name: text
-                            Accessible.checkable: true
-                            Accessible.checked: selected
+                            // The filter shown, for a screen reader.
+                            Accessible.selected: selected
                             implicitWidth: 96
                             implicitHeight: 40
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            FocusRing { radius: 12 }
                             onClicked: {
                                 searchField.text = ""
                                 controller.selectFilter(filterValue)
@@ -234,6 +243,22 @@ WindowFrame {
                             visible: controller.state === EventsController.EventsLoaded && controller.events.count > 0
                             model: controller.events
                             clip: true
+                            // One Tab stop for the whole grid: Tab lands on the current card and the
+                            // arrows move between the cards (the view follows the one chosen).
+                            activeFocusOnTab: true
+                            keyNavigationEnabled: true
+                            Accessible.role: Accessible.List
+                            Accessible.name: "Eventos"
+                            // Tab hands the keyboard on to a card (the first, until the arrows chose
+                            // another).
+                            onActiveFocusChanged: {
+                                if (!activeFocus || count === 0)
+                                    return
+                                if (currentIndex < 0)
+                                    currentIndex = 0
+                                if (currentItem && !currentItem.activeFocus)
+                                    currentItem.forceActiveFocus()
+                            }
                             cellWidth: metrics.cardWidth + metrics.spacing
                             cellHeight: metrics.cardHeight + metrics.spacing
                             flickableDirection: Flickable.VerticalFlick
@@ -242,6 +267,8 @@ WindowFrame {
                             onDragEnded: if (contentY < originY - 80) controller.reload()
 
                             delegate: EventCard {
+                                // The grid hands the keyboard to its current card.
+                                focus: GridView.isCurrentItem
                                 width: metrics.cardWidth
                                 height: metrics.cardHeight
                                 pictureHeight: metrics.pictureHeight
@@ -268,6 +295,7 @@ WindowFrame {
             // own, which a component bound to this screen refuses.
             Item {
                 objectName: "eventPageSlot"
+                visible: screen.page === 1
                 Repeater {
                     model: screen.selectedEventId.length > 0 ? 1 : 0
                     EventPage {

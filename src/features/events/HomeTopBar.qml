@@ -57,7 +57,11 @@ Rectangle {
         implicitWidth: chipRow.implicitWidth
         implicitHeight: 40
         HoverHandler { cursorShape: Qt.PointingHandCursor }
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        Keys.onDownPressed: clicked()
         onClicked: Navigator.openAccountMenu(mapToItem(null, 0, 0).y)
+        FocusRing { radius: 24 }
 
         contentItem: Row {
             id: chipRow

@@ -28,6 +28,11 @@ Popup {
     height: 340
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
+    // Named by its title for a screen reader.
+    PopupName { popup: dialog; role: Accessible.Dialog; name: "Editar etiqueta" }
+
+    // The row menu that opened it closes as it opens and would hand the keyboard to the page.
+    FocusReturn { popup: dialog }
 
     function openFor(id, current) {
         participationId = id
@@ -71,6 +76,9 @@ Popup {
                 HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
                 HintToolTip { visible: closeHover.hovered; text: "Fechar" }
                 onClicked: dialog.close()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { radius: 8 }
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: "\uf00d"

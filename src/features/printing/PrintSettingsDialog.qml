@@ -22,6 +22,11 @@ Popup {
     height: 638
     padding: 0
     background: Rectangle { radius: 16; color: "white" }
+    // Named by its title for a screen reader.
+    PopupName { popup: dialog; role: Accessible.Dialog; name: "Configurações" }
+
+    FocusReturn { popup: dialog }
+    onOpened: printCheckinBox.forceActiveFocus()
 
     // The chooser's line of a label: its place among the choices, -1 for none.
     function choiceIndex(label) {
@@ -68,6 +73,9 @@ Popup {
                 height: 36
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: dialog.close()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { radius: 8 }
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: "\uf00d"
@@ -100,6 +108,7 @@ Popup {
             RowLayout {
                 spacing: 6
                 OptionCheckBox {
+                    id: printCheckinBox
                     objectName: "printCheckinBox"
                     text: "Imprimir check-in"
                     checked: controller.printCheckin
@@ -117,7 +126,12 @@ Popup {
                     color: Theme.darkGrey
                     HoverHandler { id: helpHover }
                     readonly property string tip: "Quando habilitado, o layout padrão será defindo para impressora Brother QL-810W, \n com dimensões de 29 mm x 90,3 mm e impressão na vertical"
-                    HintToolTip { visible: helpHover.hovered; text: helpMark.tip }
+                    // Tab reaches the help too, and shows it as the pointer does.
+                    activeFocusOnTab: true
+                    Accessible.focusable: true
+                    Accessible.focused: activeFocus
+                    FocusRing { outset: 3; radius: 11 }
+                    HintToolTip { visible: helpHover.hovered || helpMark.activeFocus; text: helpMark.tip }
                 }
             }
 
@@ -155,6 +169,8 @@ Popup {
                     ChoiceBox {
                         id: chooser
                         objectName: "fieldChooser" + (fieldColumn.index + 1)
+                        // Named by what it sets; what it holds is its value.
+                        Accessible.name: "Campo " + (fieldColumn.index + 1)
                         Layout.fillWidth: true
                         model: controller.choiceLabels
                         // Shows the chosen key's label, "Vazio" for an unknown key.

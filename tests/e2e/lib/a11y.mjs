@@ -280,3 +280,36 @@ export async function listen(env, pid, { timeout = 15000 } = {}) {
     },
   };
 }
+
+// The node that has the keyboard focus now (the innermost one, when a bridge marks its ancestors too).
+export function focusedNode(tree) {
+  const focused = tree ? tree.findAll({ states: ['focused'] }).filter((n) => n.role !== 'frame' && n.role !== 'window') : [];
+  return focused.length ? focused[focused.length - 1] : null;
+}
+
+// Roles that are there only to hold others: a reader names what is inside them.
+const HOLDERS = new Set(['application', 'frame', 'window', 'panel', 'filler', 'scroll pane', 'page tab list', 'redundant object']);
+// Roles of the popups and panels a reader announces by their name.
+const PANELS = new Set(['dialog', 'alert', 'menu', 'popup menu', 'notification']);
+
+// What a screen reader could not say of the tree shown: a focusable control without a name, a dialog
+// or menu without a name, and a button whose reported enabled state is not the one drawn (`drawn`:
+// a function (node) => 'enabled' | 'disabled' | null that reads it from the screenshot, or none).
+// Each problem is a line naming the node.
+export function auditTree(tree, { drawn } = {}) {
+  const problems = [];
+  for (const node of tree.nodes) {
+    if (!node.states.includes('showing')) continue;
+    const named = node.name.trim().length > 0;
+    if (node.states.includes('focusable') && !HOLDERS.has(node.role) && !named) {
+      problems.push(`a focusable ${describeNode(node)} has no name`);
+    }
+    if (PANELS.has(node.role) && !named) problems.push(`a ${describeNode(node)} has no name`);
+    if (drawn && node.role === 'push button' && node.width > 0) {
+      const looks = drawn(node);
+      const reported = node.states.includes('enabled') || node.states.includes('sensitive') ? 'enabled' : 'disabled';
+      if (looks && looks !== reported) problems.push(`${describeNode(node)} is drawn ${looks} but reported ${reported}`);
+    }
+  }
+  return problems;
+}

@@ -150,3 +150,35 @@ export function describeCards(cards) {
         .join('; ')
     : 'no cards';
 }
+
+// The keyboard's focus ring (2 px in the primary colour) around `box` as a shot shows it: `outset` is
+// how far its outer edge lies outside the box (4 for most controls, 0 for one drawn inside its edge,
+// as on the event cards). Gives the smallest share of primary pixels along the middle of the ring's
+// four sides, away from the corners (`corner`: at least the ring's radius; a side shorter than two
+// corners is left out): near 1 when the ring is drawn, near 0 when it is not.
+export function ringShare(shot, box, outset = 4, corner = 14) {
+  const edge = outset - 1; // the ring's middle, 1 px in from its outer edge
+  const x0 = Math.round(box.x - edge);
+  const y0 = Math.round(box.y - edge);
+  const x1 = Math.round(box.x + box.width - 1 + edge);
+  const y1 = Math.round(box.y + box.height - 1 + edge);
+  const along = (points) => points.filter(([x, y]) => isPrimary(...shot.at(x, y))).length / Math.max(1, points.length);
+  const row = (y) => Array.from({ length: Math.max(0, x1 - x0 - 2 * corner) }, (_, i) => [x0 + corner + i, y]);
+  const column = (x) => Array.from({ length: Math.max(0, y1 - y0 - 2 * corner) }, (_, i) => [x, y0 + corner + i]);
+  const sides = [row(y0), row(y1), column(x0), column(x1)].filter((points) => points.length > 0);
+  // Two neighbouring lines each way: a ring 2 px wide covers one of them wherever it is rounded to.
+  const best = (points, dx, dy) =>
+    Math.max(along(points), along(points.map(([x, y]) => [x + dx, y + dy])), along(points.map(([x, y]) => [x - dx, y - dy])));
+  return Math.min(
+    ...sides.map((points, i) => best(points, i < 2 ? 0 : 1, i < 2 ? 1 : 0)),
+  );
+}
+
+// How a filled button is drawn, from its pixels: 'disabled' when the greys of a disabled button fill
+// it, 'enabled' when the primary colour does, null for any other face (outlined, white).
+export function drawnState(shot, box) {
+  const inner = inset(box, 4);
+  if (share(shot, inner, near('#E0E0E0', 6)) > 0.5 || share(shot, inner, near('#A9BCE8', 8)) > 0.5) return 'disabled';
+  if (share(shot, inner, isPrimary) > 0.5) return 'enabled';
+  return null;
+}
