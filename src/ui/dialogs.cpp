@@ -37,6 +37,18 @@ void Dialogs::resultAlertClosed()
     Q_EMIT resultAlertShownChanged();
 }
 
+QString OperatorMessage::spoken() const
+{
+    if (!spokenText.isEmpty())
+        return spokenText;
+    QStringList parts;
+    for (const QString &part : {title, subtitle, kind == Kind::ResultAlert ? Dialogs::alertBodyText(text) : text}) {
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    return parts.join(u". "_s);
+}
+
 void Dialogs::show(const OperatorMessage &message)
 {
     switch (message.kind) {

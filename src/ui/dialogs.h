@@ -118,18 +118,32 @@ class OperatorMessage
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
+    Q_PROPERTY(QString spokenText READ spoken)
+    Q_PROPERTY(bool notice READ isNotice)
 
 public:
     enum class Kind { SuccessNotice, WarningNotice, ResultAlert };
     Q_ENUM(Kind)
 
-    static OperatorMessage success(const QString &text) { return {Kind::SuccessNotice, {}, text, {}, {}}; }
-    static OperatorMessage warning(const QString &text) { return {Kind::WarningNotice, {}, text, {}, {}}; }
+    static OperatorMessage success(const QString &text, const QString &spokenText = {})
+    {
+        return {Kind::SuccessNotice, {}, text, {}, {}, spokenText};
+    }
+    static OperatorMessage warning(const QString &text, const QString &spokenText = {})
+    {
+        return {Kind::WarningNotice, {}, text, {}, {}, spokenText};
+    }
     static OperatorMessage alert(Dialogs::OrvoDialogIcon icon, const QString &body, const QString &title = {},
                                  const QString &subtitle = {})
     {
-        return {Kind::ResultAlert, icon, body, title, subtitle};
+        return {Kind::ResultAlert, icon, body, title, subtitle, {}};
     }
+
+    // What a screen reader says of it: the spoken text when one was given (a notice's short text
+    // with whom it is about), otherwise the title, the subtitle and the text as shown.
+    QString spoken() const;
+    // A notice (success or warning), which says nothing to a screen reader by itself; an alert does.
+    bool isNotice() const { return kind != Kind::ResultAlert; }
 
     bool operator==(const OperatorMessage &) const = default;
 
@@ -140,4 +154,6 @@ public:
     QString text;
     QString title;
     QString subtitle;
+    // Said instead of what is shown, when set.
+    QString spokenText;
 };

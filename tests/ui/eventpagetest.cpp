@@ -302,22 +302,42 @@ private Q_SLOTS:
         QTRY_COMPARE(wholeChips(0), QString());
     }
 
-    // A screen reader hears what the icon-only controls do, whose row a name is on, and which tab
-    // and which presence filter are chosen.
+    // A screen reader hears what the icon-only controls do, whose check-in a row's buttons are,
+    // the row's cells under their headings, and which tab and which presence filter are chosen.
     void controlsHaveAccessibleNames()
     {
         const auto nameOf = [](QQuickItem *control) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
             return face ? face->text(QAccessible::Name) : u"(no accessible interface)"_s;
         };
+        const auto roleOf = [](QQuickItem *control) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            return face ? face->role() : QAccessible::NoRole;
+        };
         // As with a screen reader running: the controls name themselves only then.
         QAccessible::setActive(true);
         const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
         QQuickItem *row = rowWhere(false);
-        QCOMPARE(nameOf(inside(row, u"participantName"_s)), row->property("name").toString());
-        QCOMPARE(nameOf(inside(row, u"checkinButton"_s)), u"Fazer check-in"_s);
-        QCOMPARE(nameOf(inside(rowWhere(true), u"checkinButton"_s)), u"Desfazer check-in"_s);
-        QCOMPARE(nameOf(inside(row, u"reprintButton"_s)), u"Reimprimir etiqueta"_s);
+        const QString name = row->property("name").toString();
+        const QString presentName = rowWhere(true)->property("name").toString();
+        QCOMPARE(nameOf(inside(row, u"participantName"_s)), name);
+        QCOMPARE(nameOf(inside(row, u"checkinButton"_s)), u"Fazer check-in de "_s + name);
+        QCOMPARE(nameOf(inside(rowWhere(true), u"checkinButton"_s)), u"Desfazer check-in de "_s + presentName);
+        QCOMPARE(nameOf(inside(row, u"reprintButton"_s)), u"Reimprimir etiqueta de "_s + name);
+        QCOMPARE(roleOf(row), QAccessible::Row);
+        QCOMPARE(nameOf(row), name);
+        QQuickItem *label = inside(row, u"participantRowLabel"_s);
+        QCOMPARE(roleOf(label), QAccessible::Cell);
+        QCOMPARE(nameOf(label), row->property("rowLabel").toString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Description), u"Nome do ingresso"_s);
+        QQuickItem *chip = inside(row, u"participantChip"_s);
+        QCOMPARE(roleOf(chip), QAccessible::Cell);
+        QCOMPARE(nameOf(chip), row->property("chip").toString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Description), u"Nº do ingresso"_s);
+        for (const QString &heading : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s}) {
+            QCOMPARE(roleOf(item(heading)), QAccessible::ColumnHeader);
+            QCOMPARE(nameOf(item(heading)), item(heading)->property("text").toString());
+        }
         QCOMPARE(nameOf(item(u"backButton"_s)), u"Voltar"_s);
         QCOMPARE(nameOf(item(u"participantSearch"_s)), u"Pesquise por CPF, nome, tipo ou número de ingresso"_s);
 

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvo.Ui
+import Orvo.Participants
 import Orvo.Checkin
 
 // A host's guests with a check-in or undo button each, under the tabs "Todos", "Presentes" and
@@ -15,6 +16,9 @@ Item {
     property alias eventId: guests.eventId
     readonly property alias guestsController: guests
     signal countChanged(int delta, string guestId)
+    // The guest whose button has the keyboard: the list is drawn anew at each change, and the
+    // keyboard goes back to that guest's button.
+    property string focusedGuest
 
     GuestsCheckinController {
         id: guests
@@ -63,6 +67,10 @@ Item {
                     required property string modelData
                     objectName: "guestsTab" + index
                     text: modelData
+                    Keys.onReturnPressed: tab.clicked()
+                    Keys.onEnterPressed: tab.clicked()
+                    onActiveFocusChanged: if (activeFocus) view.focusedGuest = ""
+                    FocusRing { gap: -2; targetRadius: 4 }
                     background: Rectangle {
                         color: "white"
                         Rectangle {
@@ -133,7 +141,15 @@ Item {
                     enabled: !row.modelData.busy
                     readonly property bool filled: !row.modelData.arrived
                     text: row.modelData.arrived ? "Desfazer check-in" : "Fazer check-in"
+                    // Whose check-in it is, since every guest has one.
+                    Accessible.name: text + " de " + row.modelData.name
                     onClicked: guests.toggle(row.modelData.id)
+                    Keys.onReturnPressed: button.clicked()
+                    Keys.onEnterPressed: button.clicked()
+                    onActiveFocusChanged: if (activeFocus) view.focusedGuest = row.modelData.id
+                    Component.onCompleted: if (view.focusedGuest === row.modelData.id) forceActiveFocus(Qt.TabFocusReason)
+                    onEnabledChanged: if (enabled && view.focusedGuest === row.modelData.id) forceActiveFocus(Qt.TabFocusReason)
+                    FocusRing { targetRadius: 6 }
                     // The same two looks as the participants' rows: filled to check in, outlined in
                     // grey to undo.
                     background: Rectangle {

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+using namespace Qt::StringLiterals;
+
 KeyboardCapture::KeyboardCapture(QObject *parent) : QObject(parent) {}
 
 KeyboardCapture::~KeyboardCapture()
@@ -126,6 +128,10 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
             }
         } else {
             settleTypedOver(key->timestamp(), focus);
+            // No code under way: the Enter is the operator's, for the control with the focus (a
+            // row's name opens its details, a button is pressed).
+            if (m_buffer.isEmpty())
+                return false;
         }
         enter(key, focus);
         return true;
@@ -136,6 +142,10 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     if (!isVisibleCharacter(text))
         return false;
     settleTypedOver(key->timestamp(), focus);
+    // A space that begins nothing presses the focused button; inside a code it stays in the code.
+    // Reading a code drops spaces anyway, so one left out of the buffer changes no code.
+    if (text == u" "_s && !codeUnderWay(focus))
+        return false;
     if (focus == Focus::Over && m_typedOverFrom < 0)
         m_typedOverFrom = m_buffer.size();
     m_buffer += text;
@@ -145,6 +155,12 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     // The search field types the character too; nothing else may act on it (a space inside a code
     // must not press the button that has the focus).
     return !(focus == Focus::Page && focusInTextInput());
+}
+
+bool KeyboardCapture::codeUnderWay(Focus focus) const
+{
+    // Over the page only what was typed there counts: the page's own keys wait for the page.
+    return focus == Focus::Over ? m_typedOverFrom >= 0 : !m_buffer.isEmpty();
 }
 
 void KeyboardCapture::settleTypedOver(quint64 nextAt, Focus focus)

@@ -16,6 +16,10 @@ class QQuickWindow;
 // of a visible character goes into the code buffer, Enter hands the trimmed buffer over and empties
 // it, F5 asks for a reload. Releases and the repeats of a held key are left alone.
 //
+// The page is walked by keyboard too, so an Enter or a Space that comes while no code is being typed
+// (the buffer is empty; over the page, nothing was typed there) is left to the control with the
+// focus. Inside a code neither reaches a control: a reader's burst never presses a button.
+//
 // It watches the key events of every window of the program before any item or widget sees them, so
 // a scan works whatever has the focus: anything inside `scope` (a button, the list, the search
 // field), and any panel, message, menu or chooser opened over the page, in its window or in a window
@@ -99,6 +103,8 @@ private:
     // at a reader's pace, dropped otherwise.
     void settleTypedOver(quint64 nextAt, Focus focus);
     bool typedOverIsScan() const;
+    // Whether characters of a code wait for their Enter where this key lands.
+    bool codeUnderWay(Focus focus) const;
     void dropTypedOver();
 
     bool m_active = false;

@@ -1,6 +1,7 @@
 # The participants panel: its QML and the scanner's page-wide capture.
 list(APPEND orvo_sources
     features/participants/panel/keyboardcapture.h features/participants/panel/keyboardcapture.cpp
+    features/participants/panel/focusvisibility.h features/participants/panel/focusvisibility.cpp
 )
 list(APPEND orvo_qml_files
     features/participants/panel/EventSummaryColumn.qml
@@ -9,5 +10,6 @@ list(APPEND orvo_qml_files
     features/participants/panel/ParticipantsPanel.qml
     features/participants/panel/ParticipantsToolbar.qml
     features/participants/panel/ParticipantRow.qml
+    features/participants/panel/FocusRing.qml
 )
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
