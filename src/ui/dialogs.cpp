@@ -41,12 +41,16 @@ QString OperatorMessage::spoken() const
 {
     if (!spokenText.isEmpty())
         return spokenText;
-    QStringList parts;
+    // One sentence after another: a part that ends without its own stop gets one.
+    QString said;
     for (const QString &part : {title, subtitle, kind == Kind::ResultAlert ? Dialogs::alertBodyText(text) : text}) {
-        if (!part.isEmpty())
-            parts.append(part);
+        if (part.isEmpty())
+            continue;
+        if (!said.isEmpty())
+            said += said.endsWith(u'.') || said.endsWith(u'!') || said.endsWith(u'?') ? u" "_s : u". "_s;
+        said += part;
     }
-    return parts.join(u". "_s);
+    return said;
 }
 
 void Dialogs::show(const OperatorMessage &message)

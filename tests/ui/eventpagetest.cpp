@@ -356,6 +356,174 @@ private Q_SLOTS:
         QVERIFY(!stateOf(item(u"listsTab"_s)).selected);
     }
 
+    // The ring of the control with the keyboard focus, when it has one of its own and shows it.
+    static bool ringShown(QQuickItem *control)
+    {
+        for (QQuickItem *child : control->childItems()) {
+            if (child->objectName() == u"focusRing"_s)
+                return child->isVisible();
+        }
+        return false;
+    }
+
+    // The nearest item with an object name that holds the keyboard focus.
+    QString focusedName()
+    {
+        for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty())
+                return item->objectName();
+        }
+        return QString();
+    }
+
+    // Tab walks the page in reading order, the list being one stop, each stop ringed; a click takes
+    // the rings away while the keyboard focus stays.
+    void tabWalksThePageInReadingOrder()
+    {
+        qobject_cast<QQuickItem *>(find(m_window, u"eventPageFocus"_s))->forceActiveFocus();
+        QStringList reached;
+        for (int press = 0; press < 30 && !reached.contains(u"participantName"_s); ++press) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QQuickItem *focused = m_window->activeFocusItem();
+            QVERIFY(focused);
+            const QString name = focusedName();
+            if (qobject_cast<QQuickItem *>(page())->isAncestorOf(focused)) {
+                reached.append(name);
+                if (name != u"participantSearch"_s)
+                    QVERIFY2(ringShown(focused), qPrintable(name));
+            }
+        }
+        QCOMPARE(reached,
+                 (QStringList{u"backButton"_s, u"eventDetailsButton"_s, u"ticketsTab"_s, u"listsTab"_s,
+                              u"participantSearch"_s, u"allFilter"_s, u"presentFilter"_s, u"absentFilter"_s,
+                              u"participantName"_s}));
+        QQuickItem *name = m_window->activeFocusItem();
+        QCOMPARE(name->parentItem(), shownRows().first());
+
+        // The mouse takes the ring away, not the focus; the next key that moves the focus brings it back.
+        QQuickItem *label = inside(shownRows().value(2), u"participantRowLabel"_s);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, label->mapToScene(QPointF(4, label->height() / 2)).toPoint());
+        QTRY_VERIFY(!ringShown(name));
+        QVERIFY(name->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(m_window->activeFocusItem()->parentItem(), shownRows().value(1));
+        QVERIFY(ringShown(m_window->activeFocusItem()));
+    }
+
+    // The keyboard on the list's first row, on the control of the given column (0 the name, 1 the
+    // check-in button), as Tab and Right put it there.
+    QQuickItem *focusFirstRow(int column)
+    {
+        item(u"participantSearch"_s)->forceActiveFocus();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab})
+            QTest::keyClick(m_window, key);
+        for (int right = 0; right < column; ++right)
+            QTest::keyClick(m_window, Qt::Key_Right);
+        return m_window->activeFocusItem();
+    }
+
+    // A reader's burst while a row's button has the focus is a code, spaces and Enter included, and
+    // presses nothing; a Space or an Enter that comes with no code under way presses the button.
+    void aBurstPassesTheFocusedButtonThatSpacePresses()
+    {
+        QQuickItem *first = shownRows().first();
+        QQuickItem *button = focusFirstRow(1);
+        QCOMPARE(button, inside(first, u"checkinButton"_s));
+        const QString id = first->property("participationId").toString();
+        const bool present = first->property("present").toBool();
+        quint64 at = typeAt(u"v1_abc 123"_s, 70000, 1);
+        press(Qt::Key_Return, u"\r"_s, at);
+        QCOMPARE(scans(), QStringList{u"v1_abc 123"_s});
+        QCOMPARE(operationCalls().size(), 1);
+
+        press(Qt::Key_Space, u" "_s, at + 2000);
+        QCOMPARE(operationCalls().size(), 2);
+        QCOMPARE(operationCalls().last(),
+                 present ? u"undoCheckIn "_s + id : u"checkIn "_s + id + u" [null,null,null] false"_s);
+        // Busy: the keyboard stays on the row, on the button's place.
+        QVERIFY(!button->isEnabled());
+        QVERIFY(first->hasActiveFocus());
+        QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id), Q_ARG(int, 2)));
+        QTRY_VERIFY(button->isEnabled());
+        QTRY_VERIFY(button->hasActiveFocus());
+
+        // Enter on a name opens its details.
+        QSignalSpy details(page(), SIGNAL(detailsRequested(QString, bool)));
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QCOMPARE(m_window->activeFocusItem(), inside(first, u"participantName"_s));
+        press(Qt::Key_Return, u"\r"_s, at + 4000);
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().first().toString(), id);
+    }
+
+    // Escape with nothing open over the page, and Alt+Left, go back to the events; in the search
+    // field Escape first clears what was typed.
+    void keysLeaveThePage_data()
+    {
+        QTest::addColumn<bool>("inSearch");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("leaves");
+        QTest::newRow("Escape") << false << int(Qt::Key_Escape) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Alt+Left") << false << int(Qt::Key_Left) << int(Qt::AltModifier) << 1;
+        QTest::newRow("Escape in the search field") << true << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0;
+        QTest::newRow("Alt+Left in the search field") << true << int(Qt::Key_Left) << int(Qt::AltModifier) << 1;
+    }
+
+    void keysLeaveThePage()
+    {
+        QFETCH(bool, inSearch);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, leaves);
+        auto *search = item(u"participantSearch"_s);
+        qobject_cast<QQuickItem *>(find(m_window, u"eventPageFocus"_s))->forceActiveFocus();
+        if (inSearch) {
+            QuickTesting::click(search);
+            QTRY_VERIFY(search->hasActiveFocus());
+            search->setProperty("text", u"ana"_s);
+        }
+        QSignalSpy replaced(Navigator::appNavigatorKey(), &Navigator::replaceRequested);
+        QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(replaced.size(), leaves);
+        if (leaves)
+            QCOMPARE(replaced.first().first().value<Navigator::Screen>(), Navigator::HomePage);
+        else
+            QCOMPARE(search->property("text").toString(), QString());
+    }
+
+    // What opens over the page by keyboard takes the keyboard, closes with Escape and gives it back
+    // to the row it was opened from.
+    void escapeClosesWhatOpensOverThePage()
+    {
+        QQuickItem *name = focusFirstRow(0);
+        QCOMPARE(name->objectName(), u"participantName"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QPointer<QObject> panel = find(m_window, u"participantDetailsPanel"_s);
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->property("opened").toBool());
+        QTRY_COMPARE(focusedName(), u"detailsCloseButton"_s);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!panel);
+        QTRY_VERIFY(name->hasActiveFocus());
+
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QQuickItem *button = m_window->activeFocusItem();
+        QTest::keyClick(m_window, Qt::Key_F10, Qt::ShiftModifier);
+        QObject *menu = find(m_window, u"rowMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QObject *editor = find(page(), u"labelEditorDialog"_s);
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE(focusedName(), u"labelEditorField1"_s);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->property("visible").toBool());
+        QTRY_VERIFY(button->hasActiveFocus());
+        QCOMPARE(operationCalls(), QStringList{});
+    }
+
     // After a check-in the participants panel is washed green, after a refusal red, and the wash fades
     // away by itself.
     void checkInOutcomesWashThePanel()

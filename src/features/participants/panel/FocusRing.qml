@@ -26,5 +26,6 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Theme.primary
-    visible: target !== null && (target.activeFocus || held) && FocusVisibility.fromKeyboard
+    // The singleton is read first: it starts watching the keys the first time a ring is made.
+    visible: FocusVisibility.fromKeyboard && target !== null && (target.activeFocus || held)
 }

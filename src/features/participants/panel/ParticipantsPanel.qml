@@ -285,6 +285,12 @@ Rectangle {
                 positionViewAtIndex(currentIndex, ListView.Contain)
             }
             onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+            // Reached by Tab, the list puts the keyboard on a row at once: the current one, or the
+            // first one shown.
+            onActiveFocusChanged: {
+                if (activeFocus && count > 0 && (currentIndex < 0 || !currentItem))
+                    moveTo(Math.max(0, indexAt(0, contentY + 1)))
+            }
             Keys.onPressed: event => {
                 if (event.modifiers & (Qt.AltModifier | Qt.ControlModifier))
                     return
