@@ -147,8 +147,13 @@ Item {
                     Keys.onReturnPressed: button.clicked()
                     Keys.onEnterPressed: button.clicked()
                     onActiveFocusChanged: if (activeFocus) view.focusedGuest = row.modelData.id
-                    Component.onCompleted: if (view.focusedGuest === row.modelData.id) forceActiveFocus(Qt.TabFocusReason)
-                    onEnabledChanged: if (enabled && view.focusedGuest === row.modelData.id) forceActiveFocus(Qt.TabFocusReason)
+                    function takeBackFocus() {
+                        if (enabled && view.focusedGuest === row.modelData.id && !activeFocus)
+                            forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    // Once the new row is in the list, not while it is being made.
+                    Component.onCompleted: if (view.focusedGuest === row.modelData.id) Qt.callLater(takeBackFocus)
+                    onEnabledChanged: takeBackFocus()
                     FocusRing { targetRadius: 6 }
                     // The same two looks as the participants' rows: filled to check in, outlined in
                     // grey to undo.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -97,7 +98,9 @@ private:
     Focus focusFor(QObject *receiver) const;
     bool isTextInput(const QObject *focus) const;
     bool focusInTextInput() const;
-    void enter(const QKeyEvent *key, Focus focus);
+    void enter(quint64 at, Focus focus);
+    // When the key was pressed, in milliseconds.
+    quint64 timeOf(const QKeyEvent *key);
     void takeScanOutOfSearchField(quint64 enterTime);
     // The characters typed over the page, once the next key has come: kept when they run on into it
     // at a reader's pace, dropped otherwise.
@@ -118,4 +121,6 @@ private:
     qsizetype m_typedOverFrom = -1;
     // When the last key press of any window arrived, repeats included.
     std::optional<quint64> m_lastPressAt;
+    // For the keys that come without a time of their own.
+    QElapsedTimer m_clock;
 };
