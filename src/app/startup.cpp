@@ -11,6 +11,7 @@
 #include "core/storage/preferencesstore.h"
 #include "core/zone.h"
 #include "features/checkin/offlinesender.h"
+#include "features/participants/panel/busyaccessible.h"
 #include "ui/assets.h"
 #include "ui/secretfieldaccessible.h"
 
@@ -169,6 +170,7 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     Assets::loadFonts();
     // Before any window: a reader asks for a field's interface once and keeps it.
     SecretFieldAccessibility::install();
+    BusyButtonAccessibility::install();
     // Our mark for the task bar and the window switcher (the title bar draws its own).
     QGuiApplication::setWindowIcon(QIcon(Assets::dir() + u"/images/orvo-mark.svg"_s));
     static const bool styled = [] {

@@ -258,7 +258,10 @@ describe('the door by keyboard', () => {
     // The row's button by Right, pressed with Space: the person is checked in and a screen reader
     // hears whose check-in it was.
     const checkin = await keyTo(w, 'checkin-focused', 'Right', { role: 'push button', name: `Fazer check-in de ${person.participant_name}` });
+    // The backend takes its time: meanwhile the button says it is busy.
+    await emulator.control('POST', '/faults', { kind: 'delay', ms: 3000, operation: 'v2_check_in' });
     await w.key('space');
+    await w.waitFor({ role: 'push button', name: checkin.node.name, states: ['busy'] }, { settle: false });
     await until('the check-in reached the backend', async () => (await ids(emulator, 'v2_check_in')).includes(person.id));
     const undoName = `Desfazer check-in de ${person.participant_name}`;
     await keyTo(w, 'checked-in', [], { role: 'push button', name: undoName });

@@ -6,6 +6,7 @@
 #include "features/checkin/checkinfeedback.h"
 #include "features/checkin/participantdetailscontroller.h"
 #include "features/participants/eventdatacontroller.h"
+#include "features/participants/panel/busyaccessible.h"
 #include "features/participants/rows/participantlistmodel.h"
 #include "messagecapture.h"
 #include "orvoqml.h"
@@ -148,7 +149,11 @@ class EventPageTest : public EmulatorTest
     }
 
 private Q_SLOTS:
-    void initTestCase() { startEmulator(); }
+    void initTestCase()
+    {
+        startEmulator();
+        BusyButtonAccessibility::install();
+    }
 
     void init()
     {
@@ -440,12 +445,24 @@ private Q_SLOTS:
         QCOMPARE(operationCalls().size(), 2);
         QCOMPARE(operationCalls().last(),
                  present ? u"undoCheckIn "_s + id : u"checkIn "_s + id + u" [null,null,null] false"_s);
-        // Busy: the keyboard stays on the row, on the button's place.
+        // Busy: a screen reader is told so, and the keyboard stays on the row, on the button's place.
         QVERIFY(!button->isEnabled());
+        {
+            QAccessible::setActive(true);
+            const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(face);
+            QVERIFY(face->state().busy);
+            QCOMPARE(face->role(), QAccessible::Button);
+            QCOMPARE(face->text(QAccessible::Name),
+                     (present ? u"Desfazer check-in de "_s : u"Fazer check-in de "_s)
+                         + first->property("name").toString());
+        }
         QVERIFY(first->hasActiveFocus());
         QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id), Q_ARG(int, 2)));
         QTRY_VERIFY(button->isEnabled());
         QTRY_VERIFY(button->hasActiveFocus());
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().busy);
 
         // Enter on a name opens its details.
         QSignalSpy details(page(), SIGNAL(detailsRequested(QString, bool)));

@@ -141,8 +141,9 @@ Item {
                     enabled: !row.modelData.busy
                     readonly property bool filled: !row.modelData.arrived
                     text: row.modelData.arrived ? "Desfazer check-in" : "Fazer check-in"
-                    // Whose check-in it is, since every guest has one.
+                    // Whose check-in it is, since every guest has one; busy while it runs.
                     Accessible.name: text + " de " + row.modelData.name
+                    property bool accessibleBusy: row.modelData.busy
                     onClicked: guests.toggle(row.modelData.id)
                     Keys.onReturnPressed: button.clicked()
                     Keys.onEnterPressed: button.clicked()

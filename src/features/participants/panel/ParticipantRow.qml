@@ -150,8 +150,9 @@ FocusScope {
     AbstractButton {
         id: checkin
         objectName: "checkinButton"
-        // Whose check-in it is, since every row has one.
+        // Whose check-in it is, since every row has one; busy while its check-in or undo runs.
         Accessible.name: text + " de " + row.name
+        property bool accessibleBusy: row.busy
         x: row.rowPadding + row.nameColumn + row.labelColumn + row.chipColumn
         anchors.verticalCenter: parent.verticalCenter
         width: 159

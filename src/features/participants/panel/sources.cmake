@@ -2,6 +2,7 @@
 list(APPEND orvo_sources
     features/participants/panel/keyboardcapture.h features/participants/panel/keyboardcapture.cpp
     features/participants/panel/focusvisibility.h features/participants/panel/focusvisibility.cpp
+    features/participants/panel/busyaccessible.h features/participants/panel/busyaccessible.cpp
 )
 list(APPEND orvo_qml_files
     features/participants/panel/EventSummaryColumn.qml
