@@ -5,6 +5,7 @@ list(APPEND orvo_sources
     ui/urlopener.h ui/urlopener.cpp
     ui/wheelscroll.h ui/wheelscroll.cpp
     ui/secretfieldaccessible.h ui/secretfieldaccessible.cpp
+    ui/focusvisibility.h ui/focusvisibility.cpp
 )
 list(APPEND orvo_qml_files
     ui/Theme.qml
@@ -25,6 +26,8 @@ list(APPEND orvo_qml_files
     ui/LabelledValue.qml
     ui/LabelledLines.qml
     ui/LinkText.qml
+    ui/FocusRing.qml
+    ui/FocusReturn.qml
 )
 set_source_files_properties(ui/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 list(APPEND orvo_type_dirs ${CMAKE_CURRENT_LIST_DIR})
