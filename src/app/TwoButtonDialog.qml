@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvo.Ui
-import Orvo.Participants
 import Orvo
 
 // A modal question with two buttons side by side; a click outside closes it too. Pressing a button
@@ -129,7 +128,7 @@ Popup {
                 Keys.onEnterPressed: button.clicked()
                 // Above its neighbour while it has the focus, so its ring is whole.
                 z: activeFocus ? 1 : 0
-                FocusRing { targetRadius: 4 }
+                FocusRing { radius: 8 }
                 // Rounded only at the dialog's own lower corner (left for the first button, right for
                 // the second); the other three corners are squared off by a second rectangle.
                 background: Rectangle {

@@ -13,6 +13,7 @@
 #include "features/checkin/offlinesender.h"
 #include "features/participants/panel/busyaccessible.h"
 #include "ui/assets.h"
+#include "ui/focusvisibility.h"
 #include "ui/secretfieldaccessible.h"
 
 #include <QDateTime>
@@ -171,6 +172,9 @@ std::unique_ptr<QQmlApplicationEngine> Startup::runRoot()
     // Before any window: a reader asks for a field's interface once and keeps it.
     SecretFieldAccessibility::install();
     BusyButtonAccessibility::install();
+    // Watching the keys from the first one: a ring asks only once something has the focus, after
+    // the key that gave it.
+    FocusVisibility::instance();
     // Our mark for the task bar and the window switcher (the title bar draws its own).
     QGuiApplication::setWindowIcon(QIcon(Assets::dir() + u"/images/orvo-mark.svg"_s));
     static const bool styled = [] {

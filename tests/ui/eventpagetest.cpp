@@ -12,6 +12,7 @@
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
+#include "ui/focusvisibility.h"
 #include "ui/navigator.h"
 
 #include <QAbstractItemModel>
@@ -152,7 +153,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         startEmulator();
+        // As start-up does.
         BusyButtonAccessibility::install();
+        FocusVisibility::instance();
     }
 
     void init()

@@ -242,7 +242,7 @@ FocusScope {
             onClicked: Navigator.replaceWith(Navigator.HomePage)
             Keys.onReturnPressed: back.clicked()
             Keys.onEnterPressed: back.clicked()
-            FocusRing { targetRadius: 20 }
+            FocusRing { radius: 24 }
             background: Rectangle {
                 radius: 20
                 color: back.hovered ? Theme.paleBlue : "transparent"

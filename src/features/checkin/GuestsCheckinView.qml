@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvo.Ui
-import Orvo.Participants
 import Orvo.Checkin
 
 // A host's guests with a check-in or undo button each, under the tabs "Todos", "Presentes" and
@@ -70,7 +69,7 @@ Item {
                     Keys.onReturnPressed: tab.clicked()
                     Keys.onEnterPressed: tab.clicked()
                     onActiveFocusChanged: if (activeFocus) view.focusedGuest = ""
-                    FocusRing { gap: -2; targetRadius: 4 }
+                    FocusRing { outset: 0; radius: 4 }
                     background: Rectangle {
                         color: "white"
                         Rectangle {
@@ -155,7 +154,7 @@ Item {
                     // Once the new row is in the list, not while it is being made.
                     Component.onCompleted: if (view.focusedGuest === row.modelData.id) Qt.callLater(takeBackFocus)
                     onEnabledChanged: takeBackFocus()
-                    FocusRing { targetRadius: 6 }
+                    FocusRing { radius: 10 }
                     // The same two looks as the participants' rows: filled to check in, outlined in
                     // grey to undo.
                     background: Rectangle {

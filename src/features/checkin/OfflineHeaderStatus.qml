@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Orvo.Ui
-import Orvo.Participants
 import Orvo.Checkin
 
 // The event page header's word on check-ins without the backend: "Offline" while the backend cannot
@@ -61,7 +60,7 @@ Row {
         onClicked: status.waitingRequested()
         Keys.onReturnPressed: waitingButton.clicked()
         Keys.onEnterPressed: waitingButton.clicked()
-        FocusRing { targetRadius: 16 }
+        FocusRing { radius: 20 }
         background: Rectangle {
             radius: 16
             color: waitingButton.hovered ? Theme.warningNoticeBackground : "transparent"
@@ -93,7 +92,7 @@ Row {
         onClicked: status.refusedRequested()
         Keys.onReturnPressed: refusedButton.clicked()
         Keys.onEnterPressed: refusedButton.clicked()
-        FocusRing { targetRadius: 16 }
+        FocusRing { radius: 20 }
         background: Rectangle {
             radius: 16
             color: refusedButton.hovered ? Qt.darker(Theme.closeHover, 1.03) : "transparent"

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvo.Ui
-import Orvo.Participants
 import Orvo.Printing
 import Orvo.Checkin
 
@@ -49,7 +48,7 @@ Popup {
     // views, on the way back to the details; opened with the mouse it stays on the panel itself,
     // where an Enter presses nothing. Tab then walks the panel only.
     function focusHeader() {
-        if (FocusVisibility.fromKeyboard)
+        if (FocusVisibility.byKeyboard)
             (view === "details" ? closeButton : backButton).forceActiveFocus(Qt.TabFocusReason)
     }
     onOpened: focusHeader()
@@ -106,7 +105,7 @@ Popup {
                 onClicked: panel.view = "details"
                 Keys.onReturnPressed: backButton.clicked()
                 Keys.onEnterPressed: backButton.clicked()
-                FocusRing { targetRadius: 20 }
+                FocusRing { radius: 24 }
                 contentItem: Item {
                     Image {
                         anchors.centerIn: parent
@@ -144,7 +143,7 @@ Popup {
                 onClicked: panel.close()
                 Keys.onReturnPressed: closeButton.clicked()
                 Keys.onEnterPressed: closeButton.clicked()
-                FocusRing { targetRadius: 20 }
+                FocusRing { radius: 24 }
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: "×"
@@ -291,7 +290,7 @@ Popup {
                         }
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
-                        FocusRing { targetRadius: 8 }
+                        FocusRing { radius: 12 }
                     }
                 }
 
@@ -353,7 +352,7 @@ Popup {
                         Keys.onReturnPressed: activated()
                         Keys.onEnterPressed: activated()
                         Keys.onSpacePressed: activated()
-                        FocusRing { gap: 2; targetRadius: 4 }
+                        FocusRing { radius: 8 }
                     }
                 }
 
@@ -370,7 +369,7 @@ Popup {
                         Keys.onReturnPressed: activated()
                         Keys.onEnterPressed: activated()
                         Keys.onSpacePressed: activated()
-                        FocusRing { gap: 2; targetRadius: 4 }
+                        FocusRing { radius: 8 }
                     }
                 }
 
@@ -398,7 +397,7 @@ Popup {
                         onClicked: labelEditor.openFor(panel.participationId, controller.labelOverrides(panel.participationId))
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
-                        FocusRing { targetRadius: 8 }
+                        FocusRing { radius: 12 }
                     }
                     ActionButton {
                         objectName: "detailsReprintButton"
@@ -410,7 +409,7 @@ Popup {
                                                                controller.labelOverrides(panel.participationId))
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
-                        FocusRing { targetRadius: 8 }
+                        FocusRing { radius: 12 }
                     }
                 }
             }

@@ -39,7 +39,7 @@ Popup {
     // out (opened with the mouse, on the dialog itself, where an Enter presses nothing).
     onAboutToShow: detailsBody.contentY = 0
     onOpened: {
-        if (FocusVisibility.fromKeyboard)
+        if (FocusVisibility.byKeyboard)
             (showsDetails ? closeButton : dismissButton).forceActiveFocus(Qt.TabFocusReason)
     }
 
@@ -88,7 +88,7 @@ Popup {
                 onClicked: dialog.close()
                 Keys.onReturnPressed: dismissButton.clicked()
                 Keys.onEnterPressed: dismissButton.clicked()
-                FocusRing { targetRadius: 8 }
+                FocusRing { radius: 12 }
                 background: Rectangle { radius: 8; color: dismissButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary }
                 contentItem: Text {
                     textFormat: Text.PlainText
@@ -131,7 +131,7 @@ Popup {
                     onClicked: dialog.close()
                     Keys.onReturnPressed: closeButton.clicked()
                     Keys.onEnterPressed: closeButton.clicked()
-                    FocusRing { targetRadius: 20 }
+                    FocusRing { radius: 24 }
                     background: Rectangle {
                         radius: 20
                         color: closeButton.hovered ? Theme.closeHover : "transparent"

@@ -277,7 +277,7 @@ Rectangle {
                 onClicked: detailsDialog.open()
                 Keys.onReturnPressed: detailsButton.clicked()
                 Keys.onEnterPressed: detailsButton.clicked()
-                FocusRing { gap: -2; targetRadius: 8 }
+                FocusRing { outset: 0; radius: 8 }
                 background: Rectangle {
                     radius: 8
                     color: detailsButton.down ? Qt.rgba(0, 0.306, 0.824, 0.14)

@@ -102,7 +102,7 @@ FocusScope {
             font.weight: Font.Medium
             color: Theme.darkGrey
         }
-        FocusRing { gap: -6; targetRadius: 8 }
+        FocusRing { outset: -4; radius: 4 }
     }
 
     Text {
@@ -190,7 +190,11 @@ FocusScope {
             // White on the filled button, the primary colour on the outlined one: seen on either.
             sourceComponent: Spinner { width: 18; height: 18; color: row.present ? Theme.primary : "white" }
         }
-        FocusRing { held: row.activeFocus && row.shownColumn === 1 && row.busy }
+        FocusRing {
+            radius: 10
+            // Kept while the button is busy and cannot hold the focus itself: the row holds it.
+            visible: shown || (FocusVisibility.byKeyboard && row.activeFocus && row.shownColumn === 1 && row.busy)
+        }
     }
 
     AbstractButton {
@@ -209,11 +213,11 @@ FocusScope {
         onClicked: row.reprintPressed(row.participationId)
         Keys.onReturnPressed: reprint.clicked()
         Keys.onEnterPressed: reprint.clicked()
-        FocusRing { targetRadius: 14 }
+        FocusRing { radius: 18 }
         // Made only while pointed at or reached by keyboard: a list of thousands of rows keeps no
         // idle tooltips.
         Loader {
-            active: reprint.hovered || (reprint.activeFocus && FocusVisibility.fromKeyboard)
+            active: reprint.hovered || (reprint.activeFocus && FocusVisibility.byKeyboard)
             sourceComponent: HintToolTip { parent: reprint; visible: true; text: "Reimprimir etiqueta" }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -119,10 +119,13 @@ Rectangle {
     function openRowMenu(participationId, participantName, at) {
         rowMenu.participationId = participationId
         rowMenu.participantName = participantName
-        if (at)
+        if (at) {
             rowMenu.popup(at, 0, at.height)
-        else
+            // By keyboard the entry is ready for Enter.
+            rowMenu.currentIndex = 0
+        } else {
             rowMenu.popup()
+        }
     }
 
     Connections {

@@ -41,7 +41,7 @@ Item {
             onClicked: toolbar.model.tab = value
             Keys.onReturnPressed: choice.clicked()
             Keys.onEnterPressed: choice.clicked()
-            FocusRing { gap: -2; targetRadius: 4 }
+            FocusRing { outset: 0; radius: 4 }
             background: Item {
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -119,7 +119,7 @@ Item {
                 Keys.onEnterPressed: segment.clicked()
                 // Above its neighbours while it has the focus, so its ring is whole.
                 z: activeFocus ? 1 : 0
-                FocusRing { targetRadius: 8 }
+                FocusRing { radius: 12 }
                 // The outline and the seams are drawn once over the whole control (below), so
                 // every line is one pixel, at the ends and between the segments alike.
                 background: Rectangle {
