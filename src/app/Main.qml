@@ -127,11 +127,11 @@ ApplicationWindow {
             if (!alert)
                 Dialogs.resultAlertClosed()
         }
-        function onSuccessNoticeRequested(text) {
-            successNoticeComponent.createObject(noticeLayer, { text: text })
+        function onSuccessNoticeRequested(text, spoken) {
+            successNoticeComponent.createObject(noticeLayer, { text: text, spokenText: spoken })
         }
-        function onWarningNoticeRequested(text) {
-            successNoticeComponent.createObject(noticeLayer, { text: text, warning: true })
+        function onWarningNoticeRequested(text, spoken) {
+            successNoticeComponent.createObject(noticeLayer, { text: text, spokenText: spoken, warning: true })
         }
         function onTwoButtonDialogRequested(dialogId, spec) {
             twoButtonComponent.createObject(root.contentItem, { dialogId: dialogId, spec: spec })

@@ -13,6 +13,8 @@ Rectangle {
     objectName: warning ? "warningNotice" : "successNotice"
     property alias text: label.text
     property bool warning: false
+    // What a screen reader says of it: the text, or the text with whom it is about.
+    property string spokenText: text
 
     readonly property real margin: 24
     readonly property real edgeTaken: Dialogs.rightEdgeTaken
@@ -38,7 +40,7 @@ Rectangle {
     // Heard as it appears, without taking the focus: a confirmation is told when the reader is free
     // (a notification), a warning at once (an alert).
     Accessible.role: warning ? Accessible.AlertMessage : Accessible.Notification
-    Accessible.name: label.text
+    Accessible.name: spokenText
 
     transform: Translate { id: slide; x: notice.width * 1.5 }
 

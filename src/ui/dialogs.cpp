@@ -37,14 +37,30 @@ void Dialogs::resultAlertClosed()
     Q_EMIT resultAlertShownChanged();
 }
 
+QString OperatorMessage::spoken() const
+{
+    if (!spokenText.isEmpty())
+        return spokenText;
+    // One sentence after another: a part that ends without its own stop gets one.
+    QString said;
+    for (const QString &part : {title, subtitle, kind == Kind::ResultAlert ? Dialogs::alertBodyText(text) : text}) {
+        if (part.isEmpty())
+            continue;
+        if (!said.isEmpty())
+            said += said.endsWith(u'.') || said.endsWith(u'!') || said.endsWith(u'?') ? u" "_s : u". "_s;
+        said += part;
+    }
+    return said;
+}
+
 void Dialogs::show(const OperatorMessage &message)
 {
     switch (message.kind) {
     case OperatorMessage::Kind::SuccessNotice:
-        showSuccessNotice(message.text);
+        showSuccessNotice(message.text, message.spoken());
         break;
     case OperatorMessage::Kind::WarningNotice:
-        showWarningNotice(message.text);
+        showWarningNotice(message.text, message.spoken());
         break;
     case OperatorMessage::Kind::ResultAlert:
         showResultAlert(message.icon, message.text, message.title, message.subtitle);
@@ -52,14 +68,14 @@ void Dialogs::show(const OperatorMessage &message)
     }
 }
 
-void Dialogs::showSuccessNotice(const QString &text)
+void Dialogs::showSuccessNotice(const QString &text, const QString &spoken)
 {
-    Q_EMIT successNoticeRequested(text);
+    Q_EMIT successNoticeRequested(text, spoken.isEmpty() ? text : spoken);
 }
 
-void Dialogs::showWarningNotice(const QString &text)
+void Dialogs::showWarningNotice(const QString &text, const QString &spoken)
 {
-    Q_EMIT warningNoticeRequested(text);
+    Q_EMIT warningNoticeRequested(text, spoken.isEmpty() ? text : spoken);
 }
 
 void Dialogs::takeRightEdge(QObject *panel, int width)

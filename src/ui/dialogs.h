@@ -61,10 +61,10 @@ public:
     // What an operation told its screen, shown as the notice or alert it asks for.
     Q_INVOKABLE void show(const OperatorMessage &message);
 
-    Q_INVOKABLE void showSuccessNotice(const QString &text);
+    Q_INVOKABLE void showSuccessNotice(const QString &text, const QString &spoken = {});
     // The same notice, in the warning colours and for longer: something went wrong that the operator
     // should know of, without a dialog taking the keyboard.
-    Q_INVOKABLE void showWarningNotice(const QString &text);
+    Q_INVOKABLE void showWarningNotice(const QString &text, const QString &spoken = {});
 
     void showTwoButtonDialog(const TwoButtonOptions &options, const Button &first, const Button &second);
     // QML form: options as in TwoButtonOptions, buttons as {label, background, labelColor, action}.
@@ -87,8 +87,9 @@ Q_SIGNALS:
     void resultAlertRequested(Dialogs::OrvoDialogIcon kind, const QString &body, const QString &title,
                               const QString &subtitle);
     void resultAlertShownChanged();
-    void successNoticeRequested(const QString &text);
-    void warningNoticeRequested(const QString &text);
+    // `spoken`: what a screen reader says of it (the text, or the text with whom it is about).
+    void successNoticeRequested(const QString &text, const QString &spoken);
+    void warningNoticeRequested(const QString &text, const QString &spoken);
     void twoButtonDialogRequested(int dialogId, const QVariantMap &spec);
     void rightEdgeTakenChanged();
 
@@ -118,18 +119,32 @@ class OperatorMessage
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
+    Q_PROPERTY(QString spokenText READ spoken)
+    Q_PROPERTY(bool notice READ isNotice)
 
 public:
     enum class Kind { SuccessNotice, WarningNotice, ResultAlert };
     Q_ENUM(Kind)
 
-    static OperatorMessage success(const QString &text) { return {Kind::SuccessNotice, {}, text, {}, {}}; }
-    static OperatorMessage warning(const QString &text) { return {Kind::WarningNotice, {}, text, {}, {}}; }
+    static OperatorMessage success(const QString &text, const QString &spokenText = {})
+    {
+        return {Kind::SuccessNotice, {}, text, {}, {}, spokenText};
+    }
+    static OperatorMessage warning(const QString &text, const QString &spokenText = {})
+    {
+        return {Kind::WarningNotice, {}, text, {}, {}, spokenText};
+    }
     static OperatorMessage alert(Dialogs::OrvoDialogIcon icon, const QString &body, const QString &title = {},
                                  const QString &subtitle = {})
     {
-        return {Kind::ResultAlert, icon, body, title, subtitle};
+        return {Kind::ResultAlert, icon, body, title, subtitle, {}};
     }
+
+    // What a screen reader says of it: the spoken text when one was given (a notice's short text
+    // with whom it is about), otherwise the title, the subtitle and the text as shown.
+    QString spoken() const;
+    // A notice (success or warning), which says nothing to a screen reader by itself; an alert does.
+    bool isNotice() const { return kind != Kind::ResultAlert; }
 
     bool operator==(const OperatorMessage &) const = default;
 
@@ -140,4 +155,6 @@ public:
     QString text;
     QString title;
     QString subtitle;
+    // Said instead of what is shown, when set.
+    QString spokenText;
 };

@@ -42,7 +42,7 @@ describe('clicks and keys on the event page', () => {
     );
     const absent = opened.filledButtons[0];
     const present = opened.outlinedButtons[0];
-    const reprint = await w.waitFor({ role: 'push button', name: 'Reimprimir etiqueta', where: (n) => Math.abs(n.centre.y - present.centre.y) <= 4 });
+    const reprint = await w.waitFor({ role: 'push button', name: /^Reimprimir etiqueta( de .*)?$/s, where: (n) => Math.abs(n.centre.y - present.centre.y) <= 4 });
     const jobsBefore = world.spooler.jobs('Label').length;
     await emulator.forgetRequests();
 

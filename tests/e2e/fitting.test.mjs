@@ -275,7 +275,7 @@ describe('a name of 10 000 characters at a station without a printer', () => {
         if (p.problem) return p.problem;
         const notice = noticeBox(s, WARNING_FILL);
         if (!notice) return 'no printer notice';
-        const title = tree.find({ role: 'label', name: 'Detalhes dos participantes' });
+        const title = tree.find({ role: 'heading', name: 'Detalhes dos participantes' });
         if (!title) return 'no panel title';
         if (overlaps(notice, panelArea)) return `the notice lies over the open panel (${JSON.stringify(notice)})`;
         return keptClear(tree, notice, s);

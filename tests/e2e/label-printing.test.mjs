@@ -100,7 +100,7 @@ describe('label printing', () => {
     await w.see('editor-saved', (s) => (centredDialog(s, EDITOR).problem ? eventScreen(s).problem : 'the editor is still open'));
 
     // The print button beside "Desfazer check-in": the label carries the edited texts as typed.
-    await w.press({ role: 'push button', name: 'Reimprimir etiqueta', where: (n) => Math.abs(n.centre.y - row.centre.y) <= 4 });
+    await w.press({ role: 'push button', name: /^Reimprimir etiqueta( de .*)?$/s, where: (n) => Math.abs(n.centre.y - row.centre.y) <= 4 });
     const [job] = await world.spooler.waitForJobs('Label', 1);
     assertPage(job, VERTICAL);
     assert.deepEqual(pdfTextLines(job), texts);

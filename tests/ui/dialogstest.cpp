@@ -51,6 +51,31 @@ private Q_SLOTS:
         QCOMPARE(Dialogs::alertBodyText(body), shown);
     }
 
+    // What a screen reader is told of a message: the spoken text when one was given, else what the
+    // operator sees, title first, an alert's body without its brackets.
+    void spokenText_data()
+    {
+        QTest::addColumn<OperatorMessage>("message");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("notice with whose it was") << OperatorMessage::success(
+            u"Check-in realizado com sucesso!"_s, u"Check-in de Ana realizado com sucesso!"_s)
+                                                  << u"Check-in de Ana realizado com sucesso!"_s << true;
+        QTest::newRow("notice alone") << OperatorMessage::warning(u"Sem impressora"_s) << u"Sem impressora"_s << true;
+        QTest::newRow("alert") << OperatorMessage::alert(Dialogs::OrvoDialogIcon::Warning, u"[Ingresso inválido.]"_s,
+                                                         u"Atenção!"_s, u"Ana"_s)
+                               << u"Atenção! Ana. Ingresso inválido."_s << false;
+    }
+
+    void spokenText()
+    {
+        QFETCH(OperatorMessage, message);
+        QFETCH(QString, spoken);
+        QFETCH(bool, notice);
+        QCOMPARE(message.spoken(), spoken);
+        QCOMPARE(message.isNotice(), notice);
+    }
+
     void resultAlertIsAloneAndClosesItself()
     {
         Dialogs *dialogs = Dialogs::instance();

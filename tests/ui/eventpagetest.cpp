@@ -12,6 +12,8 @@
 #include "orvoqml.h"
 #include "quicktesting.h"
 #include "testenvironment.h"
+#include "ui/buttonaccessible.h"
+#include "ui/focusvisibility.h"
 #include "ui/navigator.h"
 
 #include <QAbstractItemModel>
@@ -37,6 +39,8 @@ class RecordingRowActions final : public RowActions
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList calls MEMBER m_calls)
+    // The number of the last check-in or undo started, as its finished() is to carry.
+    Q_PROPERTY(int lastAction MEMBER m_lastAction)
 
 public:
     RecordingRowActions(QObject *printing, QObject *parent) : RowActions(parent), m_printing(printing) {}
@@ -47,12 +51,15 @@ public:
     }
 
 protected:
-    void startCheckIn(int, const QString &participationId, const QVariantList &labelOverrides, bool fromLists) override
+    void startCheckIn(int action, const QString &participationId, const QVariantList &labelOverrides,
+                      bool fromLists) override
     {
+        m_lastAction = action;
         m_calls.append(QVariant(QVariantList{u"checkIn"_s, participationId, QVariant(labelOverrides), fromLists}));
     }
-    void startUndoCheckIn(int, const QString &participationId) override
+    void startUndoCheckIn(int action, const QString &participationId) override
     {
+        m_lastAction = action;
         m_calls.append(QVariant(QVariantList{u"undoCheckIn"_s, participationId}));
     }
     void startReprint(const QString &participationId, bool fromLists, const QVariantList &labelOverrides) override
@@ -64,6 +71,7 @@ protected:
 private:
     QObject *m_printing;
     QVariantList m_calls;
+    int m_lastAction = 0;
 };
 
 // The event page of the demo's event under way, opened from the home screen as the operator does,
@@ -185,7 +193,13 @@ class EventPageTest : public EmulatorTest
     }
 
 private Q_SLOTS:
-    void initTestCase() { startEmulator(); }
+    void initTestCase()
+    {
+        startEmulator();
+        // As start-up does.
+        ButtonAccessibility::install();
+        FocusVisibility::instance();
+    }
 
     void init()
     {
@@ -337,22 +351,42 @@ private Q_SLOTS:
         QTRY_COMPARE(wholeChips(0), QString());
     }
 
-    // A screen reader hears what the icon-only controls do, whose row a name is on, and which tab
-    // and which presence filter are chosen.
+    // A screen reader hears what the icon-only controls do, whose check-in a row's buttons are,
+    // the row's cells under their headings, and which tab and which presence filter are chosen.
     void controlsHaveAccessibleNames()
     {
         const auto nameOf = [](QQuickItem *control) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
             return face ? face->text(QAccessible::Name) : u"(no accessible interface)"_s;
         };
+        const auto roleOf = [](QQuickItem *control) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            return face ? face->role() : QAccessible::NoRole;
+        };
         // As with a screen reader running: the controls name themselves only then.
         QAccessible::setActive(true);
         const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
         QQuickItem *row = rowWhere(false);
-        QCOMPARE(nameOf(inside(row, u"participantName"_s)), row->property("name").toString());
-        QCOMPARE(nameOf(inside(row, u"checkinButton"_s)), u"Fazer check-in"_s);
-        QCOMPARE(nameOf(inside(rowWhere(true), u"checkinButton"_s)), u"Desfazer check-in"_s);
-        QCOMPARE(nameOf(inside(row, u"reprintButton"_s)), u"Reimprimir etiqueta"_s);
+        const QString name = row->property("name").toString();
+        const QString presentName = rowWhere(true)->property("name").toString();
+        QCOMPARE(nameOf(inside(row, u"participantName"_s)), name);
+        QCOMPARE(nameOf(inside(row, u"checkinButton"_s)), u"Fazer check-in de "_s + name);
+        QCOMPARE(nameOf(inside(rowWhere(true), u"checkinButton"_s)), u"Desfazer check-in de "_s + presentName);
+        QCOMPARE(nameOf(inside(row, u"reprintButton"_s)), u"Reimprimir etiqueta de "_s + name);
+        QCOMPARE(roleOf(row), QAccessible::Row);
+        QCOMPARE(nameOf(row), name);
+        QQuickItem *label = inside(row, u"participantRowLabel"_s);
+        QCOMPARE(roleOf(label), QAccessible::Cell);
+        QCOMPARE(nameOf(label), row->property("rowLabel").toString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Description), u"Nome do ingresso"_s);
+        QQuickItem *chip = inside(row, u"participantChip"_s);
+        QCOMPARE(roleOf(chip), QAccessible::Cell);
+        QCOMPARE(nameOf(chip), row->property("chip").toString());
+        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Description), u"Nº do ingresso"_s);
+        for (const QString &heading : {u"nameHeading"_s, u"labelHeading"_s, u"chipHeading"_s, u"actionHeading"_s}) {
+            QCOMPARE(roleOf(item(heading)), QAccessible::ColumnHeader);
+            QCOMPARE(nameOf(item(heading)), item(heading)->property("text").toString());
+        }
         QCOMPARE(nameOf(item(u"backButton"_s)), u"Voltar"_s);
         QCOMPARE(nameOf(item(u"participantSearch"_s)), u"Pesquise por CPF, nome, tipo ou número de ingresso"_s);
 
@@ -369,6 +403,187 @@ private Q_SLOTS:
         QCOMPARE(nameOf(item(u"ticketsTab"_s)), u"INGRESSOS"_s);
         QVERIFY(stateOf(item(u"ticketsTab"_s)).selected);
         QVERIFY(!stateOf(item(u"listsTab"_s)).selected);
+    }
+
+    // The ring of the control with the keyboard focus, when it has one of its own and shows it.
+    static bool ringShown(QQuickItem *control)
+    {
+        for (QQuickItem *child : control->childItems()) {
+            if (child->objectName() == u"focusRing"_s)
+                return child->isVisible();
+        }
+        return false;
+    }
+
+    // The nearest item with an object name that holds the keyboard focus.
+    QString focusedName()
+    {
+        for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty())
+                return item->objectName();
+        }
+        return QString();
+    }
+
+    // Tab walks the page in reading order, the list being one stop, each stop ringed; a click takes
+    // the rings away while the keyboard focus stays.
+    void tabWalksThePageInReadingOrder()
+    {
+        qobject_cast<QQuickItem *>(find(m_window, u"eventPageFocus"_s))->forceActiveFocus();
+        QStringList reached;
+        for (int press = 0; press < 30 && !reached.contains(u"participantName"_s); ++press) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QQuickItem *focused = m_window->activeFocusItem();
+            QVERIFY(focused);
+            const QString name = focusedName();
+            if (qobject_cast<QQuickItem *>(page())->isAncestorOf(focused)) {
+                reached.append(name);
+                if (name != u"participantSearch"_s)
+                    QVERIFY2(ringShown(focused), qPrintable(name));
+            }
+        }
+        QCOMPARE(reached,
+                 (QStringList{u"backButton"_s, u"eventDetailsButton"_s, u"ticketsTab"_s, u"listsTab"_s,
+                              u"participantSearch"_s, u"allFilter"_s, u"presentFilter"_s, u"absentFilter"_s,
+                              u"participantName"_s}));
+        QQuickItem *name = m_window->activeFocusItem();
+        QCOMPARE(name->parentItem(), shownRows().first());
+
+        // The mouse takes the ring away, not the focus; the next key that moves the focus brings it back.
+        QQuickItem *label = inside(shownRows().value(2), u"participantRowLabel"_s);
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, label->mapToScene(QPointF(4, label->height() / 2)).toPoint());
+        QTRY_VERIFY(!ringShown(name));
+        QVERIFY(name->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(m_window->activeFocusItem()->parentItem(), shownRows().value(1));
+        QVERIFY(ringShown(m_window->activeFocusItem()));
+    }
+
+    // The keyboard on the list's first row, on the control of the given column (0 the name, 1 the
+    // check-in button), as Tab and Right put it there.
+    QQuickItem *focusFirstRow(int column)
+    {
+        item(u"participantSearch"_s)->forceActiveFocus();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab})
+            QTest::keyClick(m_window, key);
+        for (int right = 0; right < column; ++right)
+            QTest::keyClick(m_window, Qt::Key_Right);
+        return m_window->activeFocusItem();
+    }
+
+    // A reader's burst while a row's button has the focus is a code, spaces and Enter included, and
+    // presses nothing; a Space or an Enter that comes with no code under way presses the button.
+    void aBurstPassesTheFocusedButtonThatSpacePresses()
+    {
+        QQuickItem *first = shownRows().first();
+        QQuickItem *button = focusFirstRow(1);
+        QCOMPARE(button, inside(first, u"checkinButton"_s));
+        const QString id = first->property("participationId").toString();
+        const bool present = first->property("present").toBool();
+        quint64 at = typeAt(u"v1_abc 123"_s, 70000, 1);
+        press(Qt::Key_Return, u"\r"_s, at);
+        QCOMPARE(scans(), QStringList{u"v1_abc 123"_s});
+        QCOMPARE(operationCalls().size(), 1);
+
+        press(Qt::Key_Space, u" "_s, at + 2000);
+        QCOMPARE(operationCalls().size(), 2);
+        QCOMPARE(operationCalls().last(),
+                 present ? u"undoCheckIn "_s + id : u"checkIn "_s + id + u" [null,null,null] false"_s);
+        // Busy: a screen reader is told so, and the keyboard stays on the row, on the button's place.
+        QVERIFY(!button->isEnabled());
+        {
+            QAccessible::setActive(true);
+            const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(face);
+            QVERIFY(face->state().busy);
+            QCOMPARE(face->role(), QAccessible::Button);
+            QCOMPARE(face->text(QAccessible::Name),
+                     (present ? u"Desfazer check-in de "_s : u"Fazer check-in de "_s)
+                         + first->property("name").toString());
+        }
+        QVERIFY(first->hasActiveFocus());
+        const int action = m_operations->property("lastAction").toInt();
+        QVERIFY(QMetaObject::invokeMethod(m_operations, "finished", Q_ARG(QString, id), Q_ARG(int, action)));
+        QTRY_VERIFY(button->isEnabled());
+        QTRY_VERIFY(button->hasActiveFocus());
+        QVERIFY(!QAccessible::queryAccessibleInterface(button)->state().busy);
+
+        // Enter on a name opens its details.
+        QSignalSpy details(page(), SIGNAL(detailsRequested(QString, bool)));
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QCOMPARE(m_window->activeFocusItem(), inside(first, u"participantName"_s));
+        press(Qt::Key_Return, u"\r"_s, at + 4000);
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().first().toString(), id);
+    }
+
+    // Escape with nothing open over the page, and Alt+Left, go back to the events; in the search
+    // field Escape first clears what was typed.
+    void keysLeaveThePage_data()
+    {
+        QTest::addColumn<bool>("inSearch");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("leaves");
+        QTest::newRow("Escape") << false << int(Qt::Key_Escape) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Alt+Left") << false << int(Qt::Key_Left) << int(Qt::AltModifier) << 1;
+        QTest::newRow("Escape in the search field") << true << int(Qt::Key_Escape) << int(Qt::NoModifier) << 0;
+        QTest::newRow("Alt+Left in the search field") << true << int(Qt::Key_Left) << int(Qt::AltModifier) << 1;
+    }
+
+    void keysLeaveThePage()
+    {
+        QFETCH(bool, inSearch);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, leaves);
+        auto *search = item(u"participantSearch"_s);
+        qobject_cast<QQuickItem *>(find(m_window, u"eventPageFocus"_s))->forceActiveFocus();
+        if (inSearch) {
+            QuickTesting::click(search);
+            QTRY_VERIFY(search->hasActiveFocus());
+            search->setProperty("text", u"ana"_s);
+        }
+        QSignalSpy replaced(Navigator::appNavigatorKey(), &Navigator::replaceRequested);
+        QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(replaced.size(), leaves);
+        if (leaves)
+            QCOMPARE(replaced.first().first().value<Navigator::Screen>(), Navigator::HomePage);
+        else
+            QCOMPARE(search->property("text").toString(), QString());
+    }
+
+    // What opens over the page by keyboard takes the keyboard, closes with Escape and gives it back
+    // to the row it was opened from.
+    void escapeClosesWhatOpensOverThePage()
+    {
+        QQuickItem *name = focusFirstRow(0);
+        QCOMPARE(name->objectName(), u"participantName"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QPointer<QObject> panel = find(m_window, u"participantDetailsPanel"_s);
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->property("opened").toBool());
+        QTRY_COMPARE(focusedName(), u"detailsCloseButton"_s);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!panel);
+        QTRY_VERIFY(name->hasActiveFocus());
+
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QQuickItem *button = m_window->activeFocusItem();
+        QTest::keyClick(m_window, Qt::Key_F10, Qt::ShiftModifier);
+        QObject *menu = find(m_window, u"rowMenu"_s);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QObject *editor = find(page(), u"labelEditorDialog"_s);
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTRY_COMPARE(focusedName(), u"labelEditorField1"_s);
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!editor->property("visible").toBool());
+        QTRY_VERIFY(button->hasActiveFocus());
+        QCOMPARE(operationCalls(), QStringList{});
     }
 
     // After a check-in the participants panel is washed green, after a refusal red, and the wash fades

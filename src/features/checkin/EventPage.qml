@@ -48,6 +48,7 @@ FocusScope {
         objectName: "checkinOperations"
         eventData: controller
         screen: page
+        // A notice reads its spoken text (whose check-in it was) to a screen reader.
         onMessage: (message) => Dialogs.show(message)
     }
 
@@ -68,12 +69,42 @@ FocusScope {
         }
     }
 
+    // What had the keyboard before a dialog or panel of the page opened: it gets it back when that
+    // closes, so the operator walking the list by keyboard goes on from the same row.
+    property Item focusBeforeModal: null
+    function holds(item) {
+        for (let up = item; up; up = up.parent) {
+            if (up === page)
+                return true
+        }
+        return false
+    }
+    function keepFocusBeforeModal() {
+        const focused = Window.activeFocusItem
+        focusBeforeModal = focused && holds(focused) ? focused : null
+    }
+    function restoreFocusAfterModal() {
+        const back = focusBeforeModal
+        focusBeforeModal = null
+        if (!inView)
+            return
+        if (back && back.visible && back.enabled && holds(back))
+            back.forceActiveFocus(Qt.PopupFocusReason)
+        else
+            focusHandle.forceActiveFocus()
+    }
+
     // The row menu's label editing: the overrides stay with this page's panel.
     LabelEditorDialog {
         id: labelEditor
         onSaved: (participationId, overrides) => panel.setLabelOverrides(participationId, overrides)
+        onClosed: page.restoreFocusAfterModal()
     }
-    onLabelEditRequested: (participationId, participantName, labelOverrides) => labelEditor.openFor(participationId, labelOverrides)
+    onLabelEditRequested: (participationId, participantName, labelOverrides) => {
+        // The row menu has closed and handed the keyboard back to the row it was opened on.
+        keepFocusBeforeModal()
+        labelEditor.openFor(participationId, labelOverrides)
+    }
 
     // The details panel of one participant, made when a name is clicked and gone once it closes.
     property var detailsPanel: null
@@ -85,11 +116,13 @@ FocusScope {
             onClosed: {
                 if (page.detailsPanel === this)
                     page.detailsPanel = null
+                page.restoreFocusAfterModal()
                 destroy()
             }
         }
     }
     function openDetails(participationId, fromLists) {
+        keepFocusBeforeModal()
         const opened = detailsPanelComponent.createObject(page, {
             participationId: participationId,
             fromLists: fromLists
@@ -113,6 +146,26 @@ FocusScope {
         id: focusHandle
         objectName: "eventPageFocus"
         focus: true
+    }
+
+    // The way back by keyboard, as with the back arrow: Escape with nothing open over the page (in
+    // the search field it first clears what was typed), and Alt+Left.
+    function leave() {
+        if (inView)
+            Navigator.replaceWith(Navigator.HomePage)
+    }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Escape && event.modifiers === Qt.NoModifier) {
+            const search = panel.searchField
+            if (search.activeFocus && search.text.length > 0)
+                search.clear()
+            else
+                leave()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Left && event.modifiers === Qt.AltModifier) {
+            leave()
+            event.accepted = true
+        }
     }
 
     KeyboardCapture {
@@ -149,9 +202,13 @@ FocusScope {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
             width: 40
             height: 40
-            focusPolicy: Qt.NoFocus
+            // Reached by Tab; a click leaves the keyboard where it was (with the scanner's capture).
+            focusPolicy: Qt.TabFocus
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: Navigator.replaceWith(Navigator.HomePage)
+            Keys.onReturnPressed: back.clicked()
+            Keys.onEnterPressed: back.clicked()
+            FocusRing { radius: 24 }
             background: Rectangle {
                 radius: 20
                 color: back.hovered ? Theme.paleBlue : "transparent"
@@ -187,6 +244,8 @@ FocusScope {
 
     RefusedCheckinsDialog {
         id: refusedDialog
+        onAboutToShow: page.keepFocusBeforeModal()
+        onClosed: page.restoreFocusAfterModal()
     }
 
     Item {

@@ -15,6 +15,9 @@ Item {
     property alias eventId: guests.eventId
     readonly property alias guestsController: guests
     signal countChanged(int delta, string guestId)
+    // The guest whose button has the keyboard: the list is drawn anew at each change, and the
+    // keyboard goes back to that guest's button.
+    property string focusedGuest
 
     GuestsCheckinController {
         id: guests
@@ -63,6 +66,10 @@ Item {
                     required property string modelData
                     objectName: "guestsTab" + index
                     text: modelData
+                    Keys.onReturnPressed: tab.clicked()
+                    Keys.onEnterPressed: tab.clicked()
+                    onActiveFocusChanged: if (activeFocus) view.focusedGuest = ""
+                    FocusRing { outset: 0; radius: 4 }
                     background: Rectangle {
                         color: "white"
                         Rectangle {
@@ -133,7 +140,21 @@ Item {
                     enabled: !row.modelData.busy
                     readonly property bool filled: !row.modelData.arrived
                     text: row.modelData.arrived ? "Desfazer check-in" : "Fazer check-in"
+                    // Whose check-in it is, since every guest has one; busy while it runs.
+                    Accessible.name: text + " de " + row.modelData.name
+                    property bool busy: row.modelData.busy
                     onClicked: guests.toggle(row.modelData.id)
+                    Keys.onReturnPressed: button.clicked()
+                    Keys.onEnterPressed: button.clicked()
+                    onActiveFocusChanged: if (activeFocus) view.focusedGuest = row.modelData.id
+                    function takeBackFocus() {
+                        if (enabled && view.focusedGuest === row.modelData.id && !activeFocus)
+                            forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    // Once the new row is in the list, not while it is being made.
+                    Component.onCompleted: if (view.focusedGuest === row.modelData.id) Qt.callLater(takeBackFocus)
+                    onEnabledChanged: takeBackFocus()
+                    FocusRing { radius: 10 }
                     // The same two looks as the participants' rows: filled to check in, outlined in
                     // grey to undo.
                     background: Rectangle {

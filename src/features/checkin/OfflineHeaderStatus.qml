@@ -11,6 +11,11 @@ Row {
     objectName: "offlineHeaderStatus"
     spacing: 12
 
+    // Read out as the page's status line: offline or not, and what waits.
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: (OfflineStatus.offline ? "Offline" : "Online")
+                     + (OfflineStatus.waitingCount > 0 ? ", " + OfflineStatus.waitingText : "")
+
     // The refused check-ins' panel is to be opened.
     signal refusedRequested()
     // The waiting check-ins' panel is to be opened.
@@ -47,11 +52,15 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: waitingText.implicitWidth + 16
         implicitHeight: 32
-        focusPolicy: Qt.NoFocus
+        // Reached by Tab; a click leaves the keyboard where it was (with the scanner's capture).
+        focusPolicy: Qt.TabFocus
         text: waitingText.text
         Accessible.name: waitingText.text
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         onClicked: status.waitingRequested()
+        Keys.onReturnPressed: waitingButton.clicked()
+        Keys.onEnterPressed: waitingButton.clicked()
+        FocusRing { radius: 20 }
         background: Rectangle {
             radius: 16
             color: waitingButton.hovered ? Theme.warningNoticeBackground : "transparent"
@@ -76,11 +85,14 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: refusedText.implicitWidth + 24
         implicitHeight: 32
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
         text: refusedText.text
         Accessible.name: refusedText.text
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         onClicked: status.refusedRequested()
+        Keys.onReturnPressed: refusedButton.clicked()
+        Keys.onEnterPressed: refusedButton.clicked()
+        FocusRing { radius: 20 }
         background: Rectangle {
             radius: 16
             color: refusedButton.hovered ? Qt.darker(Theme.closeHover, 1.03) : "transparent"

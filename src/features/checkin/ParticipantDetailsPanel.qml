@@ -44,6 +44,18 @@ Popup {
     Component.onCompleted: controller.load()
     // Notices keep to the left of the panel while it is open.
     onVisibleChanged: Dialogs.takeRightEdge(panel, visible ? width : 0)
+    // Opened or turned by keyboard, the keyboard lands on the panel's way out, and, on the other
+    // views, on the way back to the details; opened with the mouse it stays on the panel itself,
+    // where an Enter presses nothing. Tab then walks the panel only.
+    function focusHeader() {
+        if (FocusVisibility.byKeyboard)
+            (view === "details" ? closeButton : backButton).forceActiveFocus(Qt.TabFocusReason)
+    }
+    onOpened: focusHeader()
+    onViewChanged: if (opened) focusHeader()
+    // The details are drawn again after a check-in or an undo made here: the keyboard goes back to
+    // the button it was on.
+    property bool refocusCheckin: false
 
     ParticipantDetailsController {
         id: controller
@@ -91,6 +103,9 @@ Popup {
                 width: 40
                 height: 40
                 onClicked: panel.view = "details"
+                Keys.onReturnPressed: backButton.clicked()
+                Keys.onEnterPressed: backButton.clicked()
+                FocusRing { radius: 24 }
                 contentItem: Item {
                     Image {
                         anchors.centerIn: parent
@@ -102,7 +117,7 @@ Popup {
 
             Text {
                 objectName: "detailsTitle"
-                Accessible.role: Accessible.StaticText
+                Accessible.role: Accessible.Heading
                 Accessible.name: text
                 anchors {
                     left: backButton.visible ? backButton.right : parent.left
@@ -118,6 +133,7 @@ Popup {
             }
 
             AbstractButton {
+                id: closeButton
                 objectName: "detailsCloseButton"
                 Accessible.name: "Fechar"
                 visible: panel.view === "details"
@@ -125,6 +141,9 @@ Popup {
                 width: 40
                 height: 40
                 onClicked: panel.close()
+                Keys.onReturnPressed: closeButton.clicked()
+                Keys.onEnterPressed: closeButton.clicked()
+                FocusRing { radius: 24 }
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: "×"
@@ -259,7 +278,16 @@ Popup {
                         Layout.preferredHeight: 48
                         filled: !flick.details.checked
                         text: flick.details.checked ? "Desfazer Check-in" : "Fazer check-in"
-                        onClicked: flick.details.checked ? panel.askUndo() : controller.checkIn()
+                        onClicked: {
+                            panel.refocusCheckin = activeFocus
+                            flick.details.checked ? panel.askUndo() : controller.checkIn()
+                        }
+                        Component.onCompleted: {
+                            if (panel.refocusCheckin) {
+                                panel.refocusCheckin = false
+                                forceActiveFocus(Qt.PopupFocusReason)
+                            }
+                        }
                     }
                 }
 

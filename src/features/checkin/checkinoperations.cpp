@@ -45,6 +45,22 @@ QString CheckinOperations::eventId() const
     return m_eventData ? m_eventData->eventId() : QString();
 }
 
+std::optional<QString> CheckinOperations::nameOf(const QString &participationId) const
+{
+    const std::optional<QString> listed = m_eventData ? m_eventData->listedName(participationId) : std::nullopt;
+    return listed && !listed->trimmed().isEmpty() ? listed : std::nullopt;
+}
+
+QString CheckinOperations::checkedInSpoken(const std::optional<QString> &name)
+{
+    return name ? u"Check-in de "_s + name->trimmed() + u" realizado com sucesso!"_s : CheckedInNotice;
+}
+
+QString CheckinOperations::undoneSpoken(const std::optional<QString> &name)
+{
+    return name ? u"Check-in de "_s + name->trimmed() + u" desfeito!"_s : UndoneNotice;
+}
+
 void CheckinOperations::startCheckIn(int action, const QString &participationId, const QVariantList &labelOverrides,
                                      bool fromLists)
 {
@@ -105,6 +121,8 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
         if (self && asking)
             Q_EMIT self->message(message);
     };
+    // Named before the request too: the lists may be reloaded while it runs.
+    const std::optional<QString> listed = nameOf(participationId);
     const Attempt<CheckinEntity> sent =
         co_await attempt(m_service.requestCheckIn(participationId, eventId(), fromLists, labelOverrides));
     if (!sent) {
@@ -121,7 +139,10 @@ QCoro::Task<> CheckinOperations::checkInTask(QString participationId, LabelOverr
         std::visit(Overloaded{
                        [&](const CheckinOutcome::Done &) {
                            checkedIn();
-                           tell(OperatorMessage::success(CheckedInNotice));
+                           const bool answeredName =
+                               sent->participantName && !sent->participantName->trimmed().isEmpty();
+                           tell(OperatorMessage::success(
+                               CheckedInNotice, checkedInSpoken(answeredName ? sent->participantName : listed)));
                        },
                        // Accepted at the door without the backend: in at once, with the warning that it
                        // waits.
@@ -154,12 +175,14 @@ QCoro::Task<> CheckinOperations::undoCheckInTask(QString participationId, int op
         if (self && asking)
             Q_EMIT self->message(message);
     };
+    // Named before the request: the lists may be reloaded while it runs.
+    const std::optional<QString> name = nameOf(participationId);
     const Attempt<CheckinService::UndoDone> undone =
         co_await attempt(m_service.requestUndo(participationId, eventId()));
     if (undone) {
         if (eventData)
             eventData->applyLocalCheckin(participationId, std::nullopt);
-        tell(OperatorMessage::success(UndoneNotice));
+        tell(OperatorMessage::success(UndoneNotice, undoneSpoken(name)));
         if (undone->localCopyLagging)
             tell(CheckinService::localCopyLaggingMessage());
     } else {

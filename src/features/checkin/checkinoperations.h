@@ -52,6 +52,9 @@ public:
 
     static inline const QString CheckedInNotice = QStringLiteral("Check-in realizado com sucesso!");
     static inline const QString UndoneNotice = QStringLiteral("Check-in desfeito!");
+    // What a screen reader says of the two notices: whose check-in it was, when the name is known.
+    static QString checkedInSpoken(const std::optional<QString> &name);
+    static QString undoneSpoken(const std::optional<QString> &name);
 
 Q_SIGNALS:
     void eventDataChanged();
@@ -68,6 +71,8 @@ protected:
 
 private:
     QString eventId() const;
+    // The participant's name as the event's lists have it.
+    std::optional<QString> nameOf(const QString &participationId) const;
     static void announceFinished(const QPointer<CheckinOperations> &self, const QString &participationId,
                                  int operation);
     // The failure logged, and its alert for the operator.

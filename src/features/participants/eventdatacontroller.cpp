@@ -214,28 +214,40 @@ void EventDataController::adjustPresentCount(int delta)
     setCounts(m_total, std::clamp<qint64>(m_present + delta, 0, std::max<qint64>(m_total, 0)));
 }
 
-std::optional<bool> EventDataController::listedPresence(const QString &participationId) const
+std::optional<ParticipationEntry> EventDataController::listedEntry(const QString &participationId) const
 {
     // The newest lists: a reload after a check-in publishes them before any later load completes.
     const std::shared_ptr<EventLists> lists = m_observable && m_observable->value() ? m_observable->value() : m_lists;
     if (!lists)
         return std::nullopt;
-    const auto find = [&participationId](const QList<ParticipationEntry> &entries) -> std::optional<bool> {
+    const auto find = [&participationId](const QList<ParticipationEntry> &entries) -> const ParticipationEntry * {
         for (const ParticipationEntry &entry : entries) {
             if (entry.hasId(participationId))
-                return entry.isPresent();
+                return &entry;
         }
-        return std::nullopt;
+        return nullptr;
     };
     for (const TicketType &ticket : lists->tickets) {
-        if (const std::optional<bool> found = find(ticket.participations))
-            return found;
+        if (const ParticipationEntry *found = find(ticket.participations))
+            return *found;
     }
     for (const GuestList &list : lists->lists) {
-        if (const std::optional<bool> found = find(list.invitations))
-            return found;
+        if (const ParticipationEntry *found = find(list.invitations))
+            return *found;
     }
     return std::nullopt;
+}
+
+std::optional<bool> EventDataController::listedPresence(const QString &participationId) const
+{
+    const std::optional<ParticipationEntry> entry = listedEntry(participationId);
+    return entry ? std::optional<bool>(entry->isPresent()) : std::nullopt;
+}
+
+std::optional<QString> EventDataController::listedName(const QString &participationId) const
+{
+    const std::optional<ParticipationEntry> entry = listedEntry(participationId);
+    return entry ? std::optional<QString>(entry->participantName()) : std::nullopt;
 }
 
 void EventDataController::dispose()

@@ -77,6 +77,8 @@ public:
     // Whether the loaded lists show the participant as arrived; none when the lists are not loaded or
     // do not hold that participant.
     std::optional<bool> listedPresence(const QString &participationId) const;
+    // The participant's name as the loaded lists have it; none as for listedPresence.
+    std::optional<QString> listedName(const QString &participationId) const;
 
     // The refresh period; a test shortens it.
     void setRefreshInterval(int milliseconds);
@@ -91,6 +93,8 @@ Q_SIGNALS:
     void message(const OperatorMessage &message);
 
 private:
+    // The participant's entry in the newest loaded lists.
+    std::optional<ParticipationEntry> listedEntry(const QString &participationId) const;
     void recountFromLists();
     void setEventState(EventState state, std::optional<EventData> data = {}, const QString &error = {});
     void setParticipantsState(ParticipantsState state, std::shared_ptr<EventLists> lists = {},

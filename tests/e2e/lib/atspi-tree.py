@@ -55,6 +55,7 @@ STATE_NAMES = {
     pyatspi.STATE_MODAL: "modal",
     pyatspi.STATE_INVALID_ENTRY: "invalid entry",
     pyatspi.STATE_DEFUNCT: "defunct",
+    pyatspi.STATE_BUSY: "busy",
 }
 
 

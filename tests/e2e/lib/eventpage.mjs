@@ -17,6 +17,9 @@ export const TAB_NAMES = ['INGRESSOS', 'LISTAS'];
 export const FILTER_NAMES = ['Todos', 'Presentes', 'Ausentes'];
 export const CHECK_IN = 'Fazer check-in';
 export const UNDO = 'Desfazer check-in';
+// A row's or a guest's check-in button, named with whose check-in it is ("Fazer check-in de Ana").
+export const ROW_BUTTON = /^(Fazer|Desfazer) check-in( de .*)?$/s;
+const isCheckInName = (name) => name === CHECK_IN || name.startsWith(`${CHECK_IN} de `);
 // The check-in buttons of the rows are 159 by 24 (the list's own fixed size).
 export const BUTTON = { width: 159, height: 24 };
 
@@ -41,14 +44,14 @@ function inset(box, by) {
 // outline. Each carries the person's name (the name cell on its line). A button half scrolled out
 // of the list is left out.
 function rowButtons(shot, tree, list) {
-  const buttons = tree.findAll({ role: 'push button', name: /^(Fazer|Desfazer) check-in$/, where: (n) => inside(n, list) });
+  const buttons = tree.findAll({ role: 'push button', name: ROW_BUTTON, where: (n) => inside(n, list) });
   const filledButtons = [];
   const outlinedButtons = [];
   let problem = '';
   for (const node of buttons) {
-    const person = tree.onLineOf(node, { role: 'push button', where: (n) => n.x < node.x && n.name !== CHECK_IN && n.name !== UNDO })[0];
+    const person = tree.onLineOf(node, { role: 'push button', where: (n) => n.x < node.x && !ROW_BUTTON.test(n.name) })[0];
     const button = { x: node.x, y: node.y, width: node.width, height: node.height, centre: node.centre, person: person?.name ?? null, personNode: person ?? null };
-    if (node.name === CHECK_IN) {
+    if (isCheckInName(node.name)) {
       if (share(shot, inset(node, 3), isPrimary) < 0.6) problem ||= `the "${CHECK_IN}" button at y ${node.y} is not filled with the primary colour`;
       filledButtons.push(button);
     } else {
@@ -193,14 +196,14 @@ export function confirmButton(shot, tree = shot.tree) {
 // the guests): "Fazer check-in" filled in the primary colour, "Desfazer check-in" outlined in grey.
 export function guestButtons(shot, tree = shot.tree) {
   const x0 = shot.width - PANEL_WIDTH;
-  const nodes = (tree?.findAll({ role: 'push button', name: /^(Fazer|Desfazer) check-in$/, where: (n) => n.width > 0 && n.x >= x0 }) || [])
+  const nodes = (tree?.findAll({ role: 'push button', name: ROW_BUTTON, where: (n) => n.width > 0 && n.x >= x0 }) || [])
     .sort((a, b) => a.y - b.y);
   const filled = [];
   const outlined = [];
   for (const node of nodes) {
     const isFilled = share(shot, inset(node, 4), isPrimary) > 0.5;
-    if (node.name === CHECK_IN && isFilled) filled.push(node);
-    else if (node.name === UNDO && !isFilled && share(shot, inset(node, 4), isWhite) > 0.5) outlined.push(node);
+    if (isCheckInName(node.name) && isFilled) filled.push(node);
+    else if (!isCheckInName(node.name) && !isFilled && share(shot, inset(node, 4), isWhite) > 0.5) outlined.push(node);
   }
   return { filled, outlined, all: nodes };
 }

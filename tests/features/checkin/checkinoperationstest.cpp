@@ -427,6 +427,42 @@ private Q_SLOTS:
         QCOMPARE(m_eventData->present(), present);
     }
 
+    // A screen reader is told whose check-in or undo it was; the notice shows its own short text.
+    void noticesSayWhoseCheckInItWas_data()
+    {
+        QTest::addColumn<QString>("participation");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spokenPattern"); // %1: the participant's name
+        QTest::newRow("check-in") << u"absentTicket"_s << false << CheckinOperations::CheckedInNotice
+                                  << u"Check-in de %1 realizado com sucesso!"_s;
+        QTest::newRow("undo") << u"presentTicket"_s << true << CheckinOperations::UndoneNotice
+                              << u"Check-in de %1 desfeito!"_s;
+    }
+
+    void noticesSayWhoseCheckInItWas()
+    {
+        QFETCH(QString, participation);
+        QFETCH(bool, undo);
+        QFETCH(QString, shown);
+        QFETCH(QString, spokenPattern);
+        const QString id = idOf(participation);
+        const QString name = m_emulator.participation(id)[u"participant_name"_s].toString().trimmed();
+        QVERIFY(!name.isEmpty());
+        auto ops = operations();
+        QSignalSpy told(ops.get(), &CheckinOperations::message);
+        if (undo)
+            awaitTask(ops->undoCheckInTask(id));
+        else
+            awaitTask(ops->checkInTask(id));
+        QCOMPARE(told.size(), 1);
+        const auto message = told.first().first().value<OperatorMessage>();
+        QCOMPARE(message.kind, OperatorMessage::Kind::SuccessNotice);
+        QCOMPARE(message.text, shown);
+        QCOMPARE(message.spoken(), spokenPattern.arg(name));
+        QVERIFY(message.isNotice());
+    }
+
     // The cache marks a person arrived only on the backend's word that they are in; the lists are
     // asked for again after every answer. The backend's lists are unreachable here, as at a gate that
     // lost its connection, so the cache is what the next opening shows.

@@ -35,10 +35,17 @@ Popup {
           : showsDetails ? Math.min(718, parent ? parent.height - 32 : 718)
           : messageColumn.implicitHeight + 48
     background: Rectangle { radius: 16; color: "white" }
-    // Every opening starts at the top of the cards.
+    // Every opening starts at the top of the cards; opened by keyboard, with the keyboard on the way
+    // out (opened with the mouse, on the dialog itself, where an Enter presses nothing).
     onAboutToShow: detailsBody.contentY = 0
+    onOpened: {
+        if (FocusVisibility.byKeyboard)
+            (showsDetails ? closeButton : dismissButton).forceActiveFocus(Qt.TabFocusReason)
+    }
 
     component DialogText: Text {
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: 14
@@ -79,6 +86,9 @@ Popup {
                 Layout.preferredWidth: 140
                 text: "Fechar"
                 onClicked: dialog.close()
+                Keys.onReturnPressed: dismissButton.clicked()
+                Keys.onEnterPressed: dismissButton.clicked()
+                FocusRing { radius: 12 }
                 background: Rectangle { radius: 8; color: dismissButton.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary }
                 contentItem: Text {
                     textFormat: Text.PlainText
@@ -105,6 +115,7 @@ Popup {
                 Layout.preferredHeight: 64
                 DialogText {
                     Layout.fillWidth: true
+                    Accessible.role: Accessible.Heading
                     text: "DETALHES DO EVENTO"
                     font.pixelSize: 16
                     font.weight: Font.Bold
@@ -118,6 +129,9 @@ Popup {
                     implicitHeight: 40
                     HoverHandler { cursorShape: Qt.PointingHandCursor }
                     onClicked: dialog.close()
+                    Keys.onReturnPressed: closeButton.clicked()
+                    Keys.onEnterPressed: closeButton.clicked()
+                    FocusRing { radius: 24 }
                     background: Rectangle {
                         radius: 20
                         color: closeButton.hovered ? Theme.closeHover : "transparent"

@@ -105,6 +105,8 @@ Rectangle {
 
             Text {
                 objectName: "eventName"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: summary.name
@@ -119,6 +121,8 @@ Rectangle {
 
             Text {
                 objectName: "eventStart"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 Layout.topMargin: -6
                 textFormat: Text.PlainText
@@ -267,8 +271,13 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 36
                 text: "Detalhes do evento"
+                // Reached by Tab; a click leaves the keyboard where it was (with the scanner's capture).
+                focusPolicy: Qt.TabFocus
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: detailsDialog.open()
+                Keys.onReturnPressed: detailsButton.clicked()
+                Keys.onEnterPressed: detailsButton.clicked()
+                FocusRing { outset: 0; radius: 8 }
                 background: Rectangle {
                     radius: 8
                     color: detailsButton.down ? Qt.rgba(0, 0.306, 0.824, 0.14)
@@ -301,6 +310,10 @@ Rectangle {
 
                     AttendanceRing {
                         objectName: "attendanceRing"
+                        // The picture says present against absent; a screen reader hears it.
+                        Accessible.role: Accessible.Chart
+                        Accessible.name: "Presença: " + summary.present + " presentes (" + summary.presentPercent + "), "
+                                         + summary.absent + " ausentes (" + summary.absentPercent + ")"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 170
                         absent: summary.ringAbsent
@@ -324,6 +337,9 @@ Rectangle {
                         readonly property bool oneLine: width >= 18 + labelText.implicitWidth + 8 + figuresWidth
                         Layout.fillWidth: true
                         implicitHeight: oneLine ? 24 : 24 + 4 + 24
+                        // One line of the legend, read whole: "Presentes 3 38%".
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: label + " " + count + " " + percent
 
                         TextMetrics {
                             id: widestCount

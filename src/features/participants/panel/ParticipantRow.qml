@@ -4,8 +4,11 @@ import Orvo.Ui
 import Orvo.Participants
 
 // One person in the participants panel. Kept light (no layouts, the busy indicator only while busy):
-// a list of 100 000 people scrolls through these at full frame rate.
-Item {
+// a list of 100 000 people scrolls through these at full frame rate. The list walks its rows by
+// keyboard: the current row holds the focus on one of its three controls (`focusColumn`: 0 the name,
+// 1 the check-in button, 2 the reprint button), and a screen reader reads it as a table row whose
+// cells are the ticket or list name and the ticket number or guests.
+FocusScope {
     id: row
     objectName: "participantRow"
 
@@ -23,13 +26,34 @@ Item {
     property real labelColumn
     property real chipColumn: 124
     property bool printEnabled: false
+    // Which control of the row the keyboard is on while the row is the list's current one.
+    property int focusColumn: 0
+    // The headings of the two cells, read with them.
+    property string labelHeading
+    property string chipHeading
+    // The reprint button takes the focus only where it can be pressed; the check-in button keeps
+    // its place in the row while it is busy.
+    readonly property int shownColumn: focusColumn === 2 && !(printEnabled && reprint.enabled) ? 1 : focusColumn
 
     signal checkinPressed(string participationId, bool present)
     signal reprintPressed(string participationId)
     signal namePressed(string participationId)
     signal menuRequested(string participationId, string participantName)
+    // The Menu key or Shift+F10 on the row: its menu, at the control that has the focus.
+    signal menuKeyPressed(string participationId, string participantName, Item at)
 
     height: 56
+
+    Accessible.role: Accessible.Row
+    Accessible.name: row.name
+
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            const at = row.shownColumn === 0 ? nameCell : row.shownColumn === 1 ? checkin : reprint
+            row.menuKeyPressed(row.participationId, row.name, at)
+            event.accepted = true
+        }
+    }
 
     MouseArea {
         id: nameCell
@@ -38,6 +62,11 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: row.name
         Accessible.onPressAction: row.namePressed(row.participationId)
+        Accessible.description: "Abre os detalhes do participante"
+        focus: row.shownColumn === 0
+        Keys.onReturnPressed: row.namePressed(row.participationId)
+        Keys.onEnterPressed: row.namePressed(row.participationId)
+        Keys.onSpacePressed: row.namePressed(row.participationId)
         x: row.rowPadding
         width: row.nameColumn - 8
         height: parent.height
@@ -73,10 +102,14 @@ Item {
             font.weight: Font.Medium
             color: Theme.darkGrey
         }
+        FocusRing { outset: -4; radius: 4 }
     }
 
     Text {
         objectName: "participantRowLabel"
+        Accessible.role: Accessible.Cell
+        Accessible.name: row.rowLabel
+        Accessible.description: row.labelHeading
         x: row.rowPadding + row.nameColumn
         width: row.labelColumn - 8
         anchors.verticalCenter: parent.verticalCenter
@@ -90,6 +123,9 @@ Item {
 
     Rectangle {
         objectName: "participantChip"
+        Accessible.role: Accessible.Cell
+        Accessible.name: row.chip
+        Accessible.description: row.chipHeading
         x: row.rowPadding + row.nameColumn + row.labelColumn
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(chipText.implicitWidth + 16, row.chipColumn - 8)
@@ -114,15 +150,21 @@ Item {
     AbstractButton {
         id: checkin
         objectName: "checkinButton"
-        Accessible.name: text
+        // Whose check-in it is, since every row has one; busy while its check-in or undo runs.
+        Accessible.name: text + " de " + row.name
+        property bool busy: row.busy
         x: row.rowPadding + row.nameColumn + row.labelColumn + row.chipColumn
         anchors.verticalCenter: parent.verticalCenter
         width: 159
         height: 24
         enabled: !row.busy
+        // The list gives the focus; a click leaves it where it was, with the scanner's capture.
         focusPolicy: Qt.NoFocus
+        focus: row.shownColumn === 1
         text: row.present ? "Desfazer check-in" : "Fazer check-in"
         onClicked: row.checkinPressed(row.participationId, row.present)
+        Keys.onReturnPressed: checkin.clicked()
+        Keys.onEnterPressed: checkin.clicked()
         HoverHandler { cursorShape: row.busy ? Qt.ArrowCursor : Qt.PointingHandCursor }
         background: Rectangle {
             radius: 6
@@ -148,12 +190,17 @@ Item {
             // White on the filled button, the primary colour on the outlined one: seen on either.
             sourceComponent: Spinner { width: 18; height: 18; color: row.present ? Theme.primary : "white" }
         }
+        FocusRing {
+            radius: 10
+            // Kept while the button is busy and cannot hold the focus itself: the row holds it.
+            visible: shown || (FocusVisibility.byKeyboard && row.activeFocus && row.shownColumn === 1 && row.busy)
+        }
     }
 
     AbstractButton {
         id: reprint
         objectName: "reprintButton"
-        Accessible.name: "Reimprimir etiqueta"
+        Accessible.name: "Reimprimir etiqueta de " + row.name
         visible: row.printEnabled
         x: checkin.x + checkin.width + 4
         anchors.verticalCenter: parent.verticalCenter
@@ -162,10 +209,15 @@ Item {
         enabled: row.present && !row.busy
         opacity: enabled ? 1 : 0.4
         focusPolicy: Qt.NoFocus
+        focus: row.shownColumn === 2
         onClicked: row.reprintPressed(row.participationId)
-        // Made only while pointed at: a list of thousands of rows keeps no idle tooltips.
+        Keys.onReturnPressed: reprint.clicked()
+        Keys.onEnterPressed: reprint.clicked()
+        FocusRing { radius: 18 }
+        // Made only while pointed at or reached by keyboard: a list of thousands of rows keeps no
+        // idle tooltips.
         Loader {
-            active: reprint.hovered
+            active: reprint.hovered || (reprint.activeFocus && FocusVisibility.byKeyboard)
             sourceComponent: HintToolTip { parent: reprint; visible: true; text: "Reimprimir etiqueta" }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -80,10 +80,17 @@ Rectangle {
         labelOverrides = all
     }
 
-    function openRowMenu(participationId, participantName) {
+    // At the pointer, or, asked for by keyboard, under the control that has the focus.
+    function openRowMenu(participationId, participantName, at) {
         rowMenu.participationId = participationId
         rowMenu.participantName = participantName
-        rowMenu.popup()
+        if (at) {
+            rowMenu.popup(at, 0, at.height)
+            // By keyboard the entry is ready for Enter.
+            rowMenu.currentIndex = 0
+        } else {
+            rowMenu.popup()
+        }
     }
 
     ContextMenu {
@@ -91,11 +98,21 @@ Rectangle {
         objectName: "rowMenu"
         property string participationId
         property string participantName
+        // The entry's dialog opens once the menu has gone: a menu that closes gives the keyboard
+        // back to the page, and would take it from a dialog opened while it was closing.
+        property bool editChosen: false
         ContextMenuItem {
             objectName: "editLabelEntry"
             text: "Editar informações da etiqueta"
-            onTriggered: panel.labelEditRequested(rowMenu.participationId, rowMenu.participantName,
-                                                  panel.overridesFor(rowMenu.participationId))
+            onTriggered: rowMenu.editChosen = true
+        }
+        onOpened: editChosen = false
+        onClosed: {
+            if (!editChosen)
+                return
+            editChosen = false
+            panel.labelEditRequested(rowMenu.participationId, rowMenu.participantName,
+                                     panel.overridesFor(rowMenu.participationId))
         }
     }
 
@@ -151,6 +168,8 @@ Rectangle {
 
             // Two lines where a narrow window leaves a heading too little room for one.
             component Heading: Text {
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: text
                 textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 wrapMode: Text.WordWrap
@@ -169,12 +188,14 @@ Rectangle {
                 text: "Nome do participante"
             }
             Heading {
+                id: labelHeadingText
                 objectName: "labelHeading"
                 x: panel.rowPadding + panel.nameColumn
                 width: panel.labelColumn - 8
                 text: panel.fromLists ? "Nome da lista" : "Nome do ingresso"
             }
             Heading {
+                id: chipHeadingText
                 objectName: "chipHeading"
                 x: panel.rowPadding + panel.nameColumn + panel.labelColumn
                 width: panel.chipColumn - 8
@@ -189,15 +210,56 @@ Rectangle {
         }
 
         // 4. The rows, or the empty state.
+        // One stop of the Tab order: Up and Down, Home and End, Page Up and Page Down move through
+        // the rows, Left and Right through the controls of the current one.
         ListView {
             id: list
             objectName: "participantList"
+            Accessible.role: Accessible.Table
+            Accessible.name: "Participantes"
             anchors { left: parent.left; right: parent.right; top: headings.bottom; bottom: parent.bottom }
             model: rowModel
             clip: true
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
             ScrollBar.vertical: ThinScrollBar { objectName: "participantScrollBar" }
+
+            // The row's control the keyboard is on, the same in every row.
+            property int focusColumn: 0
+            readonly property int lastColumn: panel.printEnabled ? 2 : 1
+            readonly property int pageRows: Math.max(1, Math.floor(height / 56) - 1)
+
+            function moveTo(index) {
+                if (count === 0)
+                    return
+                currentIndex = Math.max(0, Math.min(count - 1, index))
+                positionViewAtIndex(currentIndex, ListView.Contain)
+            }
+            onCurrentIndexChanged: if (activeFocus) positionViewAtIndex(currentIndex, ListView.Contain)
+            // Reached by Tab, the list puts the keyboard on a row at once: the current one, or the
+            // first one shown.
+            onActiveFocusChanged: {
+                if (activeFocus && count > 0 && (currentIndex < 0 || !currentItem))
+                    moveTo(Math.max(0, indexAt(0, contentY + 1)))
+            }
+            Keys.onPressed: event => {
+                if (event.modifiers & (Qt.AltModifier | Qt.ControlModifier))
+                    return
+                switch (event.key) {
+                case Qt.Key_Home: moveTo(0); break
+                case Qt.Key_End: moveTo(count - 1); break
+                case Qt.Key_PageUp: moveTo(currentIndex - pageRows); break
+                case Qt.Key_PageDown: moveTo(currentIndex + pageRows); break
+                case Qt.Key_Left: focusColumn = Math.max(0, focusColumn - 1); break
+                case Qt.Key_Right: focusColumn = Math.min(lastColumn, focusColumn + 1); break
+                default: return
+                }
+                event.accepted = true
+            }
+
             delegate: ParticipantRow {
                 width: list.width
                 rowPadding: panel.rowPadding
@@ -205,11 +267,16 @@ Rectangle {
                 labelColumn: panel.labelColumn
                 chipColumn: panel.chipColumn
                 printEnabled: panel.printEnabled
+                focus: ListView.isCurrentItem
+                focusColumn: list.focusColumn
+                labelHeading: labelHeadingText.text
+                chipHeading: chipHeadingText.text
                 onCheckinPressed: (participationId, present) =>
                                   rowModel.toggleCheckIn(participationId, present, panel.overridesFor(participationId))
                 onReprintPressed: participationId => rowModel.reprint(participationId, panel.overridesFor(participationId))
                 onNamePressed: participationId => panel.detailsRequested(participationId, panel.fromLists)
                 onMenuRequested: (participationId, participantName) => panel.openRowMenu(participationId, participantName)
+                onMenuKeyPressed: (participationId, participantName, at) => panel.openRowMenu(participationId, participantName, at)
             }
         }
 

@@ -35,9 +35,13 @@ Item {
             Accessible.selected: selected
             height: 48
             width: Math.max(120, label.implicitWidth + 32)
-            focusPolicy: Qt.NoFocus
+            // Reached by Tab; a click leaves the keyboard where it was (with the scanner's capture).
+            focusPolicy: Qt.TabFocus
             HoverHandler { cursorShape: Qt.PointingHandCursor }
             onClicked: toolbar.model.tab = value
+            Keys.onReturnPressed: choice.clicked()
+            Keys.onEnterPressed: choice.clicked()
+            FocusRing { outset: 0; radius: 4 }
             background: Item {
                 Rectangle {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
@@ -108,9 +112,14 @@ Item {
                 Accessible.checked: selected
                 width: toolbar.segmentWidth
                 height: 40
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 onClicked: toolbar.model.presenceFilter = value
+                Keys.onReturnPressed: segment.clicked()
+                Keys.onEnterPressed: segment.clicked()
+                // Above its neighbours while it has the focus, so its ring is whole.
+                z: activeFocus ? 1 : 0
+                FocusRing { radius: 12 }
                 // The outline and the seams are drawn once over the whole control (below), so
                 // every line is one pixel, at the ends and between the segments alike.
                 background: Rectangle {

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
+using namespace Qt::StringLiterals;
+
 KeyboardCapture::KeyboardCapture(QObject *parent) : QObject(parent) {}
 
 KeyboardCapture::~KeyboardCapture()
@@ -53,6 +55,17 @@ void KeyboardCapture::watchWindow(QQuickWindow *window)
     m_window = window;
 }
 
+quint64 KeyboardCapture::timeOf(const QKeyEvent *key)
+{
+    // The window system stamps its key events; on X11 the keys typed into a text field reach us
+    // through the input method unstamped (0), so those are timed here, on a clock of our own.
+    if (key->timestamp() != 0)
+        return key->timestamp();
+    if (!m_clock.isValid())
+        m_clock.start();
+    return quint64(m_clock.elapsed()) + 1;
+}
+
 bool KeyboardCapture::isVisibleCharacter(const QString &text)
 {
     const QList<uint> codePoints = text.toUcs4();
@@ -99,14 +112,14 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWindowType())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
+    const quint64 at = timeOf(key);
     const std::optional<quint64> previousPress = m_lastPressAt;
-    m_lastPressAt = key->timestamp();
+    m_lastPressAt = at;
     const Focus focus = focusFor(watched);
     if (focus == Focus::Away || focus == Focus::OverTextField)
         return false;
     if (key->isAutoRepeat()) {
-        const bool inBurst = previousPress && key->timestamp() >= *previousPress
-            && key->timestamp() - *previousPress <= BurstRepeatGapMs;
+        const bool inBurst = previousPress && at >= *previousPress && at - *previousPress <= BurstRepeatGapMs;
         if (!inBurst)
             return false;
     }
@@ -125,9 +138,13 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
                 return false;
             }
         } else {
-            settleTypedOver(key->timestamp(), focus);
+            settleTypedOver(at, focus);
+            // No code under way: the Enter is the operator's, for the control with the focus (a
+            // row's name opens its details, a button is pressed).
+            if (m_buffer.isEmpty())
+                return false;
         }
-        enter(key, focus);
+        enter(at, focus);
         return true;
     default:
         break;
@@ -135,16 +152,26 @@ bool KeyboardCapture::eventFilter(QObject *watched, QEvent *event)
     const QString text = key->text();
     if (!isVisibleCharacter(text))
         return false;
-    settleTypedOver(key->timestamp(), focus);
+    settleTypedOver(at, focus);
+    // A space that begins nothing presses the focused button; inside a code it stays in the code.
+    // Reading a code drops spaces anyway, so one left out of the buffer changes no code.
+    if (text == u" "_s && !codeUnderWay(focus))
+        return false;
     if (focus == Focus::Over && m_typedOverFrom < 0)
         m_typedOverFrom = m_buffer.size();
     m_buffer += text;
     for (qsizetype unit = 0; unit < text.size(); ++unit)
-        m_typedAt.append(key->timestamp());
+        m_typedAt.append(at);
     Q_EMIT bufferChanged();
     // The search field types the character too; nothing else may act on it (a space inside a code
     // must not press the button that has the focus).
     return !(focus == Focus::Page && focusInTextInput());
+}
+
+bool KeyboardCapture::codeUnderWay(Focus focus) const
+{
+    // Over the page only what was typed there counts: the page's own keys wait for the page.
+    return focus == Focus::Over ? m_typedOverFrom >= 0 : !m_buffer.isEmpty();
 }
 
 void KeyboardCapture::settleTypedOver(quint64 nextAt, Focus focus)
@@ -180,13 +207,13 @@ void KeyboardCapture::dropTypedOver()
     Q_EMIT bufferChanged();
 }
 
-void KeyboardCapture::enter(const QKeyEvent *key, Focus focus)
+void KeyboardCapture::enter(quint64 at, Focus focus)
 {
     const QString code = m_buffer.trimmed();
     if (m_buffer.isEmpty())
         return;
     if (focus == Focus::Page && m_searchField && m_window && m_window->activeFocusItem() == m_searchField)
-        takeScanOutOfSearchField(key->timestamp());
+        takeScanOutOfSearchField(at);
     m_buffer.clear();
     m_typedAt.clear();
     m_typedOverFrom = -1;

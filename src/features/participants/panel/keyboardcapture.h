@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,10 @@ class QQuickWindow;
 // The event page's keyboard capture for barcode readers that type like a keyboard: every key-down
 // of a visible character goes into the code buffer, Enter hands the trimmed buffer over and empties
 // it, F5 asks for a reload. Releases and the repeats of a held key are left alone.
+//
+// The page is walked by keyboard too, so an Enter or a Space that comes while no code is being typed
+// (the buffer is empty; over the page, nothing was typed there) is left to the control with the
+// focus. Inside a code neither reaches a control: a reader's burst never presses a button.
 //
 // It watches the key events of every window of the program before any item or widget sees them, so
 // a scan works whatever has the focus: anything inside `scope` (a button, the list, the search
@@ -93,12 +98,16 @@ private:
     Focus focusFor(QObject *receiver) const;
     bool isTextInput(const QObject *focus) const;
     bool focusInTextInput() const;
-    void enter(const QKeyEvent *key, Focus focus);
+    void enter(quint64 at, Focus focus);
+    // When the key was pressed, in milliseconds.
+    quint64 timeOf(const QKeyEvent *key);
     void takeScanOutOfSearchField(quint64 enterTime);
     // The characters typed over the page, once the next key has come: kept when they run on into it
     // at a reader's pace, dropped otherwise.
     void settleTypedOver(quint64 nextAt, Focus focus);
     bool typedOverIsScan() const;
+    // Whether characters of a code wait for their Enter where this key lands.
+    bool codeUnderWay(Focus focus) const;
     void dropTypedOver();
 
     bool m_active = false;
@@ -112,4 +121,6 @@ private:
     qsizetype m_typedOverFrom = -1;
     // When the last key press of any window arrived, repeats included.
     std::optional<quint64> m_lastPressAt;
+    // For the keys that come without a time of their own.
+    QElapsedTimer m_clock;
 };
