@@ -156,7 +156,10 @@ Popup {
                 Accessible.role: Accessible.Button
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
-                FocusRing { outset: 0; radius: 0 }
+                // Above its neighbour while it has the focus, so its ring is whole; outside the button,
+                // whose fill may be the ring's own colour.
+                z: activeFocus ? 1 : 0
+                FocusRing { radius: 8 }
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 48

@@ -225,7 +225,7 @@ describe('the program by keyboard', () => {
 
     // The question it asks is named, takes the keys, and Escape closes it back into the menu.
     await w.key('Return');
-    ({ shot } = await focusOn(w, 'close-account-question', { role: 'push button', name: 'Cancelar' }, ringShown(0)));
+    ({ shot } = await focusOn(w, 'close-account-question', { role: 'push button', name: 'Cancelar' }, ringShown(4)));
     const question = shot.tree.find({ role: 'dialog', name: 'Encerrar conta!' });
     assert.ok(question, `the question is a dialog named by its title: ${shot.tree.summary()}`);
     assert.match(question.description, /Tem certeza de que deseja encerrar sua conta\?/);

@@ -66,8 +66,11 @@ export function loginScreen(shot, tree = shot.tree) {
 }
 
 // Text typed into a field shows as dark pixels inside it (dots for a masked password).
+// Typed text, not the placeholder: the placeholder's grey reaches a luminance of about 100 where the
+// software renderer draws a glyph's core, typed text goes well below.
+const ink = (r, g, b) => 0.2126 * r + 0.7152 * g + 0.0722 * b < 85;
 export function fieldHasText(shot, field) {
-  return share(shot, inset(field, 6), dark, 1) > 0.01;
+  return share(shot, inset(field, 6), ink, 1) > 0.005;
 }
 
 export function isFilledWithPrimary(shot, box) {

@@ -25,6 +25,10 @@ FocusScope {
     property real nameColumn
     property real labelColumn
     property real chipColumn: 124
+    // Where the columns after the name start (the panel's geometry).
+    property real labelX: rowPadding + nameColumn
+    property real chipX: labelX + labelColumn
+    property real actionX: chipX + chipColumn
     property bool printEnabled: false
     // Which control of the row the keyboard is on while the row is the list's current one.
     property int focusColumn: 0
@@ -110,7 +114,7 @@ FocusScope {
         Accessible.role: Accessible.Cell
         Accessible.name: row.rowLabel
         Accessible.description: row.labelHeading
-        x: row.rowPadding + row.nameColumn
+        x: row.labelX
         width: row.labelColumn - 8
         anchors.verticalCenter: parent.verticalCenter
         textFormat: Text.PlainText
@@ -126,7 +130,7 @@ FocusScope {
         Accessible.role: Accessible.Cell
         Accessible.name: row.chip
         Accessible.description: row.chipHeading
-        x: row.rowPadding + row.nameColumn + row.labelColumn
+        x: row.chipX
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(chipText.implicitWidth + 16, row.chipColumn - 8)
         height: 24
@@ -153,7 +157,7 @@ FocusScope {
         // Whose check-in it is, since every row has one; busy while its check-in or undo runs.
         Accessible.name: text + " de " + row.name
         property bool busy: row.busy
-        x: row.rowPadding + row.nameColumn + row.labelColumn + row.chipColumn
+        x: row.actionX
         anchors.verticalCenter: parent.verticalCenter
         width: 159
         height: 24

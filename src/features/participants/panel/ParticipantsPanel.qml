@@ -40,6 +40,10 @@ Rectangle {
     readonly property real flexibleWidth: Math.max(0, list.width - 2 * rowPadding - chipColumn - actionColumn)
     readonly property real nameColumn: (Window.width >= 1920 ? 2 / 4 : Window.width >= 1366 ? 4 / 7 : 2 / 3) * flexibleWidth
     readonly property real labelColumn: flexibleWidth - nameColumn
+    // Where each column starts: the headings and the rows place their cells here.
+    readonly property real labelX: rowPadding + nameColumn
+    readonly property real chipX: labelX + labelColumn
+    readonly property real actionX: chipX + chipColumn
 
     signal detailsRequested(string participationId, bool fromLists)
     signal labelEditRequested(string participationId, string participantName, var labelOverrides)
@@ -190,20 +194,20 @@ Rectangle {
             Heading {
                 id: labelHeadingText
                 objectName: "labelHeading"
-                x: panel.rowPadding + panel.nameColumn
+                x: panel.labelX
                 width: panel.labelColumn - 8
                 text: panel.fromLists ? "Nome da lista" : "Nome do ingresso"
             }
             Heading {
                 id: chipHeadingText
                 objectName: "chipHeading"
-                x: panel.rowPadding + panel.nameColumn + panel.labelColumn
+                x: panel.chipX
                 width: panel.chipColumn - 8
                 text: panel.fromLists ? "Convidados" : "Nº do ingresso"
             }
             Heading {
                 objectName: "actionHeading"
-                x: panel.rowPadding + panel.nameColumn + panel.labelColumn + panel.chipColumn
+                x: panel.actionX
                 width: panel.actionColumn
                 text: "Check-in do participante"
             }
@@ -266,6 +270,9 @@ Rectangle {
                 nameColumn: panel.nameColumn
                 labelColumn: panel.labelColumn
                 chipColumn: panel.chipColumn
+                labelX: panel.labelX
+                chipX: panel.chipX
+                actionX: panel.actionX
                 printEnabled: panel.printEnabled
                 focus: ListView.isCurrentItem
                 focusColumn: list.focusColumn
