@@ -1,5 +1,7 @@
 #include "ui/buttonaccessible.h"
 
+#include "ui/quickitemaccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QByteArrayView>
@@ -10,22 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Qt Quick's `Accessible` attached to the item, once the item or its QML has made it.
-QObject *accessibleAttached(const QQuickItem *item)
-{
-    for (QObject *child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    }
-    return nullptr;
-}
-
-QVariant attached(const QQuickItem *item, const char *name)
-{
-    const QObject *found = accessibleAttached(item);
-    return found ? found->property(name) : QVariant();
-}
 
 bool isButton(const QObject *object)
 {
@@ -70,51 +56,10 @@ private:
     QQuickItem *m_item;
 };
 
-class ButtonAccessible : public QAccessibleObject, public QAccessibleActionInterface
+class ButtonAccessible : public QuickItemAccessible, public QAccessibleActionInterface
 {
 public:
-    explicit ButtonAccessible(QQuickItem *item) : QAccessibleObject(item) {}
-
-    QQuickItem *item() const { return static_cast<QQuickItem *>(object()); }
-
-    QWindow *window() const override { return item()->window(); }
-
-    QAccessibleInterface *parent() const override
-    {
-        QQuickWindow *window = item()->window();
-        for (QQuickItem *up = item()->parentItem(); up; up = up->parentItem()) {
-            if (window && up == window->contentItem())
-                break;
-            if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(up)) {
-                if (!attached(up, "ignored").toBool())
-                    return iface;
-            }
-        }
-        return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-    }
-
-    int childCount() const override { return int(children().size()); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QQuickItem *> items = children();
-        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items.at(index)) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child ? int(children().indexOf(qobject_cast<QQuickItem *>(child->object()))) : -1;
-    }
-
-    QRect rect() const override
-    {
-        const QQuickItem *own = item();
-        const QQuickWindow *window = own->window();
-        if (!window || !own->isVisible())
-            return QRect();
-        const QPoint topLeft = window->mapToGlobal(own->mapToScene(QPointF(0, 0)).toPoint());
-        return QRect(topLeft, QSize(int(own->width()), int(own->height())));
-    }
+    explicit ButtonAccessible(QQuickItem *item) : QuickItemAccessible(item) {}
 
     QString text(QAccessible::Text kind) const override
     {
@@ -208,26 +153,6 @@ public:
     }
 
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    // The accessible items inside (a busy button's spinner, an eye inside a field), nearest first;
-    // an item marked ignored gives its own instead.
-    QList<QQuickItem *> children() const
-    {
-        QList<QQuickItem *> found;
-        collect(item(), found);
-        return found;
-    }
-
-    static void collect(QQuickItem *from, QList<QQuickItem *> &found)
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (QAccessible::queryAccessibleInterface(child) && !attached(child, "ignored").toBool())
-                found.append(child);
-            else
-                collect(child, found);
-        }
-    }
 };
 
 QAccessibleInterface *buttonFactory(const QString &, QObject *object)

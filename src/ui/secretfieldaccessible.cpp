@@ -1,5 +1,7 @@
 #include "secretfieldaccessible.h"
 
+#include "ui/quickitemaccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QQuickItem>
@@ -15,62 +17,20 @@ constexpr char16_t MaskCharacter = u'\u25CF';
 // The text of Qt Quick's `Accessible` attached to the item ("name", "description"), or nothing.
 QString accessibleProperty(const QQuickItem *item, const char *name)
 {
-    for (const QObject *child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child->property(name).toString();
-    }
-    return QString();
+    return QuickItemAccessible::attached(item, name).toString();
 }
 
 // The accessible interface of a secret field. It answers as Qt Quick's does for a text field (its
 // place in the tree, its name, focus and caret), except that its role is always that of a password
 // field and its text is always masked.
-class SecretFieldAccessible : public QAccessibleObject,
+class SecretFieldAccessible : public QuickItemAccessible,
                               public QAccessibleTextInterface,
                               public QAccessibleActionInterface
 {
 public:
-    explicit SecretFieldAccessible(QQuickItem *item) : QAccessibleObject(item) {}
+    explicit SecretFieldAccessible(QQuickItem *item) : QuickItemAccessible(item) {}
 
-    QQuickItem *item() const { return static_cast<QQuickItem *>(object()); }
     QString value() const { return SecretFieldAccessibility::masked(item()->property("text").toString()); }
-
-    QWindow *window() const override { return item()->window(); }
-
-    QAccessibleInterface *parent() const override
-    {
-        QQuickWindow *window = item()->window();
-        for (QQuickItem *up = item()->parentItem(); up; up = up->parentItem()) {
-            if (window && up == window->contentItem())
-                break;
-            if (QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(up))
-                return iface;
-        }
-        return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-    }
-
-    int childCount() const override { return int(children().size()); }
-
-    QAccessibleInterface *child(int index) const override
-    {
-        const QList<QQuickItem *> items = children();
-        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items.at(index)) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child ? int(children().indexOf(qobject_cast<QQuickItem *>(child->object()))) : -1;
-    }
-
-    QRect rect() const override
-    {
-        const QQuickItem *field = item();
-        const QQuickWindow *window = field->window();
-        if (!window || !field->isVisible())
-            return QRect();
-        const QPoint topLeft = window->mapToGlobal(field->mapToScene(QPointF(0, 0)).toPoint());
-        return QRect(topLeft, QSize(int(field->width()), int(field->height())));
-    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -155,25 +115,6 @@ public:
             item()->forceActiveFocus(Qt::OtherFocusReason);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    // The accessible items inside the field (its eye button), nearest first.
-    QList<QQuickItem *> children() const
-    {
-        QList<QQuickItem *> found;
-        collect(item(), found);
-        return found;
-    }
-
-    static void collect(QQuickItem *from, QList<QQuickItem *> &found)
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (QAccessible::queryAccessibleInterface(child))
-                found.append(child);
-            else
-                collect(child, found);
-        }
-    }
 };
 
 QAccessibleInterface *secretFieldFactory(const QString &, QObject *object)

@@ -4,6 +4,7 @@ list(APPEND orvo_sources
     ui/dialogs.h ui/dialogs.cpp
     ui/urlopener.h ui/urlopener.cpp
     ui/wheelscroll.h ui/wheelscroll.cpp
+    ui/quickitemaccessible.h ui/quickitemaccessible.cpp
     ui/secretfieldaccessible.h ui/secretfieldaccessible.cpp
     ui/focusvisibility.h ui/focusvisibility.cpp
     ui/buttonaccessible.h ui/buttonaccessible.cpp
