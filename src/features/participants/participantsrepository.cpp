@@ -129,7 +129,7 @@ QCoro::Task<std::shared_ptr<EventLists>> ParticipantsRepository::fetch(QString e
             return;
         found->removeOne(startedMs);
         if (found->isEmpty())
-            m_downloadsUnderWay.erase(found);
+            m_downloadsUnderWay.remove(eventId);
     });
     DataSource source(GraphQLGateway::Kind::EventLists);
     QJsonObject variables;
@@ -340,7 +340,7 @@ void ParticipantsRepository::reapplyLocalArrivals(const QString &eventId, qint64
         }
     }
     if (found->isEmpty())
-        m_localArrivals.erase(found);
+        m_localArrivals.remove(eventId);
 }
 
 void ParticipantsRepository::publishHeld(const QString &eventId, std::shared_ptr<EventLists> lists)
@@ -362,7 +362,7 @@ void ParticipantsRepository::pageClosed(const QString &eventId)
         return;
     if (--*pages > 0)
         return;
-    m_openPages.erase(pages);
+    m_openPages.remove(eventId);
     // A download under way ends as it would; nothing is asked for after it.
     const auto found = m_reloads.find(eventId);
     if (found != m_reloads.end()) {
