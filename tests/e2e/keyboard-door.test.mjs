@@ -1,4 +1,4 @@
-// The door by keyboard alone, from the opened event page on: no click at all. Tab walks what the page
+// The door by keyboard alone, from the login screen on: no click at all. Tab walks what the page
 // shows in reading order, each stop ringed in the primary colour; the person is found by the search
 // field, the rows are walked with the arrows, Home, End and the page keys; a row's check-in, undo and
 // reprint are pressed with Space and Enter; a reader's burst typed a key a millisecond while a row's
@@ -12,43 +12,26 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { after, afterEach, before, describe, it } from 'node:test';
+import { afterEach, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { listen } from './lib/a11y.mjs';
-import { CupsSpooler } from './lib/cups.mjs';
-import { startEmulator } from './lib/emulator.mjs';
-import { detailsPanel, EMAIL, eventScreen, openEvent, PASSWORD, SEARCH_PEOPLE, signIn } from './lib/eventpage.mjs';
+import { focusedNode, listen } from './lib/a11y.mjs';
+import { detailsPanel, EMAIL, eventScreen, PASSWORD, SEARCH_PEOPLE } from './lib/eventpage.mjs';
 import { repoRoot } from './lib/paths.mjs';
 import { rect, share } from './lib/screen.mjs';
-import { homeScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { homeScreen, loginScreen } from './lib/screens.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const require = createRequire(import.meta.url);
 const { Client } = require(path.join(repoRoot, 'tools/backend-emulator/testkit/client.js'));
 const EVENT_LISTS = fs.readFileSync(path.join(repoRoot, 'src/features/participants/EventLists.graphql'), 'utf8');
 
-let x11;
-let walk;
-let spooler;
+// Each walk has an emulator of its own: the door's check-ins must not meet another walk's.
+const world = sharedWorld(null);
 let listener;
-const emulators = [];
-
-before(async () => {
-  x11 = await startDisplay();
-});
 
 afterEach(async () => {
   await listener?.stop().catch(() => {});
   listener = null;
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  for (const emulator of emulators) await emulator.stop();
-  await spooler?.stop();
-  await x11?.stop();
 });
 
 // Containers that carry the focused state along with the control inside them.
@@ -166,20 +149,40 @@ async function participation(emulator, id) {
 // The longest stretch of a name that xdotool can type (no accented letters).
 const typable = (name) => name.split(/[^A-Za-z ]+/).sort((a, b) => b.length - a.length)[0].trim();
 
+// Signs in and opens the first event with the keys too, so that no click comes from the first screen
+// on (tests/e2e/keyboard.test.mjs judges those screens' stops and rings).
+async function signInAndOpenByKeys(w) {
+  w.start();
+  await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
+  await w.focusWindow();
+  await w.type(EMAIL);
+  await w.key('Return');
+  await w.see('password', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
+  await w.type(PASSWORD);
+  await w.key('Return');
+  const home = homeScreen(
+    await w.see('events', (s) => {
+      const h = homeScreen(s);
+      return h.problem || (h.cards.length && h.cards.every((c) => c.node) ? '' : 'no event cards yet');
+    }),
+  );
+  const card = home.cards[0].node.name;
+  for (let stops = 0; stops < 12 && focusedNode(await w.tree())?.name !== card; ++stops) await w.key('Tab');
+  assert.equal(focusedNode(await w.tree())?.name, card, 'Tab never reached the first event card');
+  await w.key('Return');
+}
+
 describe('the door by keyboard', () => {
   it('finds, checks in, undoes, reprints and opens every panel of the event page with keys only', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
-    spooler = await CupsSpooler.start();
+    const emulator = await world.startEmulator('demo');
+    const spooler = await world.startSpooler();
     const { fixtures } = await emulator.control('GET', '/fixtures');
     const person = await participation(emulator, fixtures.absentTicket);
     const host = await participation(emulator, fixtures.hostWithGuests);
-    walk = new Walk('keyboard-door', x11, emulator, { environment: spooler.environment });
-    const w = walk;
-    // The walk starts on the opened event page: signing in and choosing the event are walked elsewhere.
-    await openEvent(w, await signIn(w));
+    const w = world.newWalk('keyboard-door', { environment: spooler.environment }, emulator);
+    await signInAndOpenByKeys(w);
     await w.see('opened', (s) => eventScreen(s).problem);
-    listener = await listen(x11.env, w.program.child.pid);
+    listener = await listen(world.x11.env, w.program.child.pid);
     await emulator.forgetRequests();
 
     // What a screen reader finds on the page: the event, its counts and ring, the list's headings and
@@ -363,11 +366,9 @@ describe('the door by keyboard', () => {
   });
 
   it('leaves the event page with Escape when nothing is open over it', async () => {
-    const emulator = await startEmulator('demo');
-    emulators.push(emulator);
-    walk = new Walk('keyboard-leave', x11, emulator);
-    const w = walk;
-    await openEvent(w, await signIn(w));
+    const emulator = await world.startEmulator('demo');
+    const w = world.newWalk('keyboard-leave', {}, emulator);
+    await signInAndOpenByKeys(w);
     await w.see('opened', (s) => eventScreen(s).problem);
     await w.key('Escape');
     await w.see('left', (s) => (homeScreen(s).cards?.length ? '' : homeScreen(s).problem || 'no event cards'));

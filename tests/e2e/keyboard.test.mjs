@@ -4,12 +4,10 @@
 // emulator's log, and by an audit of each screen's tree: every focusable control and every dialog has
 // a name, and no button says it is enabled while it is drawn greyed (or the other way round).
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import { auditTree, describeNode, focusedNode } from './lib/a11y.mjs';
-import { startEmulator } from './lib/emulator.mjs';
 import { drawnState, homeScreen, loginScreen, ringShare, startScreen } from './lib/screens.mjs';
-import { Walk } from './lib/walk.mjs';
-import { startDisplay } from './lib/x11.mjs';
+import { sharedWorld } from './lib/world.mjs';
 
 const EMAIL = 'ana.ribeiro@example.com';
 const PASSWORD = 'orvo1234';
@@ -18,24 +16,7 @@ const PASSWORD = 'orvo1234';
 const RING = 0.8;
 const NO_RING = 0.2;
 
-let x11;
-let emulator;
-let walk;
-
-before(async () => {
-  x11 = await startDisplay();
-  emulator = await startEmulator('demo');
-});
-
-afterEach(async () => {
-  await walk?.stop();
-});
-
-after(async () => {
-  await walk?.stop();
-  await emulator?.stop();
-  await x11?.stop();
-});
+const world = sharedWorld('demo');
 
 function audit(shot, where) {
   const problems = auditTree(shot.tree, { drawn: (node) => drawnState(shot, node) });
@@ -71,8 +52,7 @@ async function tab(w, times = 1, key = 'Tab') {
 
 describe('the program by keyboard', () => {
   it('signs in with the keys only, the focus visible on each stop in reading order', async () => {
-    walk = new Walk('keyboard-signin', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('keyboard-signin');
     w.start();
     await w.see('start-screen', (s) => startScreen(s).problem, { blankGuard: false, settle: false, tree: false });
     await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
@@ -96,7 +76,7 @@ describe('the program by keyboard', () => {
     }
     assert.deepEqual(stops, ['Termos de uso', 'Políticas de Privacidade', 'Continuar com o Google', 'E-mail']);
 
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.type(EMAIL);
     await tab(w, 3, 'shift+Tab'); // back past the Google button, to the links
     await tab(w, 3); // and forward again: the Google button, the field, now "Continuar"
@@ -108,7 +88,7 @@ describe('the program by keyboard', () => {
       loginScreen(s).step === 'password' ? '' : 'not the password step',
     ));
     audit(shot, 'the password step');
-    assert.deepEqual((await emulator.operations()).slice(0, 1), ['CheckUserProvider']);
+    assert.deepEqual((await world.emulator.operations()).slice(0, 1), ['CheckUserProvider']);
 
     // The eye is reached after the field, shows the password on Space, and gives the way back.
     await tab(w);
@@ -123,13 +103,12 @@ describe('the program by keyboard', () => {
       const home = homeScreen(s);
       return home.problem || (home.cards.length ? '' : 'no event cards');
     });
-    const ops = await emulator.operations();
+    const ops = await world.emulator.operations();
     assert.equal(ops.filter((op) => op === 'signIn').length, 1, `one sign-in, by Enter: ${ops}`);
   });
 
   it('chooses an event from the grid with the arrows and Enter; the hidden events page is out of reach', async () => {
-    walk = new Walk('keyboard-events', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('keyboard-events');
     w.start();
     await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
     await w.focusWindow();
@@ -175,10 +154,10 @@ describe('the program by keyboard', () => {
     await focusOn(w, 'home-second-again', { name: cards[1].name });
 
     // Enter opens the focused card's event.
-    await emulator.forgetRequests();
+    await world.emulator.forgetRequests();
     await w.key('Return');
     await w.see('event-page', (s, tree) => (tree.find({ name: 'Próximos' }) || tree.find({ name: cards[1].name, role: 'push button' }) ? 'the events page is still shown' : ''));
-    const loads = await emulator.requests('EventData');
+    const loads = await world.emulator.requests('EventData');
     assert.ok(loads.length >= 1, 'the event was asked for');
     // Nothing of the events page is left for Tab, nor shown to a reader: a reader that looks
     // everywhere finds its controls invisible.
@@ -196,8 +175,7 @@ describe('the program by keyboard', () => {
   });
 
   it('walks the account menu and the print settings by keyboard, Escape closing each', async () => {
-    walk = new Walk('keyboard-menu', x11, emulator);
-    const w = walk;
+    const w = world.newWalk('keyboard-menu');
     w.start();
     await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
     await w.focusWindow();
