@@ -119,8 +119,6 @@ class OperatorMessage
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
-    Q_PROPERTY(QString spokenText READ spoken)
-    Q_PROPERTY(bool notice READ isNotice)
 
 public:
     enum class Kind { SuccessNotice, WarningNotice, ResultAlert };
