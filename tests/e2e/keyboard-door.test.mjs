@@ -15,10 +15,10 @@ import path from 'node:path';
 import { afterEach, describe, it } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { focusedNode, listen } from './lib/a11y.mjs';
-import { detailsPanel, EMAIL, eventScreen, PASSWORD, SEARCH_PEOPLE } from './lib/eventpage.mjs';
+import { detailsPanel, EMAIL, eventScreen, PASSWORD, SEARCH_PEOPLE, signInByKeys } from './lib/eventpage.mjs';
 import { repoRoot } from './lib/paths.mjs';
 import { rect, share } from './lib/screen.mjs';
-import { homeScreen, loginScreen } from './lib/screens.mjs';
+import { homeScreen } from './lib/screens.mjs';
 import { sharedWorld } from './lib/world.mjs';
 
 const require = createRequire(import.meta.url);
@@ -152,14 +152,7 @@ const typable = (name) => name.split(/[^A-Za-z ]+/).sort((a, b) => b.length - a.
 // Signs in and opens the first event with the keys too, so that no click comes from the first screen
 // on (tests/e2e/keyboard.test.mjs judges those screens' stops and rings).
 async function signInAndOpenByKeys(w) {
-  w.start();
-  await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
-  await w.focusWindow();
-  await w.type(EMAIL);
-  await w.key('Return');
-  await w.see('password', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
-  await w.type(PASSWORD);
-  await w.key('Return');
+  await signInByKeys(w);
   const home = homeScreen(
     await w.see('events', (s) => {
       const h = homeScreen(s);

@@ -7,10 +7,9 @@ import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { auditTree, describeNode, focusedNode } from './lib/a11y.mjs';
 import { drawnState, homeScreen, loginScreen, ringShare, startScreen } from './lib/screens.mjs';
+import { EMAIL, PASSWORD, signInByKeys } from './lib/eventpage.mjs';
 import { sharedWorld } from './lib/world.mjs';
 
-const EMAIL = 'ana.ribeiro@example.com';
-const PASSWORD = 'orvo1234';
 // A ring is drawn when nearly all of each of its sides is in the primary colour, and absent when
 // almost none is (the corners are left out of the measure).
 const RING = 0.8;
@@ -109,14 +108,7 @@ describe('the program by keyboard', () => {
 
   it('chooses an event from the grid with the arrows and Enter; the hidden events page is out of reach', async () => {
     const w = world.newWalk('keyboard-events');
-    w.start();
-    await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
-    await w.focusWindow();
-    await w.type(EMAIL);
-    await w.key('Return');
-    await w.see('password', (s) => (loginScreen(s).step === 'password' ? '' : 'not the password step'));
-    await w.type(PASSWORD);
-    await w.key('Return');
+    await signInByKeys(w);
     let shot = await w.see('home', (s) => {
       const home = homeScreen(s);
       return home.problem || (home.cards.length >= 2 ? '' : 'fewer than two event cards');
@@ -176,14 +168,7 @@ describe('the program by keyboard', () => {
 
   it('walks the account menu and the print settings by keyboard, Escape closing each', async () => {
     const w = world.newWalk('keyboard-menu');
-    w.start();
-    await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
-    await w.focusWindow();
-    await w.type(EMAIL);
-    await w.key('Return');
-    await w.see('password', (s) => (loginScreen(s).step === 'password' ? '' : 'not the password step'));
-    await w.type(PASSWORD);
-    await w.key('Return');
+    await signInByKeys(w);
     await w.see('home', (s) => homeScreen(s).problem || (homeScreen(s).cards.length ? '' : 'no cards'));
     while (focusedNode(await w.tree())?.name !== 'Conta e configurações') await tab(w);
     await focusOn(w, 'chip-focused', { name: 'Conta e configurações' }, ringShown(4, 26));

@@ -235,6 +235,19 @@ export async function signIn(w, { email = EMAIL, password = PASSWORD, started = 
   return homeScreen(shot);
 }
 
+// The same sign-in with the keys alone: the e-mail field has the focus when the login screen shows,
+// and Enter moves on from each step.
+export async function signInByKeys(w, { email = EMAIL, password = PASSWORD } = {}) {
+  w.start();
+  await w.see('login', (s) => (loginScreen(s).step === 'email' ? '' : loginScreen(s).problem || 'not the e-mail step'));
+  await w.focusWindow();
+  await w.type(email);
+  await w.key('Return');
+  await w.see('password', (s) => (loginScreen(s).step === 'password' ? '' : loginScreen(s).problem || 'not the password step'));
+  await w.type(password);
+  await w.key('Return');
+}
+
 // Opens an event from the home screen by pressing its card (the first one unless told): the card's
 // button in the accessibility tree.
 export async function openEvent(w, home, index = 0) {
